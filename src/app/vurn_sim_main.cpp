@@ -1,0 +1,31 @@
+// vurn-sim: the show, headless and deterministic, for tests, screenshots and benchmarks.
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_options.h"
+#include "platform/sim/sim_run.h"
+
+int main(int argc, char** argv) {
+  using namespace vurn::sim;
+  SimOptions options;
+  try {
+    options = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "vurn-sim: %s\n", e.what());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(SimUsage().c_str(), stdout);
+    return 0;
+  }
+  if (!options.wavFile.empty()) {
+    std::fprintf(stderr, "vurn-sim: --wav is not available in this build yet\n");
+    return 2;
+  }
+  std::string error;
+  const int status = RunSimulation(options, error);
+  if (!error.empty()) std::fprintf(stderr, "vurn-sim: %s\n", error.c_str());
+  return status;
+}

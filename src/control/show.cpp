@@ -1,0 +1,55 @@
+#include "control/show.h"
+
+#include <string>
+
+#include "control/farewell.h"
+#include "control/scheduler.h"
+#include "control/shared_state.h"
+#include "control/title.h"
+#include "phases/phases.h"
+#include "platform/services.h"
+
+namespace vurn {
+
+SharedState shared;
+
+void ResetSharedState() { shared = SharedState{}; }
+
+Routine Run(Routine routine) {
+  switch (routine) {
+    case Routine::Title:
+      Title();
+      return Routine::Scheduler;
+    case Routine::Scheduler:
+      return PickRandomPhase();
+    case Routine::Farewell:
+      Farewell();
+      return Routine::Exit;
+    case Routine::Exit:
+      return Routine::Exit;
+    default:
+      break;
+  }
+  // The phase contract: a phase that runs to its end starts over while held, and
+  // otherwise hands over to the scheduler.
+  TraceEvent(std::string("phase ") + PhaseLetter(routine));
+  PhaseFunction(routine)();
+  return shared.holdPhase == 1 ? routine : Routine::Scheduler;
+}
+
+int RunShow(std::string_view tail) {
+  ResetSharedState();
+  StartUp(tail);
+  Routine next = Routine::Title;
+  while (next != Routine::Exit) {
+    try {
+      next = Run(next);
+    } catch (const Transfer& t) {
+      next = t.next;
+    }
+  }
+  TraceEvent("exit 0");
+  return 0;
+}
+
+}  // namespace vurn

@@ -1,0 +1,18 @@
+// The show from start to exit.
+#pragma once
+
+#include <string_view>
+
+#include "control/routine.h"
+
+namespace vurn {
+
+// Runs `routine` from its beginning and returns what comes next; a key choice inside it
+// arrives as a Transfer instead.
+Routine Run(Routine routine);
+
+// Program entry: runs the title, the phases and the farewell on the active machine,
+// and returns the exit status. `tail` is the command-line tail (the starting delay).
+int RunShow(std::string_view tail);
+
+}  // namespace vurn

@@ -1,0 +1,60 @@
+#include "platform/sim/sim_host.h"
+
+#include <algorithm>
+
+#include "platform/model/machine.h"
+
+namespace vurn::sim {
+
+SimHost::SimHost(std::vector<ScriptedKey> keys, std::optional<std::uint64_t> stopBeforePoll,
+                 std::optional<ShowTime> stopAt)
+    : stopBeforePoll_(stopBeforePoll), stopAt_(stopAt) {
+  for (auto& k : keys) (k.atPoll ? pollKeys_ : timeKeys_).push_back(std::move(k));
+  std::stable_sort(pollKeys_.begin(), pollKeys_.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.poll < b.poll; });
+  std::stable_sort(timeKeys_.begin(), timeKeys_.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });
+}
+
+void SimHost::DeliverKeysUpTo(Machine& m, ShowTime now) {
+  while (nextTimeKey_ < timeKeys_.size() && timeKeys_[nextTimeKey_].time <= now) {
+    m.keys.Push(timeKeys_[nextTimeKey_].text);  // a modifier has no text: nothing queued
+    ++nextTimeKey_;
+  }
+}
+
+void SimHost::TimePassed(Machine& m) {
+  const ShowTime now = m.clock.Now();
+  DeliverKeysUpTo(m, now);
+  if (timeSink_) timeSink_(m);
+  if (stopAt_ && now >= *stopAt_) throw HostStop{0};
+}
+
+void SimHost::BeforePoll(Machine& m, std::uint64_t poll) {
+  if (stopBeforePoll_ && poll > *stopBeforePoll_) throw HostStop{0};
+  while (nextPollKey_ < pollKeys_.size() && pollKeys_[nextPollKey_].poll <= poll) {
+    if (pollKeys_[nextPollKey_].poll == poll) m.keys.Push(pollKeys_[nextPollKey_].text);
+    ++nextPollKey_;
+  }
+}
+
+ShowTime SimHost::WaitForKeyDown(Machine& m, ShowTime until) {
+  ShowTime end = until;
+  // Keys that went down before the wait began do not end it; the next one does.
+  if (nextTimeKey_ < timeKeys_.size()) {
+    const ShowTime next = timeKeys_[nextTimeKey_].time;
+    if (next > m.clock.Now() && next < end) end = next;
+  }
+  if (stopAt_ && *stopAt_ < end) end = std::max(*stopAt_, m.clock.Now());
+  return end;
+}
+
+void SimHost::ToneQueued(const Tone& tone) {
+  if (toneSink_) toneSink_(tone);
+}
+
+void SimHost::TraceLine(std::string_view line) {
+  if (traceSink_) traceSink_(line);
+}
+
+}  // namespace vurn::sim

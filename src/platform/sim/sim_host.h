@@ -1,0 +1,48 @@
+// The headless host: scripted keys, virtual time, stop rules and the trace.
+// Show time is all there is: it never sleeps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/model/host.h"
+#include "platform/sim/sim_options.h"
+
+namespace vurn::sim {
+
+class SimHost : public Host {
+ public:
+  SimHost(std::vector<ScriptedKey> keys, std::optional<std::uint64_t> stopBeforePoll,
+          std::optional<ShowTime> stopAt);
+
+  void TimePassed(Machine& m) override;
+  void BeforePoll(Machine& m, std::uint64_t poll) override;
+  ShowTime WaitForKeyDown(Machine& m, ShowTime until) override;
+  void ToneQueued(const Tone& tone) override;
+  bool Tracing() const override { return static_cast<bool>(traceSink_); }
+  void TraceLine(std::string_view line) override;
+
+  // Where trace lines go; none by default.
+  void SetTraceSink(std::function<void(std::string_view)> sink) { traceSink_ = std::move(sink); }
+  // Called with each tone as it is queued (the WAV writer keeps them).
+  void SetToneSink(std::function<void(const Tone&)> sink) { toneSink_ = std::move(sink); }
+  // Called whenever show time moves on (the GIF writer takes frames here).
+  void SetTimeSink(std::function<void(Machine&)> sink) { timeSink_ = std::move(sink); }
+
+ private:
+  void DeliverKeysUpTo(Machine& m, ShowTime now);
+
+  std::vector<ScriptedKey> pollKeys_;  // in poll order
+  std::vector<ScriptedKey> timeKeys_;  // in time order
+  std::size_t nextPollKey_ = 0, nextTimeKey_ = 0;
+  std::optional<std::uint64_t> stopBeforePoll_;
+  std::optional<ShowTime> stopAt_;
+  std::function<void(std::string_view)> traceSink_;
+  std::function<void(const Tone&)> toneSink_;
+  std::function<void(Machine&)> timeSink_;
+};
+
+}  // namespace vurn::sim

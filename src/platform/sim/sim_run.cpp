@@ -1,0 +1,52 @@
+#include "platform/sim/sim_run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "control/show.h"
+#include "platform/model/machine.h"
+#include "platform/sim/picture_files.h"
+#include "platform/sim/sim_host.h"
+
+namespace vurn::sim {
+
+int RunSimulation(const SimOptions& options, std::string& error) {
+  std::ofstream trace;
+  if (!options.traceFile.empty()) {
+    trace.open(options.traceFile, std::ios::out | std::ios::trunc);
+    if (!trace) {
+      error = "cannot write " + options.traceFile + ": " + std::strerror(errno);
+      return 1;
+    }
+  }
+  SimHost host(options.keys, options.polls, options.seconds);
+  if (trace.is_open()) host.SetTraceSink([&](std::string_view line) { trace << line << '\n'; });
+
+  Machine machine(host, options.clockSeconds);
+  ActiveMachine active(machine);
+  int status = 0;
+  try {
+    status = RunShow(options.tail);
+  } catch (const HostStop& stop) {
+    status = stop.status;
+  }
+  if (trace.is_open()) {
+    trace.flush();
+    if (!trace) {
+      error = "cannot write " + options.traceFile;
+      return 1;
+    }
+  }
+  if (!options.dumpFile.empty() && !WriteDump(machine.screen, options.dumpFile)) {
+    error = "cannot write " + options.dumpFile + ": " + std::strerror(errno);
+    return 1;
+  }
+  if (!options.pngFile.empty() && !WritePng(machine.screen, options.pngFile)) {
+    error = "cannot write " + options.pngFile;
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace vurn::sim

@@ -1,0 +1,99 @@
+// A fresh simulated machine per test, with helpers to run the show or a single routine
+// and to watch what it did.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/routine.h"
+#include "control/shared_state.h"
+#include "control/show.h"
+#include "platform/model/machine.h"
+#include "platform/sim/sim_host.h"
+#include "platform/sim/sim_options.h"
+
+namespace vurn::testing {
+
+// Builds a scripted key from the simulator's own syntax ("@5:a", "1.5:esc").
+inline sim::ScriptedKey Key(const std::string& spec) { return sim::ParseScriptedKey(spec); }
+
+class ShowFixture : public ::testing::Test {
+ protected:
+  // (Re)builds the machine with these scripted keys and stop rules.
+  void Boot(std::vector<sim::ScriptedKey> keys = {},
+            std::optional<std::uint64_t> stopBeforePoll = std::nullopt,
+            std::optional<ShowTime> stopAt = std::nullopt, double clock = 0) {
+    active_.reset();
+    machine_.reset();
+    host_.emplace(std::move(keys), stopBeforePoll, stopAt);
+    host_->SetTraceSink([this](std::string_view line) { trace.emplace_back(line); });
+    host_->SetToneSink([this](const Tone& t) { tones.push_back(t); });
+    machine_.emplace(*host_, clock);
+    active_.emplace(*machine_);
+    ResetSharedState();
+    trace.clear();
+    tones.clear();
+  }
+
+  void SetUp() override { Boot(); }
+
+  Machine& machine() { return *machine_; }
+  Screen& screen() { return machine_->screen; }
+
+  // Runs the whole show until it exits or the host stops it; returns the exit status,
+  // or nothing when the host stopped it.
+  std::optional<int> RunWholeShow(const std::string& tail = "") {
+    try {
+      return RunShow(tail);
+    } catch (const HostStop&) {
+      return std::nullopt;
+    }
+  }
+
+  // Runs one routine from its beginning: what it returned, or where a key choice sent
+  // it (Transfer), or nothing when the host stopped it.
+  struct Outcome {
+    enum class How { Returned, Transferred, Stopped } how;
+    Routine next = Routine::Exit;
+  };
+  Outcome RunOnce(Routine r) {
+    try {
+      return {Outcome::How::Returned, Run(r)};
+    } catch (const Transfer& t) {
+      return {Outcome::How::Transferred, t.next};
+    } catch (const HostStop&) {
+      return {Outcome::How::Stopped, Routine::Exit};
+    }
+  }
+
+  // Trace lines without their "<poll> <seconds> " prefix.
+  std::vector<std::string> Events() const {
+    std::vector<std::string> out;
+    for (const auto& line : trace) {
+      const auto a = line.find(' ');
+      const auto b = line.find(' ', a + 1);
+      out.push_back(line.substr(b + 1));
+    }
+    return out;
+  }
+  std::vector<std::string> EventsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& e : Events()) {
+      if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    }
+    return out;
+  }
+
+  std::vector<std::string> trace;
+  std::vector<Tone> tones;
+
+ private:
+  std::optional<sim::SimHost> host_;
+  std::optional<Machine> machine_;
+  std::optional<ActiveMachine> active_;
+};
+
+}  // namespace vurn::testing
