@@ -25,7 +25,7 @@ void EnterKidSecure() {
   PrintLine("Entering Kid-Secure mode");
   FlickerBannerLine();
   shared.kidSecure = 1;
-  TraceEvent("kidsecure on");
+  SetKidSecureLock(true);
   throw Transfer{Routine::Scheduler};  // holdPhase stays as it was
 }
 
@@ -34,7 +34,7 @@ void HandleKidSecureKey() {
   if (!shared.lastKey.empty()) shared.escPresses = esc ? shared.escPresses + 1 : 0;
   if (shared.escPresses == 3) {
     shared.kidSecure = 0;
-    TraceEvent("kidsecure off");
+    SetKidSecureLock(false);
   }
   if (shared.escPresses >= 3) {
     ClearScreen();

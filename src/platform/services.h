@@ -54,6 +54,10 @@ void Reseed(double x);
 // A busy wait of `passes` passes (none for 0 or less): it only takes time.
 void BusyWait(int passes);
 
+// Kid-Secure mode went on or off: the host locks the keyboard and mouse to the show
+// while it is on (and the trace shows "kidsecure on" / "kidsecure off").
+void SetKidSecureLock(bool on);
+
 // An event for the trace ("phase K", "scheduler", ...): see the simulator's trace format.
 void TraceEvent(std::string_view event);
 

@@ -26,6 +26,8 @@ class Machine {
   ShowClock clock;
   Host& host;
   std::uint64_t polls = 0;
+  // Whether the show wants keyboard and mouse locked to it (Kid-Secure mode).
+  bool kidSecureLock = false;
   const double clockStart;
 
   // Charges show time and lets the host catch up.

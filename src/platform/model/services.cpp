@@ -148,6 +148,12 @@ void BusyWait(int passes) {
   if (passes > 0) M().Charge(cost::kBusyPass * passes);
 }
 
+void SetKidSecureLock(bool on) {
+  Machine& m = M();
+  m.kidSecureLock = on;
+  m.Trace(on ? "kidsecure on" : "kidsecure off");
+}
+
 void TraceEvent(std::string_view event) { M().Trace(event); }
 
 }  // namespace vurn
