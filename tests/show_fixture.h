@@ -61,7 +61,7 @@ class ShowFixture : public ::testing::Test {
   };
   Outcome RunOnce(Routine r) {
     try {
-      return {Outcome::How::Returned, Run(r)};
+      return {Outcome::How::Returned, vurn::Run(r)};
     } catch (const Transfer& t) {
       return {Outcome::How::Transferred, t.next};
     } catch (const HostStop&) {

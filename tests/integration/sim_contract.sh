@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs the vurn-sim binary through its command-line contract.
+set -uo pipefail
+SIM=${1:?usage: sim_contract.sh PATH-TO-vurn-sim}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+passes=0
+
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+size_of() { stat -c %s "$1"; }
+
+# A run with no key: the start of the show, a 640x480 dump, no key events.
+"$SIM" --polls 8999 --trace "$WORK/t.txt" --dump "$WORK/s.bin"
+check "no-key run exits 0" test $? -eq 0
+check "trace starts with mode 12, reseed, title 3000" \
+  bash -c "head -3 '$WORK/t.txt' | cut -d' ' -f3- | tr '\n' '|' | grep -qx 'mode 12|reseed 0.00|title 3000|'"
+check "no key events without keys" bash -c "! grep -q ' key ' '$WORK/t.txt'"
+check "mode 12h dump is 307200 bytes" test "$(size_of "$WORK/s.bin")" -eq 307200
+check "the stop comes before poll 9000" bash -c "tail -1 '$WORK/t.txt' | awk '{exit !(\$1 <= 8999)}'"
+
+# A key waiting at poll 5: the key, three tones, phase A and the change to mode 13h.
+"$SIM" --key @5:a --polls 3000 --trace "$WORK/a.txt" --dump "$WORK/a.bin" --png "$WORK/a.png"
+check "key run exits 0" test $? -eq 0
+check "key, three tones, phase A, mode 13 in order" \
+  bash -c "cut -d' ' -f3 '$WORK/a.txt' | tr '\n' ' ' | grep -q 'key tone tone tone phase mode'"
+check "the key is read at poll 5" grep -q '^5 [0-9.]* key a$' "$WORK/a.txt"
+check "phase A is traced" grep -q ' phase A$' "$WORK/a.txt"
+check "mode 13h dump is 64000 bytes" test "$(size_of "$WORK/a.bin")" -eq 64000
+check "the PNG is a PNG" bash -c "head -c 8 '$WORK/a.png' | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a'"
+check "the last trace line's poll is at most 3000" bash -c "tail -1 '$WORK/a.txt' | awk '{exit !(\$1 <= 3000)}'"
+
+# --seconds stops at that show time.
+"$SIM" --seconds 2.5 --trace "$WORK/s.txt" --key 1:+
+check "seconds run exits 0" test $? -eq 0
+check "a timed key goes down at its show time" bash -c "grep ' key +$' '$WORK/s.txt' | awk '{exit !(\$2 >= 1.0 && \$2 < 1.01)}'"
+check "+ shows the new delay" grep -q ' delay 3100$' "$WORK/s.txt"
+
+# The tail is the starting delay; --clock sets the time of day that reseeds.
+"$SIM" --polls 1 --clock 43200.5 --trace "$WORK/c.txt" -- 5 0 0
+check "tail 5 0 0 starts at 500" grep -q ' title 500$' "$WORK/c.txt"
+check "clock is the reseed value" grep -q ' reseed 43200.50$' "$WORK/c.txt"
+
+# Esc during the title: the farewell and exit status 0.
+"$SIM" --key @10:esc --trace "$WORK/e.txt"
+check "farewell run exits 0" test $? -eq 0
+check "the farewell is traced" grep -q ' farewell$' "$WORK/e.txt"
+check "the run ends with exit 0" bash -c "tail -1 '$WORK/e.txt' | grep -q ' exit 0$'"
+
+# Bad options: one line on stderr, status 2.
+for bad in "--bogus" "--polls" "--polls x" "--key nope" "--key @0:a" "--key 1:notakey" "--seconds -1" "--clock abc"; do
+  # shellcheck disable=SC2086
+  "$SIM" $bad >"$WORK/out" 2>"$WORK/err"
+  status=$?
+  check "'$bad' gives status 2" test "$status" -eq 2
+  check "'$bad' gives one line on stderr" test "$(wc -l <"$WORK/err")" -eq 1
+done
+
+"$SIM" --help >"$WORK/help"
+check "--help exits 0 and names --key" grep -q -- '--key @P:KEY' "$WORK/help"
+
+echo "sim_contract: $passes passed, $failures failed"
+test "$failures" -eq 0
