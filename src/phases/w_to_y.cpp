@@ -34,7 +34,7 @@ void PhaseW() {
     }
     // 321 steps, not 320: columns 0 to 320, the last one right of the screen.
     for (int step = 1; step <= 321; ++step) {
-      DrawLine(x, 0, x, 320, 0);
+      DrawLine(x, 0, x, 320, 0);  // down to row 320, far below the screen
       StepCheck();
       x = static_cast<int16>(x + 1);
       if (x > 321) x = 0;  // never reached within a pass
