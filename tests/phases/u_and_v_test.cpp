@@ -309,9 +309,9 @@ std::uint32_t FindVStart(int16 c) {
   return 0;
 }
 
-// The two columns of V's picture (left half, right half) as the phase's description
-// gives them: which rows each sweep paints, in what order, and on which steps the colour
-// climbs. Built from those lists, not from the phase's loop.
+// The two columns of V's picture (left half, right half), worked out from plain lists:
+// which rows each sweep paints, in what order, and on which steps the colour climbs.
+// Built from those lists, not by stepping through the phase's loop.
 struct VColumns {
   std::vector<std::uint8_t> left = std::vector<std::uint8_t>(200, 0);
   std::vector<std::uint8_t> right = std::vector<std::uint8_t>(200, 0);
