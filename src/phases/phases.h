@@ -15,6 +15,15 @@ void PhaseB();
 void PhaseC();
 void PhaseD();
 
+// Phases U and V: u_and_v.cpp.
+void PhaseU();
+void PhaseV();
+
+// Phases W to Y: w_to_y.cpp.
+void PhaseW();
+void PhaseX();
+void PhaseY();
+
 // Whether the phase of a letter a..y exists yet, and its routine.
 bool PhaseExists(char letter);
 PhaseFn PhaseFunction(Routine phase);
