@@ -1,11 +1,14 @@
 #include "platform/sim/sim_run.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstring>
 #include <fstream>
 
 #include "control/show.h"
 #include "platform/model/machine.h"
+#include "platform/sim/gif_writer.h"
 #include "platform/sim/picture_files.h"
 #include "platform/sim/sim_host.h"
 
@@ -22,6 +25,14 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   }
   SimHost host(options.keys, options.polls, options.seconds);
   if (trace.is_open()) host.SetTraceSink([&](std::string_view line) { trace << line << '\n'; });
+  GifWriter gif;
+  const bool gifWanted = !options.gifFile.empty();
+  // A stop at --seconds may come a little after that time; the GIF ends at it exactly.
+  const ShowTime gifEnd = options.seconds.value_or(std::numeric_limits<ShowTime>::max());
+  if (gifWanted) {
+    if (!gif.Open(options.gifFile, options.gifFps, error)) return 1;
+    host.SetTimeSink([&](Machine& m) { gif.CatchUp(m.screen, std::min(m.clock.Now(), gifEnd)); });
+  }
 
   Machine machine(host, options.clockSeconds);
   ActiveMachine active(machine);
@@ -37,6 +48,9 @@ int RunSimulation(const SimOptions& options, std::string& error) {
       error = "cannot write " + options.traceFile;
       return 1;
     }
+  }
+  if (gifWanted && !gif.Finish(machine.screen, std::min(machine.clock.Now(), gifEnd), error)) {
+    return 1;
   }
   if (!options.dumpFile.empty() && !WriteDump(machine.screen, options.dumpFile)) {
     error = "cannot write " + options.dumpFile + ": " + std::strerror(errno);
