@@ -10,8 +10,8 @@ constexpr std::array<PhaseFn, 25> kPhases = {
     PhaseA, PhaseB, PhaseC, PhaseD,                // a_to_d.cpp
     nullptr, nullptr, nullptr, nullptr,            // E to H: not built yet
     nullptr, nullptr, nullptr, nullptr,            // I to L: not built yet
-    nullptr, nullptr, nullptr, nullptr, nullptr,   // M to Q: not built yet
-    nullptr, nullptr, nullptr,                     // R to T: not built yet
+    PhaseM, PhaseN, PhaseO, PhaseP, PhaseQ,        // m_to_q.cpp
+    PhaseR, PhaseS, PhaseT,                        // r_to_t.cpp
     nullptr, nullptr,                              // U and V: not built yet
     nullptr, nullptr, nullptr,                     // W to Y: not built yet
 };

@@ -15,6 +15,18 @@ void PhaseB();
 void PhaseC();
 void PhaseD();
 
+// Phases M to Q: m_to_q.cpp.
+void PhaseM();
+void PhaseN();
+void PhaseO();
+void PhaseP();
+void PhaseQ();
+
+// Phases R to T: r_to_t.cpp.
+void PhaseR();
+void PhaseS();
+void PhaseT();
+
 // Whether the phase of a letter a..y exists yet, and its routine.
 bool PhaseExists(char letter);
 PhaseFn PhaseFunction(Routine phase);
