@@ -41,6 +41,7 @@ class ShowFixture : public ::testing::Test {
   void SetUp() override { Boot(); }
 
   Machine& machine() { return *machine_; }
+  sim::SimHost& host() { return *host_; }
   Screen& screen() { return machine_->screen; }
 
   // Runs the whole show until it exits or the host stops it; returns the exit status,

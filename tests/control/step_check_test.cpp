@@ -175,7 +175,12 @@ TEST_F(KidSecureSweep, RisesAndFallsFromARandomBase) {
 TEST_F(KidSecureSweep, EntryShowsTheBannerAndLocks) {
   SetScreenMode(kMode13h);
   machine().keys.Push(" ");
+  const ShowTime before = machine().clock.Now();
   EXPECT_THROW(StepCheck(), Transfer);
+  // The banner holds the show for about 0.4 s: 3333 lines of 193 pixels, plus the tones.
+  const ShowTime banner = machine().clock.Now() - before;
+  EXPECT_GT(banner, 3333 * (cost::kDrawCall + 193 * cost::kPixelWrite));
+  EXPECT_LT(banner, 3333 * (cost::kDrawCall + 193 * cost::kPixelWrite) + cost::ToneUnits(40));
   EXPECT_EQ(shared.kidSecure, 1);
   EXPECT_TRUE(machine().kidSecureLock);
   EXPECT_EQ(screen().Mode(), ScreenMode::Vga12h);

@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"1E9", 32767}, TailCase{"-1E9", -32768}, TailCase{"32767", 32767},
         TailCase{"32768", 32767}, TailCase{"-32768", -32768}, TailCase{"-32769", -32768},
         TailCase{"&HFFFFF", 32767}, TailCase{"1E999999999999", 32767},
-        TailCase{"1E0000000000002", 100}, TailCase{"99999999999999999999999", 32767}));
+        TailCase{"1E0000000000002", 100}, TailCase{"99999999999999999999999", 32767}),
+    [](const auto& p) { return "Case" + std::to_string(p.index); });
 
 }  // namespace
 }  // namespace vurn
