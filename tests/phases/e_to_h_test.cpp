@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,11 +10,13 @@
 #include "platform/model/cost_model.h"
 #include "platform/model/random_source.h"
 #include "platform/services.h"
+#include "seed_search.h"
 #include "show_fixture.h"
 
 namespace vurn {
 namespace {
 
+using testing::FindSeed;
 using testing::Key;
 using testing::ShowFixture;
 
@@ -24,20 +25,8 @@ int Draw(RandomSource& r, float scale, float offset = 0) {
   return RoundToInt(r.Next() * scale + offset);
 }
 
-// The first random state from which the draws come out as a test wants them, so that a
-// test names the draws it needs rather than a seed found by hand.
-std::uint32_t StateWhere(const std::function<bool(RandomSource&)>& wanted) {
-  for (std::uint32_t s = 0; s < (1u << 24); ++s) {
-    RandomSource r;
-    r.SetState(s);
-    if (wanted(r)) return s;
-  }
-  ADD_FAILURE() << "no random state gives these draws";
-  return 0;
-}
-
-constexpr int kFill = 9;        // what stands on the screen before the phase starts
-constexpr int kMixed = -1;      // a row or column not all of one colour
+constexpr int kFill = 9;    // what stands on the screen before the phase starts
+constexpr int kMixed = -1;  // a row or column not all of one colour
 
 class PhasesEtoH : public ShowFixture {
  protected:
@@ -78,14 +67,14 @@ struct EmptyCase {
   bool clears;  // F clears the screen even when it draws nothing
 };
 
-class EmptyRun : public PhasesEtoH, public ::testing::WithParamInterface<EmptyCase> {};
+class EmptyRunEtoH : public PhasesEtoH, public ::testing::WithParamInterface<EmptyCase> {};
 
 // Nothing is drawn and no step is made; a held phase starts over at once, otherwise the
 // scheduler comes next. The mode is already set, so only F's own ClearScreen touches the
 // picture.
-TEST_P(EmptyRun, DrawsNothingAndEndsAtOnce) {
+TEST_P(EmptyRunEtoH, DrawsNothingAndEndsAtOnce) {
   const EmptyCase& c = GetParam();
-  Start(StateWhere(c.nIsZero));
+  Start(FindSeed(c.nIsZero));
   shared.holdPhase = c.hold;
   const auto out = RunOnce(c.phase);
   EXPECT_EQ(out.how, Outcome::How::Returned);
@@ -106,7 +95,7 @@ const EmptyCase kEmptyCases[] = {
     {"G", Routine::PhaseG, GnIsZero, 0, false}, {"GHeld", Routine::PhaseG, GnIsZero, 1, false},
     {"H", Routine::PhaseH, HnIsZero, 0, false}, {"HHeld", Routine::PhaseH, HnIsZero, 1, false},
 };
-INSTANTIATE_TEST_SUITE_P(Phases, EmptyRun, ::testing::ValuesIn(kEmptyCases),
+INSTANTIATE_TEST_SUITE_P(Phases, EmptyRunEtoH, ::testing::ValuesIn(kEmptyCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Steps per repetition ----------------------------------------------------------
@@ -118,13 +107,13 @@ struct CountCase {
   std::uint64_t polls;  // StepCheck calls of the whole run: one poll each
 };
 
-class StepCount : public PhasesEtoH, public ::testing::WithParamInterface<CountCase> {};
+class StepCountEtoH : public PhasesEtoH, public ::testing::WithParamInterface<CountCase> {};
 
-TEST_P(StepCount, OnePollPerStepCheck) {
+TEST_P(StepCountEtoH, OnePollPerStepCheck) {
   const CountCase& c = GetParam();
   // E and F draw their colour before n; G draws n first.
   const bool nFirst = c.phase == Routine::PhaseG;
-  Start(StateWhere([&](RandomSource& r) {
+  Start(FindSeed([&](RandomSource& r) {
     if (!nFirst) Draw(r, 256);
     return Draw(r, 77) == c.n;
   }));
@@ -144,7 +133,7 @@ const CountCase kCountCases[] = {
     {"GOneRepetition", Routine::PhaseG, 1, 400},
     {"GTwoRepetitions", Routine::PhaseG, 2, 800},
 };
-INSTANTIATE_TEST_SUITE_P(Phases, StepCount, ::testing::ValuesIn(kCountCases),
+INSTANTIATE_TEST_SUITE_P(Phases, StepCountEtoH, ::testing::ValuesIn(kCountCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Phase E ------------------------------------------------------------------------
@@ -152,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, StepCount, ::testing::ValuesIn(kCountCases),
 // Where E has got to after some steps: columns 0..split in one colour, the rest in another.
 // The second sweep starts at column 0 again, in the next colour, over the first.
 TEST_F(PhasesEtoH, ESweepsColumnsOverThePictureAndStartsAgainAtColumnZero) {
-  const std::uint32_t state = StateWhere(
+  const std::uint32_t state = FindSeed(
       [](RandomSource& r) { return Draw(r, 256) == 40 && Draw(r, 77) == 2; });
   struct Case {
     std::uint64_t stopBefore;  // the line before the stopped poll is drawn too
@@ -184,7 +173,7 @@ class FStripes : public PhasesEtoH, public ::testing::WithParamInterface<StripeC
 
 TEST_P(FStripes, RowsAndColours) {
   const StripeCase& c = GetParam();
-  Start(StateWhere([&](RandomSource& r) { return Draw(r, 256) == c.c && Draw(r, 77) == 1; }),
+  Start(FindSeed([&](RandomSource& r) { return Draw(r, 256) == c.c && Draw(r, 77) == 1; }),
         c.polls);
   RunOnce(Routine::PhaseF);
   for (const auto& [y, colour] : c.rows) EXPECT_EQ(RowColour(y, 1), colour) << "row " << y;
@@ -220,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, FStripes, ::testing::ValuesIn(kStripeCases),
 
 // F clears the screen even though mode 13h is already set.
 TEST_F(PhasesEtoH, FStartsOnAClearedScreen) {
-  Start(StateWhere([](RandomSource& r) { return Draw(r, 256) == 5 && Draw(r, 77) == 1; }), 0);
+  Start(FindSeed([](RandomSource& r) { return Draw(r, 256) == 5 && Draw(r, 77) == 1; }), 0);
   RunOnce(Routine::PhaseF);
   EXPECT_EQ(RowColour(0, 1), 5);
   EXPECT_EQ(RowColour(1, 1), 0);
@@ -240,7 +229,7 @@ class GCurtains : public PhasesEtoH, public ::testing::WithParamInterface<Curtai
 
 TEST_P(GCurtains, RowsAndColours) {
   const CurtainCase& c = GetParam();
-  Start(StateWhere([&](RandomSource& r) { return Draw(r, 77) == 1 && Draw(r, 256) == c.c; }),
+  Start(FindSeed([&](RandomSource& r) { return Draw(r, 77) == 1 && Draw(r, 256) == c.c; }),
         c.stopBefore ? std::optional<std::uint64_t>(c.stopBefore) : std::nullopt);
   RunOnce(Routine::PhaseG);
   for (const auto& [y, colour] : c.rows) EXPECT_EQ(RowColour(y), colour) << "row " << y;
@@ -278,7 +267,7 @@ class HSweeps : public PhasesEtoH, public ::testing::WithParamInterface<SweepCas
 TEST_P(HSweeps, OneSweep) {
   const SweepCase& c = GetParam();
   int c0 = 0;
-  Start(StateWhere([&](RandomSource& r) {
+  Start(FindSeed([&](RandomSource& r) {
     if (Draw(r, 17) != c.b || Draw(r, 77) != 1 || Draw(r, 10, -10) != c.y0) return false;
     c0 = Draw(r, 256);
     // Above kFill, so a stripe never looks like a row left alone, and far enough below
@@ -314,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, HSweeps, ::testing::ValuesIn(kSweepCases),
 // On the way to 256 the colour continues at 17, not 0.
 TEST_F(PhasesEtoH, HColourAfter255Is17) {
   int y0 = 0;
-  Start(StateWhere([&](RandomSource& r) {
+  Start(FindSeed([&](RandomSource& r) {
     if (Draw(r, 17) != 0 || Draw(r, 77) != 1) return false;
     y0 = Draw(r, 10, -10);
     return y0 >= -5 && Draw(r, 256) == 253;
@@ -331,7 +320,7 @@ TEST_F(PhasesEtoH, HColourAfter255Is17) {
 // sweeps has none. The lines of a sweep take well under a tick at a delay of 0.
 TEST_F(PhasesEtoH, HPausesOneSecondAfterEverySweep) {
   for (const int n : {0, 1, 2}) {
-    Start(StateWhere([&](RandomSource& r) { return Draw(r, 17) >= 0 && Draw(r, 77) == n; }));
+    Start(FindSeed([&](RandomSource& r) { return Draw(r, 17) >= 0 && Draw(r, 77) == n; }));
     const ShowTime before = machine().clock.Now();
     RunOnce(Routine::PhaseH);
     const ShowTime took = machine().clock.Now() - before;
@@ -342,9 +331,9 @@ TEST_F(PhasesEtoH, HPausesOneSecondAfterEverySweep) {
 
 // ---- Reached by their keys ----------------------------------------------------------
 
-class LetterKey : public ShowFixture, public ::testing::WithParamInterface<char> {};
+class LetterKeyEtoH : public ShowFixture, public ::testing::WithParamInterface<char> {};
 
-TEST_P(LetterKey, StartsAndHoldsThePhase) {
+TEST_P(LetterKeyEtoH, StartsAndHoldsThePhase) {
   const char letter = GetParam();
   Boot({Key(std::string("@5:") + letter)}, 3000);
   EXPECT_FALSE(RunWholeShow().has_value());
@@ -356,7 +345,7 @@ TEST_P(LetterKey, StartsAndHoldsThePhase) {
   EXPECT_EQ(screen().Mode(), ScreenMode::Vga13h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phases, LetterKey, ::testing::Values('e', 'f', 'g', 'h'),
+INSTANTIATE_TEST_SUITE_P(Phases, LetterKeyEtoH, ::testing::Values('e', 'f', 'g', 'h'),
                          [](const auto& p) { return std::string(1, p.param); });
 
 }  // namespace

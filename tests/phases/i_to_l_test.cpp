@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,28 +12,18 @@
 #include "platform/model/random_source.h"
 #include "platform/model/screen.h"
 #include "platform/services.h"
+#include "seed_search.h"
 #include "show_fixture.h"
 
 namespace vurn {
 namespace {
 
+using testing::FindSeed;
 using testing::Key;
 using testing::ShowFixture;
 
 // One draw as the phases make it: round(Random * scale).
 int Draw(RandomSource& r, float scale) { return RoundToInt(r.Next() * scale); }
-
-// The first random state from which the draws come out as a test wants them, so that a
-// test names the draws it needs rather than a seed found by hand.
-std::uint32_t StateWhere(const std::function<bool(RandomSource&)>& wanted) {
-  for (std::uint32_t s = 0; s < (1u << 24); ++s) {
-    RandomSource r;
-    r.SetState(s);
-    if (wanted(r)) return s;
-  }
-  ADD_FAILURE() << "no random state gives these draws";
-  return 0;
-}
 
 constexpr int kFill = 9;  // what stands on the screen before the phase starts
 
@@ -77,7 +66,7 @@ class EmptyRunItoL : public PhasesItoL, public ::testing::WithParamInterface<Emp
 // scheduler comes next. The mode is already set, so picture and current point stay.
 TEST_P(EmptyRunItoL, DrawsNothingAndEndsAtOnce) {
   const EmptyCase& c = GetParam();
-  Start(StateWhere(c.nIsZero), std::nullopt, c.mode);
+  Start(FindSeed(c.nIsZero), std::nullopt, c.mode);
   shared.holdPhase = c.hold;
   const Point before = screen().CurrentPoint();
   const auto out = RunOnce(c.phase);
@@ -120,7 +109,7 @@ class StepCountItoL : public PhasesItoL, public ::testing::WithParamInterface<Co
 
 TEST_P(StepCountItoL, OnePollPerStepCheck) {
   const CountCase& c = GetParam();
-  Start(StateWhere([&](RandomSource& r) {
+  Start(FindSeed([&](RandomSource& r) {
     if (c.phase == Routine::PhaseI) Draw(r, 256);  // I draws its colour before n
     return Draw(r, c.phase == Routine::PhaseL ? 7777 : 77) == c.n;
   }));
@@ -157,7 +146,7 @@ class IBand : public PhasesItoL, public ::testing::WithParamInterface<BandCase> 
 
 TEST_P(IBand, RowsAndColours) {
   const BandCase& c = GetParam();
-  Start(StateWhere([&](RandomSource& r) { return Draw(r, 256) == c.c && Draw(r, 77) == c.n; }),
+  Start(FindSeed([&](RandomSource& r) { return Draw(r, 256) == c.c && Draw(r, 77) == c.n; }),
         c.stopBefore);
   EXPECT_EQ(RunOnce(Routine::PhaseI).how, Outcome::How::Stopped);
   for (std::size_t i = 0; i < c.rows.size(); ++i) {
@@ -212,12 +201,12 @@ struct SquareCase {
   std::vector<RingRun> rings;  // rings not listed keep the old picture
 };
 
-class Squares : public PhasesItoL, public ::testing::WithParamInterface<SquareCase> {};
+class JKSquares : public PhasesItoL, public ::testing::WithParamInterface<SquareCase> {};
 
-TEST_P(Squares, RingsAfterSteps) {
+TEST_P(JKSquares, RingsAfterSteps) {
   const SquareCase& c = GetParam();
   int colour = 0;
-  Start(StateWhere([&](RandomSource& r) {
+  Start(FindSeed([&](RandomSource& r) {
           if (Draw(r, 77) != 1) return false;
           colour = Draw(r, 256);
           return colour > 0 && colour < 256 && colour != kFill;  // visible and distinct
@@ -262,13 +251,13 @@ const SquareCase kSquareCases[] = {
     // At the end of the cycle the black boxes have covered the whole screen.
     {"K222", Routine::PhaseK, 222, {{1, 161, 0}}},
 };
-INSTANTIATE_TEST_SUITE_P(Phases, Squares, ::testing::ValuesIn(kSquareCases),
+INSTANTIATE_TEST_SUITE_P(Phases, JKSquares, ::testing::ValuesIn(kSquareCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Each cycle draws a new colour over the old.
 TEST_F(PhasesItoL, JSecondCycleCoversTheFirstInANewColour) {
   int c1 = 0, c2 = 0;
-  Start(StateWhere([&](RandomSource& r) {
+  Start(FindSeed([&](RandomSource& r) {
           if (Draw(r, 77) != 2) return false;
           c1 = Draw(r, 256);
           c2 = Draw(r, 256);
@@ -292,7 +281,7 @@ struct Chain {
 
 // The first state that gives a chain of n boxes (with a colour c, when asked).
 std::uint32_t StateForChain(int n, std::optional<int> c, Chain& chain) {
-  return StateWhere([&](RandomSource& r) {
+  return FindSeed([&](RandomSource& r) {
     chain = Chain{};
     chain.n = Draw(r, 7777);
     if (chain.n != n) return false;
