@@ -12,8 +12,8 @@ constexpr std::array<PhaseFn, 25> kPhases = {
     PhaseI, PhaseJ, PhaseK, PhaseL,                // i_to_l.cpp
     nullptr, nullptr, nullptr, nullptr, nullptr,   // M to Q: not built yet
     nullptr, nullptr, nullptr,                     // R to T: not built yet
-    nullptr, nullptr,                              // U and V: not built yet
-    nullptr, nullptr, nullptr,                     // W to Y: not built yet
+    PhaseU, PhaseV,                                // u_and_v.cpp
+    PhaseW, PhaseX, PhaseY,                        // w_to_y.cpp
 };
 
 }  // namespace

@@ -27,6 +27,15 @@ void PhaseJ();
 void PhaseK();
 void PhaseL();
 
+// Phases U and V: u_and_v.cpp.
+void PhaseU();
+void PhaseV();
+
+// Phases W to Y: w_to_y.cpp.
+void PhaseW();
+void PhaseX();
+void PhaseY();
+
 // Whether the phase of a letter a..y exists yet, and its routine.
 bool PhaseExists(char letter);
 PhaseFn PhaseFunction(Routine phase);
