@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::array<PhaseFn, 25> kPhases = {
     PhaseA, PhaseB, PhaseC, PhaseD,                // a_to_d.cpp
-    nullptr, nullptr, nullptr, nullptr,            // E to H: not built yet
-    nullptr, nullptr, nullptr, nullptr,            // I to L: not built yet
+    PhaseE, PhaseF, PhaseG, PhaseH,                // e_to_h.cpp
+    PhaseI, PhaseJ, PhaseK, PhaseL,                // i_to_l.cpp
     nullptr, nullptr, nullptr, nullptr, nullptr,   // M to Q: not built yet
     nullptr, nullptr, nullptr,                     // R to T: not built yet
     PhaseU, PhaseV,                                // u_and_v.cpp

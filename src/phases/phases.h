@@ -15,6 +15,18 @@ void PhaseB();
 void PhaseC();
 void PhaseD();
 
+// Phases E to H: e_to_h.cpp.
+void PhaseE();
+void PhaseF();
+void PhaseG();
+void PhaseH();
+
+// Phases I to L: i_to_l.cpp.
+void PhaseI();
+void PhaseJ();
+void PhaseK();
+void PhaseL();
+
 // Phases U and V: u_and_v.cpp.
 void PhaseU();
 void PhaseV();
