@@ -8,12 +8,12 @@ namespace {
 
 constexpr std::array<PhaseFn, 25> kPhases = {
     PhaseA, PhaseB, PhaseC, PhaseD,                // a_to_d.cpp
-    nullptr, nullptr, nullptr, nullptr,            // E to H: not built yet
-    nullptr, nullptr, nullptr, nullptr,            // I to L: not built yet
+    PhaseE, PhaseF, PhaseG, PhaseH,                // e_to_h.cpp
+    PhaseI, PhaseJ, PhaseK, PhaseL,                // i_to_l.cpp
     PhaseM, PhaseN, PhaseO, PhaseP, PhaseQ,        // m_to_q.cpp
     PhaseR, PhaseS, PhaseT,                        // r_to_t.cpp
-    nullptr, nullptr,                              // U and V: not built yet
-    nullptr, nullptr, nullptr,                     // W to Y: not built yet
+    PhaseU, PhaseV,                                // u_and_v.cpp
+    PhaseW, PhaseX, PhaseY,                        // w_to_y.cpp
 };
 
 }  // namespace

@@ -15,6 +15,18 @@ void PhaseB();
 void PhaseC();
 void PhaseD();
 
+// Phases E to H: e_to_h.cpp.
+void PhaseE();
+void PhaseF();
+void PhaseG();
+void PhaseH();
+
+// Phases I to L: i_to_l.cpp.
+void PhaseI();
+void PhaseJ();
+void PhaseK();
+void PhaseL();
+
 // Phases M to Q: m_to_q.cpp.
 void PhaseM();
 void PhaseN();
@@ -26,6 +38,15 @@ void PhaseQ();
 void PhaseR();
 void PhaseS();
 void PhaseT();
+
+// Phases U and V: u_and_v.cpp.
+void PhaseU();
+void PhaseV();
+
+// Phases W to Y: w_to_y.cpp.
+void PhaseW();
+void PhaseX();
+void PhaseY();
 
 // Whether the phase of a letter a..y exists yet, and its routine.
 bool PhaseExists(char letter);
