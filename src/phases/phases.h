@@ -27,6 +27,18 @@ void PhaseJ();
 void PhaseK();
 void PhaseL();
 
+// Phases M to Q: m_to_q.cpp.
+void PhaseM();
+void PhaseN();
+void PhaseO();
+void PhaseP();
+void PhaseQ();
+
+// Phases R to T: r_to_t.cpp.
+void PhaseR();
+void PhaseS();
+void PhaseT();
+
 // Phases U and V: u_and_v.cpp.
 void PhaseU();
 void PhaseV();
