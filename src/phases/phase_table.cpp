@@ -18,10 +18,6 @@ constexpr std::array<PhaseFn, 25> kPhases = {
 
 }  // namespace
 
-bool PhaseExists(char letter) {
-  return letter >= 'a' && letter <= 'y' && kPhases[letter - 'a'] != nullptr;
-}
-
 PhaseFn PhaseFunction(Routine phase) {
   return kPhases[static_cast<int>(phase) - static_cast<int>(Routine::PhaseA)];
 }

@@ -48,8 +48,7 @@ void PhaseW();
 void PhaseX();
 void PhaseY();
 
-// Whether the phase of a letter a..y exists yet, and its routine.
-bool PhaseExists(char letter);
+// The routine that draws a phase.
 PhaseFn PhaseFunction(Routine phase);
 
 }  // namespace vurn
