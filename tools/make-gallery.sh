@@ -16,8 +16,9 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$OUT"
 
 # The contact sheet shows each phase as it stands at the end of its GIF, except where
-# that moment says little: W ends each pass on a black screen, so it is caught mid-wipe.
-declare -A still_at=([w]=1.2)
+# that moment says little: W ends each pass on a black screen, so it is caught mid-wipe,
+# and O's line is caught halfway down its first sweep, with the title still below it.
+declare -A still_at=([o]=0.9 [w]=1.2)
 
 tiles=()
 for p in a b c d e f g h i j k l m n o p q r s t u v w x y; do
