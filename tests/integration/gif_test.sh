@@ -57,7 +57,7 @@ check "the frame at 2.9 s is the screen just after 2.9 s (differs in $diff_pixel
 # Every phase held for ten seconds stays well under a few megabytes.
 for p in a b c d e f g h i j k l m n o p q r s t u v w x y; do
   "$SIM" --key "@5:$p" --seconds 10 --trace "$WORK/t.txt" --gif "$WORK/p.gif"
-  grep -q " phase ${p^^}$" "$WORK/t.txt" || continue  # not built yet
+  check "phase $p starts on its key" grep -q " phase ${p^^}$" "$WORK/t.txt"
   size=$(stat -c %s "$WORK/p.gif")
   check "phase $p: 10 s of GIF under 3 MB (got $size bytes)" test "$size" -lt 3000000
 done
