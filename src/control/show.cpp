@@ -37,9 +37,13 @@ Routine Run(Routine routine) {
   return shared.holdPhase == 1 ? routine : Routine::Scheduler;
 }
 
-int RunShow(std::string_view tail) {
+int RunShow(std::string_view tail, bool kidSecureAtStart) {
   ResetSharedState();
   StartUp(tail);
+  if (kidSecureAtStart) {
+    shared.kidSecure = 1;
+    SetKidSecureLock(true);
+  }
   Routine next = Routine::Title;
   while (next != Routine::Exit) {
     try {

@@ -13,6 +13,8 @@ Routine Run(Routine routine);
 
 // Program entry: runs the title, the phases and the farewell on the active machine,
 // and returns the exit status. `tail` is the command-line tail (the starting delay).
-int RunShow(std::string_view tail);
+// With kidSecureAtStart the show starts in Kid-Secure mode, so a parent can hand the
+// keyboard over from the first second.
+int RunShow(std::string_view tail, bool kidSecureAtStart = false);
 
 }  // namespace vurn

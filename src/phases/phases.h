@@ -15,8 +15,40 @@ void PhaseB();
 void PhaseC();
 void PhaseD();
 
-// Whether the phase of a letter a..y exists yet, and its routine.
-bool PhaseExists(char letter);
+// Phases E to H: e_to_h.cpp.
+void PhaseE();
+void PhaseF();
+void PhaseG();
+void PhaseH();
+
+// Phases I to L: i_to_l.cpp.
+void PhaseI();
+void PhaseJ();
+void PhaseK();
+void PhaseL();
+
+// Phases M to Q: m_to_q.cpp.
+void PhaseM();
+void PhaseN();
+void PhaseO();
+void PhaseP();
+void PhaseQ();
+
+// Phases R to T: r_to_t.cpp.
+void PhaseR();
+void PhaseS();
+void PhaseT();
+
+// Phases U and V: u_and_v.cpp.
+void PhaseU();
+void PhaseV();
+
+// Phases W to Y: w_to_y.cpp.
+void PhaseW();
+void PhaseX();
+void PhaseY();
+
+// The routine that draws a phase.
 PhaseFn PhaseFunction(Routine phase);
 
 }  // namespace vurn

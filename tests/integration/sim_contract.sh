@@ -57,6 +57,14 @@ check "farewell run exits 0" test $? -eq 0
 check "the farewell is traced" grep -q ' farewell$' "$WORK/e.txt"
 check "the run ends with exit 0" bash -c "tail -1 '$WORK/e.txt' | grep -q ' exit 0$'"
 
+# --kid-secure: Kid-Secure mode from the start; a key during the title only sweeps.
+"$SIM" --kid-secure --key @5:a --key @6:esc --polls 200 --trace "$WORK/k.txt"
+check "kid-secure run exits 0" test $? -eq 0
+check "kidsecure on before the first key" bash -c "grep -n -m1 -E ' (kidsecure on|key a)$' '$WORK/k.txt' | grep -q 'kidsecure on'"
+check "the letter goes to the scheduler, not to its phase" bash -c "cut -d' ' -f3 '$WORK/k.txt' | awk '/^key/{k=1; next} k && !/^tone/{print; exit}' | grep -qx scheduler"
+check "the letter sounds the sweep" test "$(grep -c ' tone ' "$WORK/k.txt")" -eq 66
+check "Esc does not end the show" bash -c "! grep -q ' farewell$' '$WORK/k.txt'"
+
 # Bad options: one line on stderr, status 2.
 for bad in "--bogus" "--polls" "--polls x" "--key nope" "--key @0:a" "--key 1:notakey" "--seconds -1" "--clock abc"; do
   # shellcheck disable=SC2086

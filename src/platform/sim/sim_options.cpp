@@ -126,6 +126,10 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args) {
       o.help = true;
       continue;
     }
+    if (a == "--kid-secure") {
+      o.kidSecure = true;
+      continue;
+    }
     auto value = [&]() -> const std::string& {
       if (i + 1 >= args.size()) Fail("option " + a + " needs a value (see --help)");
       return args[++i];
@@ -176,6 +180,7 @@ Runs the Vurn show headless, in show time, deterministically.
   --png FILE      at the stop, the screen as a PNG
   --trace FILE    one line per event
   --wav FILE      the sound of the whole run
+  --kid-secure    start in Kid-Secure mode
   --help          this text
 KEY: one printable character or a name: space esc enter tab backspace up down left
      right home end pgup pgdn ins del f1 ... f12 shift ctrl alt

@@ -27,6 +27,7 @@ struct SimOptions {
   std::optional<ShowTime> seconds;
   std::string dumpFile, pngFile, traceFile, wavFile, gifFile;
   int gifFps = 10;
+  bool kidSecure = false;  // start in Kid-Secure mode, as vurn --kid-secure does
   bool help = false;
 };
 

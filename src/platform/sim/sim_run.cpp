@@ -27,7 +27,7 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   ActiveMachine active(machine);
   int status = 0;
   try {
-    status = RunShow(options.tail);
+    status = RunShow(options.tail, options.kidSecure);
   } catch (const HostStop& stop) {
     status = stop.status;
   }
