@@ -76,7 +76,6 @@ void ShowSecondsPerWallSecond(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   for (char letter = 'a'; letter <= 'y'; ++letter) {
-    if (!PhaseExists(letter)) continue;
     benchmark::RegisterBenchmark((std::string("StepsPerSecond/") + letter).c_str(), StepsPerSecond,
                                  letter)
         ->Unit(benchmark::kMillisecond);

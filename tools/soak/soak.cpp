@@ -391,13 +391,9 @@ int main(int argc, char** argv) {
     CheckFlat(r, o);
     Print(r, true);
   }
-  std::string notBuilt;
   for (const char letter : o.phases) {
     if (o.heldMinutes <= 0) break;
-    if (!vurn::PhaseExists(letter)) {
-      notBuilt += letter;
-      continue;
-    }
+    if (letter < 'a' || letter > 'y') Usage(std::string("no phase ") + letter);
     RunReport& r = reports.emplace_back();
     r.name = std::string("held ") + letter;
     RunOne(r, static_cast<ShowTime>(o.heldMinutes * kMinute), false, o.seed, o.tail, letter);
@@ -412,8 +408,6 @@ int main(int argc, char** argv) {
     CheckFlat(r, o);
     Print(r, false);
   }
-
-  if (!notBuilt.empty()) std::printf("held runs skipped, phases not built: %s\n", notBuilt.c_str());
 
   int status = 0;
   std::uintptr_t deepest = 0;
