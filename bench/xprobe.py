@@ -103,6 +103,9 @@ class Display:
         self.x.XSync(self.dpy, 0)
         return sent
 
+    def close_request(self, window):
+        _close_request(self, window)
+
     def grab(self, x, y, width, height):
         """The pixels of a screen rectangle, as bytes (32 bits a pixel)."""
         all_planes = (1 << 64) - 1
@@ -118,6 +121,38 @@ class Display:
         """How many pixels of the rectangle are not black."""
         data = self.grab(x, y, width, height)
         return sum(1 for i in range(0, len(data), 4) if data[i] | data[i + 1] | data[i + 2])
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+        ("data", ctypes.c_long * 5),
+    ]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def _close_request(display, window):
+    """Asks a window to close the way a window manager's close button does: a
+    WM_DELETE_WINDOW message of the WM_PROTOCOLS kind."""
+    x = display.x
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.POINTER(_XEvent)]
+    event = _XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x.XInternAtom(display.dpy, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x.XInternAtom(display.dpy, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0  # CurrentTime
+    x.XSendEvent(display.dpy, window, 0, 0, ctypes.byref(event))
+    x.XSync(display.dpy, 0)
 
 
 class TraceWatcher:
