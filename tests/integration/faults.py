@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The real program when the world around it fails or interferes, each in a private X
-server: no audio device (the show goes on silent, on the same timing), no display (one
-line on stderr, status 1), SIGTERM and SIGINT in normal and in Kid-Secure mode (a clean
-exit, status 0), and a close request in Kid-Secure mode (ignored; in normal mode it ends
-the program, so the request is known to arrive).
+"""The real program when the world around it fails or interferes, in a private X server;
+the cases vurn_xvfb_test.sh leaves out: without an audio device the show keeps the
+timing it has with one; a display that names no server gives one line on stderr and
+status 1 (vurn_xvfb_test.sh runs with no DISPLAY at all); SIGTERM in normal mode and
+SIGINT in both modes end the program at once with status 0 (vurn_xvfb_test.sh sends
+SIGTERM in Kid-Secure mode).
 
 usage: faults.py PATH-TO-vurn
 """
@@ -127,54 +128,22 @@ def no_display(vurn, work):
 
 
 def signals(vurn, display, work):
-    for kid_secure in (False, True):
-        for sig in (signal.SIGTERM, signal.SIGINT):
-            mode = "Kid-Secure" if kid_secure else "normal"
-            run = Run(vurn, display, work)
-            try:
-                if kid_secure:
-                    run.kid_secure()
-                else:
-                    time.sleep(0.3)
-                sent = time.monotonic()
-                run.process.send_signal(sig)
-                status = run.finish(timeout=3)
-                took = time.monotonic() - sent
-            finally:
-                run.close()
-            check(f"{sig.name} in {mode} mode: status 0, at once", status == 0 and took < 1.0,
-                  f"status {status}, {took * 1000:.0f} ms")
-
-
-def close_requests(vurn, display, work):
-    run = Run(vurn, display, work)
-    try:
-        run.kid_secure()
-        run.display.close_request(run.window)
-        still = run.finish(timeout=1.5) is None
-        check("a close request in Kid-Secure mode is ignored", still)
-        # Some phases pause for a second; within three the picture moves on.
-        shown = run.display.grab(0, 0, 1024, 768)
-        moved = False
-        for _ in range(60):
-            time.sleep(0.05)
-            if run.display.grab(0, 0, 1024, 768) != shown:
-                moved = True
-                break
-        check("and the show goes on drawing", moved)
-        run.process.send_signal(signal.SIGTERM)
-        run.finish()
-    finally:
-        run.close()
-    run = Run(vurn, display, work)
-    try:
-        time.sleep(0.3)
-        run.display.close_request(run.window)
-        status = run.finish(timeout=3)
-    finally:
-        run.close()
-    check("a close request in normal mode ends the program with status 0", status == 0,
-          f"status {status}")
+    for kid_secure, sig in ((False, signal.SIGTERM), (False, signal.SIGINT), (True, signal.SIGINT)):
+        mode = "Kid-Secure" if kid_secure else "normal"
+        run = Run(vurn, display, work)
+        try:
+            if kid_secure:
+                run.kid_secure()
+            else:
+                time.sleep(0.3)
+            sent = time.monotonic()
+            run.process.send_signal(sig)
+            status = run.finish(timeout=3)
+            took = time.monotonic() - sent
+        finally:
+            run.close()
+        check(f"{sig.name} in {mode} mode: status 0, at once", status == 0 and took < 1.0,
+              f"status {status}, {took * 1000:.0f} ms")
 
 
 def main():
@@ -185,7 +154,6 @@ def main():
         try:
             no_audio(vurn, server.display, work)
             signals(vurn, server.display, work)
-            close_requests(vurn, server.display, work)
         finally:
             server.close()
     if failures:
