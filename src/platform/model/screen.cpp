@@ -115,6 +115,11 @@ int Screen::DrawLine(Point a, Point b, int colour) {
   for (;;) {
     written += Plot(static_cast<int>(x), static_cast<int>(y), c);
     if (x == b.x && y == b.y) break;
+    // Past an edge and moving away from it: nothing more can land on the screen.
+    if ((sx > 0 && x >= width_) || (sx < 0 && x < 0) || (sy > 0 && y >= height_) ||
+        (sy < 0 && y < 0)) {
+      break;
+    }
     const std::int64_t e2 = 2 * err;
     if (e2 >= dy) { err += dy; x += sx; }
     if (e2 <= dx) { err += dx; y += sy; }
