@@ -1,5 +1,7 @@
 #include "platform/sdl/audio_output.h"
 
+#include "platform/sdl/quiet_stderr.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -20,6 +22,7 @@ WallTime WallNow() {
 }
 
 AudioOutput::AudioOutput(int volume) {
+  const QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error_ = SDL_GetError();
     return;

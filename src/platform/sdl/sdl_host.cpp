@@ -123,6 +123,11 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
             ApplyLock(true);
           }
           break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Something took the focus (a new window, a notification) and with it the
+          // grab: ask for both back.
+          if (locked_) SDL_RaiseWindow(window_.Handle());
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:

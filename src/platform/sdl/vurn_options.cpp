@@ -45,7 +45,7 @@ VurnOptions ParseVurnOptions(const std::vector<std::string>& args) {
         continue;
       }
       const bool digits = !v.empty() && v.size() <= 3 && v.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || std::stoi(v) > 100) Fail("--volume wants a whole number from 0 to 100, got '" + v + "'");
+      if (!digits || std::stoi(v) > 100) Fail("--volume wants a whole number from 0 to 100, got '" + v + "' (see --help)");
       o.volume = std::stoi(v);
     } else {
       Fail("unknown option " + a + " (see --help)");

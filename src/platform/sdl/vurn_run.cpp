@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "control/show.h"
 #include "platform/model/machine.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window.h"
 
@@ -69,15 +71,29 @@ int RunVurn(const VurnOptions& options, std::string& error) {
   }
 
   SetHints();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  int init;
+  {
+    const QuietStderr quiet;
+    init = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (init != 0) {
     error = std::string("cannot open a display: ") + SDL_GetError();
     return 1;
   }
   const SdlSession session;
+  // With no display SDL falls back to drawing nowhere, and the show would run unseen
+  // for ever. Only when asked for by name (SDL_VIDEODRIVER) is that what is wanted.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      (asked == nullptr || std::strcmp(asked, driver) != 0)) {
+    error = "cannot open a display: no X11 or Wayland display to show the window on";
+    return 1;
+  }
   // On X11 the window's own shared-memory image is by far the cheapest way to show a
   // frame; SDL would otherwise put a renderer behind it, which on a machine without a
   // graphics card costs ten times as much. Elsewhere (Wayland) SDL needs that renderer.
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+  if (std::strcmp(driver, "x11") == 0) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   Window window(options.windowed);
