@@ -77,8 +77,7 @@ void PictureScaler::Layout(int srcW, int srcH, int outW, int outH) {
     Reach(columns_, srcW_, firstColumn_, lastColumn_);
     Reach(rows_, srcH_, firstRow_, lastRow_);
   }
-  above_.assign(static_cast<std::size_t>(picture_.w), 0);
-  below_.assign(static_cast<std::size_t>(picture_.w), 0);
+  for (ScaledRow& r : scaled_) r.pixels.assign(static_cast<std::size_t>(picture_.w), 0);
 }
 
 PixelRect PictureScaler::Affected(const DirtyRect& d) const {
@@ -99,6 +98,21 @@ void PictureScaler::ScaleRow(const std::uint8_t* row, const std::array<std::uint
   }
 }
 
+const std::uint32_t* PictureScaler::Scaled(const std::uint8_t* source, const std::array<std::uint32_t, 256>& palette,
+                                           int row, int u0, int u1) const {
+  for (int k = 0; k < 2; ++k) {
+    if (scaled_[k].source == row) {
+      older_ = 1 - k;
+      return scaled_[k].pixels.data();
+    }
+  }
+  ScaledRow& r = scaled_[older_];
+  older_ = 1 - older_;
+  r.source = row;
+  ScaleRow(source + static_cast<std::ptrdiff_t>(row) * srcW_, palette, r.pixels.data(), u0, u1);
+  return r.pixels.data();
+}
+
 void PictureScaler::Convert(const std::uint8_t* source, const std::array<std::uint32_t, 256>& palette,
                             std::uint32_t* out, int pitch, PixelRect area) const {
   if (srcW_ == 0 || srcH_ == 0) return;
@@ -107,23 +121,17 @@ void PictureScaler::Convert(const std::uint8_t* source, const std::array<std::ui
   const int v0 = std::max(area.y - picture_.y, 0), v1 = std::min(area.y + area.h - picture_.y, picture_.h);
   if (u0 >= u1 || v0 >= v1) return;
   const auto width = static_cast<std::size_t>(u1 - u0);
-  const std::uint32_t* previous = nullptr;
-  Tap previousTap{-1, 0};
+  for (ScaledRow& r : scaled_) r.source = -1;  // scaled for another area, or another frame
   for (int v = v0; v < v1; ++v) {
     std::uint32_t* line = out + static_cast<std::ptrdiff_t>(picture_.y + v) * pitch + picture_.x + u0;
     const Tap t = rows_[v];
-    if (previous != nullptr && t.i == previousTap.i && t.weight == previousTap.weight) {
-      // Most output rows are copies of the one above: the same source row, unblended.
-      std::memcpy(line, previous, width * sizeof *line);
-    } else if (t.weight == 0) {
-      ScaleRow(source + static_cast<std::ptrdiff_t>(t.i) * srcW_, palette, line, u0, u1);
+    const std::uint32_t* a = Scaled(source, palette, t.i, u0, u1);
+    if (t.weight == 0) {
+      std::memcpy(line, a, width * sizeof *line);
     } else {
-      ScaleRow(source + static_cast<std::ptrdiff_t>(t.i) * srcW_, palette, above_.data(), u0, u1);
-      ScaleRow(source + static_cast<std::ptrdiff_t>(t.i + 1) * srcW_, palette, below_.data(), u0, u1);
-      for (std::size_t k = 0; k < width; ++k) line[k] = BlendPixels(above_[k], below_[k], t.weight);
+      const std::uint32_t* b = Scaled(source, palette, t.i + 1, u0, u1);  // a stays: two are kept
+      for (std::size_t k = 0; k < width; ++k) line[k] = BlendPixels(a[k], b[k], t.weight);
     }
-    previous = line;
-    previousTap = t;
   }
 }
 

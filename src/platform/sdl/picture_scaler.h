@@ -53,12 +53,21 @@ class PictureScaler {
   static void Reach(const std::vector<Tap>& taps, int source, std::vector<int>& first, std::vector<int>& last);
   void ScaleRow(const std::uint8_t* row, const std::array<std::uint32_t, 256>& palette,
                 std::uint32_t* out, int u0, int u1) const;
+  const std::uint32_t* Scaled(const std::uint8_t* source, const std::array<std::uint32_t, 256>& palette, int row,
+                              int u0, int u1) const;
 
   int srcW_ = 0, srcH_ = 0;
   PixelRect picture_;
   std::vector<Tap> columns_, rows_;
   std::vector<int> firstColumn_, lastColumn_, firstRow_, lastRow_;
-  mutable std::vector<std::uint32_t> above_, below_;  // scratch rows for vertical blends
+  // Source rows scaled across, the two most recent: an output row is a copy of one or a
+  // blend of two neighbours, and the next output row mostly needs the same ones.
+  struct ScaledRow {
+    int source = -1;
+    std::vector<std::uint32_t> pixels;
+  };
+  mutable std::array<ScaledRow, 2> scaled_;
+  mutable int older_ = 0;
 };
 
 // Blends two pixels channel by channel: weight/256 of b. Works for any format with

@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "platform/model/palette.h"
+#include "platform/sdl/frame_diff.h"
 
 namespace vurn::sdl {
 namespace {
 
 constexpr int kWindowedWidth = 960, kWindowedHeight = 720;
+// More rectangles than this go to the window as their bounding box: each one is a
+// request of its own to the window system.
+constexpr std::size_t kMostRectsSent = 32;
 
 void Merge(DirtyRect& into, const DirtyRect& d) {
   if (d.Empty()) return;
@@ -25,8 +29,15 @@ void Merge(DirtyRect& into, const DirtyRect& d) {
 
 Window::Window(bool windowed) {
   const Uint32 flags = windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowedWidth,
-                             kWindowedHeight, flags);
+  int w = kWindowedWidth, h = kWindowedHeight;
+  SDL_DisplayMode desktop;
+  // Full screen at the desktop's own size from the start: with no window manager to
+  // make it full screen, the window still covers the screen.
+  if (!windowed && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    w = desktop.w;
+    h = desktop.h;
+  }
+  window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (window_ == nullptr) {
     error_ = SDL_GetError();
     return;
@@ -106,20 +117,40 @@ bool Window::Present(Screen& screen) {
   }
   if (whole_) scaler_.Layout(screen.Width(), screen.Height(), target->w, target->h);
 
-  PixelRect area = whole_ ? PixelRect{0, 0, target->w, target->h} : scaler_.Affected(dirty_);
-  if (!area.Empty()) {
-    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    auto* pixels = static_cast<std::uint32_t*>(target->pixels);
-    const int pitch = target->pitch / 4;
-    if (whole_) {
-      // The bars beside the picture, and the picture itself before the first mode.
-      for (int y = 0; y < target->h; ++y) std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, target->w, palette_[0]);
+  const std::vector<std::uint8_t>& now = screen.Pixels();
+  sent_.clear();
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+  const int pitch = target->pitch / 4;
+  if (whole_) {
+    // The bars beside the picture, and the picture itself before the first mode.
+    for (int y = 0; y < target->h; ++y) std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, target->w, palette_[0]);
+    if (screen.Width() > 0) scaler_.Convert(now.data(), palette_, pixels, pitch, scaler_.Picture());
+    sent_.push_back({0, 0, target->w, target->h});
+    shown_ = now;
+  } else if (!dirty_.Empty() && shown_.size() == now.size()) {
+    for (const DirtyRect& r : ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
+      const PixelRect area = scaler_.Affected(r);
+      scaler_.Convert(now.data(), palette_, pixels, pitch, area);
+      sent_.push_back({area.x, area.y, area.w, area.h});
     }
-    if (screen.Width() > 0) scaler_.Convert(screen.Pixels().data(), palette_, pixels, pitch, area);
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    SDL_Rect rect{area.x, area.y, area.w, area.h};
-    if (shadow_ != nullptr) SDL_BlitSurface(shadow_, &rect, surface, &rect);
-    if (SDL_UpdateWindowSurfaceRects(window_, &rect, 1) != 0) {
+    for (int y = std::max(dirty_.y0, 0); y <= std::min(dirty_.y1, screen.Height() - 1); ++y) {
+      const auto from = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::max(dirty_.x0, 0);
+      const auto to = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::min(dirty_.x1, screen.Width() - 1) + 1;
+      std::copy(now.begin() + from, now.begin() + to, shown_.begin() + from);
+    }
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (sent_.size() > kMostRectsSent) {
+    SDL_Rect all = sent_[0];
+    for (const SDL_Rect& r : sent_) SDL_UnionRect(&all, &r, &all);
+    sent_.assign(1, all);
+  }
+  if (!sent_.empty()) {
+    if (shadow_ != nullptr) {
+      for (SDL_Rect r : sent_) SDL_BlitSurface(shadow_, &r, surface, &r);
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size())) != 0) {
       error_ = SDL_GetError();
       return false;
     }

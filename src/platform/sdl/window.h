@@ -12,6 +12,8 @@
 #include "platform/model/screen.h"
 #include "platform/sdl/picture_scaler.h"
 
+#include <vector>
+
 namespace vurn::sdl {
 
 class Window {
@@ -54,6 +56,8 @@ class Window {
   std::uint32_t shownGeneration_ = 0;
   bool whole_ = true;
   DirtyRect dirty_;  // changes taken from the screen and not yet shown
+  std::vector<std::uint8_t> shown_;  // the colour indices as last shown
+  std::vector<SDL_Rect> sent_;
 };
 
 }  // namespace vurn::sdl
