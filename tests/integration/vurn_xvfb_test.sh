@@ -158,9 +158,17 @@ wait_for 20 title_shown
 wait_exit 10
 check "a close request in normal mode ends vurn with status 0 (got $status)" test "$status" = 0
 
+# ---- Normal mode: Ctrl+C in the terminal (SIGINT) ends vurn at once, status 0.
+start_vurn
+check "fourth run opens its window" test -n "$WID"
+wait_for 20 title_shown
+kill -INT "$VURN_PID"
+wait_exit 10
+check "SIGINT ends vurn with status 0 (got $status)" test "$status" = 0
+
 # ---- SIGTERM ends vurn even in Kid-Secure mode, status 0.
 start_vurn --kid-secure
-check "third run opens its window" test -n "$WID"
+check "Kid-Secure run opens its window" test -n "$WID"
 check "--kid-secure starts in Kid-Secure mode" wait_for 20 traced "kidsecure on"
 kill -TERM "$VURN_PID"
 wait_exit 10
