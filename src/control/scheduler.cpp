@@ -1,6 +1,5 @@
 #include "control/scheduler.h"
 
-#include "phases/phases.h"
 #include "platform/services.h"
 
 namespace vurn {
@@ -10,8 +9,7 @@ Routine PickRandomPhase() {
   for (;;) {
     const std::int16_t r = RoundToInt(Random() * 25);
     if (r > 23) continue;  // 24 and 25 draw again: 3 draws in 50
-    const char letter = static_cast<char>('a' + r);
-    if (PhaseExists(letter)) return PhaseRoutine(letter);
+    return PhaseRoutine(static_cast<char>('a' + r));
   }
 }
 

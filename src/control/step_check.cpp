@@ -49,7 +49,7 @@ void StepCheck() {
     TraceEvent("delay " + std::to_string(shared.delayCount));
     return;
   }
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'y' && PhaseExists(key[0])) {
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'y') {
     shared.holdPhase = 1;
     throw Transfer{PhaseRoutine(key[0])};
   }

@@ -10,17 +10,13 @@ constexpr std::array<PhaseFn, 25> kPhases = {
     PhaseA, PhaseB, PhaseC, PhaseD,                // a_to_d.cpp
     PhaseE, PhaseF, PhaseG, PhaseH,                // e_to_h.cpp
     PhaseI, PhaseJ, PhaseK, PhaseL,                // i_to_l.cpp
-    nullptr, nullptr, nullptr, nullptr, nullptr,   // M to Q: not built yet
-    nullptr, nullptr, nullptr,                     // R to T: not built yet
+    PhaseM, PhaseN, PhaseO, PhaseP, PhaseQ,        // m_to_q.cpp
+    PhaseR, PhaseS, PhaseT,                        // r_to_t.cpp
     PhaseU, PhaseV,                                // u_and_v.cpp
     PhaseW, PhaseX, PhaseY,                        // w_to_y.cpp
 };
 
 }  // namespace
-
-bool PhaseExists(char letter) {
-  return letter >= 'a' && letter <= 'y' && kPhases[letter - 'a'] != nullptr;
-}
 
 PhaseFn PhaseFunction(Routine phase) {
   return kPhases[static_cast<int>(phase) - static_cast<int>(Routine::PhaseA)];

@@ -27,6 +27,18 @@ void PhaseJ();
 void PhaseK();
 void PhaseL();
 
+// Phases M to Q: m_to_q.cpp.
+void PhaseM();
+void PhaseN();
+void PhaseO();
+void PhaseP();
+void PhaseQ();
+
+// Phases R to T: r_to_t.cpp.
+void PhaseR();
+void PhaseS();
+void PhaseT();
+
 // Phases U and V: u_and_v.cpp.
 void PhaseU();
 void PhaseV();
@@ -36,8 +48,7 @@ void PhaseW();
 void PhaseX();
 void PhaseY();
 
-// Whether the phase of a letter a..y exists yet, and its routine.
-bool PhaseExists(char letter);
+// The routine that draws a phase.
 PhaseFn PhaseFunction(Routine phase);
 
 }  // namespace vurn

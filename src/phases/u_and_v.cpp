@@ -3,6 +3,7 @@
 
 #include "control/shared_state.h"
 #include "control/step_check.h"
+#include "phases/bouncing_lines.h"
 #include "phases/phases.h"
 #include "platform/services.h"
 
@@ -37,26 +38,11 @@ void PhaseU() {
       // Read afresh every step: a + or - inside the StepChecks above counts at once.
       const int16 r = RoundToInt(static_cast<float>(shared.delayCount) / 10.0f);
       for (int i = 1; i <= r; ++i) BusyWait(77);
-      // Four separate tests on the old position. x < 1, not x < 0: a bar that starts at
-      // column 0 flips dx on every step and swings between columns 0 and -1.
-      if (y > 200) dy = static_cast<int16>(-dy);
-      if (y < 0) dy = static_cast<int16>(-dy);
-      if (x > 320) dx = static_cast<int16>(-dx);
-      if (x < 1) dx = static_cast<int16>(-dx);
-      y = static_cast<int16>(y + dy);
-      x = static_cast<int16>(x + dx);
-      if (k >= 22) {
-        if (c == 256) {
-          c = 0;
-        } else {
-          c = static_cast<int16>(c + 1);
-        }
-      }
-      if (k == 22) {
-        k = 0;
-      } else {
-        k = static_cast<int16>(k + 1);
-      }
+      // x < 1, not x < 0: a bar that starts at column 0 flips dx on every step and
+      // swings between columns 0 and -1.
+      BounceAndMove(y, dy, x, dx, 1);
+      if (k >= 22) AdvanceColour(c, 0);
+      CountColourTimer(k, 22);
     }
     // The doubling is 16-bit: from a delay of 16384 on it wraps negative and these
     // waits run no passes at all.

@@ -95,22 +95,11 @@ TEST_F(Scheduler, AComesHalfAsOftenAsTheOthersAndYNever) {
   const int draws = 60000;
   for (int i = 0; i < draws; ++i) ++counts[PhaseLetter(PickRandomPhase())];
   EXPECT_EQ(counts['Y'], 0);
-  int others = 0, built = 0;
-  for (char l = 'b'; l <= 'x'; ++l) {
-    if (!PhaseExists(l)) {
-      EXPECT_EQ(counts[static_cast<char>(l - 32)], 0) << l;
-      continue;
-    }
-    others += counts[static_cast<char>(l - 32)];
-    ++built;
-  }
-  const double each = static_cast<double>(others) / built;
-  for (char l = 'b'; l <= 'x'; ++l) {
-    if (PhaseExists(l)) {
-      EXPECT_NEAR(counts[static_cast<char>(l - 32)], each, each * 0.08) << l;
-    }
-  }
-  EXPECT_NEAR(counts['A'], each / 2, each * 0.06);
+  // r = round(Random * 25): 0 (A) and 25 half as likely as 1..24; 24 and 25 draw again.
+  const double each = draws / 23.5;
+  for (char l = 'B'; l <= 'X'; ++l) EXPECT_NEAR(counts[l], each, each * 0.06) << l;
+  EXPECT_NEAR(counts['A'], each / 2, each * 0.04);
+  EXPECT_EQ(EventsStartingWith("scheduler").size(), static_cast<std::size_t>(draws));
 }
 
 class PhaseContract : public ShowFixture {};

@@ -168,3 +168,34 @@ TEST(Palette, DefaultVgaEntries) {
 
 }  // namespace
 }  // namespace vurn
+
+namespace vurn {
+namespace {
+
+TEST(Screen, SlantedLinesLightBothEndsAndOnePixelPerStep) {
+  struct Case {
+    Point a, b;
+    int written;
+  };
+  const Case cases[] = {
+      {{0, 0}, {5, 5}, 6},       // a diagonal: one pixel per row and column
+      {{10, 2}, {2, 6}, 9},      // shallow, right to left: one per column
+      {{3, 0}, {5, 10}, 11},     // steep: one per row
+      {{-5, -5}, {5, 5}, 6},     // clipped: only the part on the screen
+      {{0, 0}, {2000000000, 1}, 320},  // far-off end: 64-bit steps, clipped to the row
+  };
+  for (const auto& c : cases) {
+    Screen s;
+    s.SetMode(ScreenMode::Vga13h);
+    EXPECT_EQ(s.DrawLine(c.a, c.b, 7), c.written) << c.a.x << "," << c.a.y;
+    if (c.a.x >= 0 && c.a.y >= 0) {
+      EXPECT_EQ(s.At(c.a.x, c.a.y), 7);
+    }
+    if (c.b.x < 320 && c.b.y < 200) {
+      EXPECT_EQ(s.At(c.b.x, c.b.y), 7);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vurn

@@ -10,6 +10,7 @@ namespace vurn {
 // integer; callers that keep the result in a 16-bit variable narrow it themselves.
 inline std::int32_t RoundToWide(double x) {
   const double r = std::nearbyint(x);  // default rounding mode: ties to even
+  if (std::isnan(r)) return 0;
   if (r >= 2147483647.0) return 2147483647;
   if (r <= -2147483648.0) return -2147483647 - 1;
   return static_cast<std::int32_t>(r);

@@ -106,14 +106,21 @@ int Screen::DrawLine(Point a, Point b, int colour) {
       (a.y >= height_ && b.y >= height_)) {
     return 0;
   }
-  const int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
-  const int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
-  int err = dx + dy;
-  int x = a.x, y = a.y, written = 0;
+  // 64-bit steps: far-off end points must not overflow the error terms.
+  const std::int64_t dx = std::llabs(std::int64_t{b.x} - a.x), sx = a.x < b.x ? 1 : -1;
+  const std::int64_t dy = -std::llabs(std::int64_t{b.y} - a.y), sy = a.y < b.y ? 1 : -1;
+  std::int64_t err = dx + dy;
+  std::int64_t x = a.x, y = a.y;
+  int written = 0;
   for (;;) {
-    written += Plot(x, y, c);
+    written += Plot(static_cast<int>(x), static_cast<int>(y), c);
     if (x == b.x && y == b.y) break;
-    const int e2 = 2 * err;
+    // Past an edge and moving away from it: nothing more can land on the screen.
+    if ((sx > 0 && x >= width_) || (sx < 0 && x < 0) || (sy > 0 && y >= height_) ||
+        (sy < 0 && y < 0)) {
+      break;
+    }
+    const std::int64_t e2 = 2 * err;
     if (e2 >= dy) { err += dy; x += sx; }
     if (e2 <= dx) { err += dx; y += sy; }
   }

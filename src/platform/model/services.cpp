@@ -135,9 +135,10 @@ void Reseed(double x) {
 }
 
 void BusyWait(int passes) {
-  // Each pass sets a scratch integer to 0, adds 1, multiplies by 22 and adds 222. The
-  // passes run for real (volatile keeps them), but the show's speed comes from the
-  // clock charge below, not from how fast this machine runs them.
+  // Each pass only updates a scratch integer that nothing reads (the pacing delay's
+  // pass: set it to 0, add 1, multiply by 22, add 222). The passes run for real
+  // (volatile keeps them), but the show's speed comes from the clock charge below,
+  // not from how fast this machine runs them.
   volatile std::int16_t scratch = 0;
   for (int i = 0; i < passes; ++i) {
     scratch = 0;

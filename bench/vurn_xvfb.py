@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""Benchmarks of the real program, vurn, in a private 1024x768 X server (Xvfb):
+
+  first frame   from starting the process to the first lit pixel of the title on screen
+  cpu           CPU seconds per wall second while the show runs in random mode
+  peak memory   the process's peak resident set (VmHWM)
+  key to frame  from a key press (XTest) to the frame that shows what the key did
+  key to tone   from a key press to the first sample of its first tone
+
+usage: vurn_xvfb.py PATH-TO-vurn [--cpu-seconds S] [--presses N] [--starts N]
+
+Sound goes to SDL's "disk" driver, which writes the samples to a file at the pace a
+device would take them; a watcher notes when each buffer arrives, so the time a tone's
+first sample was rendered can be read off the file.
+"""
+
+import argparse
+import os
+import random
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xprobe  # noqa: E402
+
+def start_vurn(vurn, display, work, args=(), audio_file=None):
+    trace = os.path.join(work, "trace.txt")
+    if os.path.exists(trace):
+        os.remove(trace)
+    env = dict(os.environ, DISPLAY=display)
+    if audio_file:
+        env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file)
+    else:
+        env.update(SDL_AUDIODRIVER="dummy")
+    started = time.monotonic()
+    process = subprocess.Popen([vurn, "--trace", trace, *args], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return process, trace, started
+
+
+def window_geometry(display, timeout=5.0):
+    """(x, y, width, height) of vurn's window on the screen."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        out = subprocess.run(["xdotool", "search", "--name", "^Vurn$", "getwindowgeometry", "--shell"],
+                             env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
+        values = dict(line.split("=", 1) for line in out.stdout.split() if "=" in line)
+        if {"X", "Y", "WIDTH", "HEIGHT"} <= values.keys():
+            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        time.sleep(0.02)
+    raise RuntimeError("vurn's window did not appear")
+
+
+def stop(process):
+    process.terminate()
+    try:
+        return process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return process.wait()
+
+
+def first_frames(vurn, display, work, starts):
+    """Seconds from starting vurn to the first lit pixel of the title text."""
+    d = xprobe.Display(display)
+    out = []
+    for _ in range(starts):
+        process, _, started = start_vurn(vurn, display, work)
+        seen = None
+        while time.monotonic() - started < 10:
+            # The whole screen's top third: wherever the window lands, the title's first
+            # rows are in it.
+            if d.grab(0, 0, 1024, 256).strip(b"\0"):
+                seen = time.monotonic() - started
+                break
+            time.sleep(0.0005)
+        stop(process)
+        if seen is None:
+            raise RuntimeError("no frame within 10 s")
+        out.append(seen)
+        time.sleep(0.3)  # the window gone, the screen black again
+    return out
+
+
+def cpu_and_memory(vurn, display, work, seconds):
+    """CPU seconds per wall second in random mode, and the peak resident set."""
+    d = xprobe.Display(display)
+    process, _, _ = start_vurn(vurn, display, work)
+    window_geometry(display)
+    time.sleep(0.5)
+    d.press("z")  # straight on to random mode
+    time.sleep(1.0)
+    cpu0, wall0 = xprobe.process_cpu_seconds(process.pid), time.monotonic()
+    time.sleep(seconds)
+    cpu1, wall1 = xprobe.process_cpu_seconds(process.pid), time.monotonic()
+    peak = xprobe.process_peak_rss_kib(process.pid)
+    stop(process)
+    return (cpu1 - cpu0) / (wall1 - wall0), peak
+
+
+class AudioWatcher:
+    """Notes the wall time each new piece of the disk driver's output file arrives."""
+
+    def __init__(self, path):
+        self.path = path
+        self.arrivals = []  # (wall time, file size after it)
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _run(self):
+        size = 0
+        while not self._stop.is_set():
+            try:
+                now_size = os.stat(self.path).st_size
+            except FileNotFoundError:
+                now_size = 0
+            if now_size != size:
+                self.arrivals.append((time.monotonic(), now_size))
+                size = now_size
+            time.sleep(0.0002)
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+
+
+
+class SampleClock:
+    """When each sample of the audio file was rendered. The driver takes one buffer of
+    BUFFER_BYTES (vurn asks for 512 frames of 16-bit mono) each period and writes it
+    through stdio, which hands a full 4 KiB on only when the next buffer's write finds no
+    room: the file reaching size S means the buffer beginning at byte S has just been
+    rendered. A straight line through (size, time) of those steps gives the time the
+    buffer at any offset was rendered; within a buffer, a sample sounds its offset after
+    the buffer's first."""
+
+    BUFFER_BYTES = 1024
+    RATE = 48000
+
+    def __init__(self, arrivals):
+        points = arrivals[1:]  # the first step may hold the driver's start-up
+        n = len(points)
+        if n < 2:
+            raise RuntimeError("the audio driver wrote too little")
+        mean_s = sum(p[1] for p in points) / n
+        mean_t = sum(p[0] for p in points) / n
+        slope = (sum((p[1] - mean_s) * (p[0] - mean_t) for p in points)
+                 / sum((p[1] - mean_s) ** 2 for p in points))
+        self.seconds_per_byte = slope
+        self.origin = mean_t - slope * mean_s
+        self.bytes_per_second = 1 / slope
+
+    def rendered_at(self, first_byte):
+        return self.origin + self.seconds_per_byte * first_byte
+
+    def byte_at(self, wall):
+        """The first byte of the buffer rendered at `wall`, less one buffer to spare."""
+        return (wall - self.origin) / self.seconds_per_byte - self.BUFFER_BYTES
+
+    def sounds_at(self, byte):
+        begun = byte - byte % self.BUFFER_BYTES
+        return self.rendered_at(begun) + (byte - begun) / 2 / self.RATE
+
+
+def changed_rows(a, b, width):
+    stride = width * 4
+    return {y for y in range(len(a) // stride) if a[y * stride:(y + 1) * stride] != b[y * stride:(y + 1) * stride]}
+
+
+def find_message_band(d, width=1024, height=768):
+    """Where + writes the new delay, found on the screen itself: the rows a + press
+    changes, less those the title's flashing frame changes by itself. Text row 14 lies
+    in the empty rows below the frame, so nothing else draws there during the title."""
+    noise = set()
+    previous = d.grab(0, 0, width, height)
+    for _ in range(20):
+        time.sleep(0.01)
+        now = d.grab(0, 0, width, height)
+        noise |= changed_rows(now, previous, width)
+        previous = now
+    d.press("KP_Add")
+    time.sleep(0.3)
+    after = d.grab(0, 0, width, height)
+    rows = sorted(changed_rows(after, previous, width) - noise)
+    if not rows:
+        raise RuntimeError("a + press changed nothing on the screen")
+    stride = width * 4
+    columns = [x for x in range(width)
+               if any(after[y * stride + 4 * x:y * stride + 4 * x + 3] != previous[y * stride + 4 * x:y * stride + 4 * x + 3]
+                      for y in rows)]
+    time.sleep(0.4)
+    return (columns[0], rows[0], columns[-1] - columns[0] + 1, rows[-1] - rows[0] + 1)
+
+
+def latencies(vurn, display, work, presses):
+    """Key to frame and key to tone for keypad + presses during the title."""
+    d = xprobe.Display(display)
+    audio = os.path.join(work, "audio.raw")
+    if os.path.exists(audio):
+        os.remove(audio)
+    process, trace, _ = start_vurn(vurn, display, work, audio_file=audio)
+    watcher = xprobe.TraceWatcher(trace)
+    sound = AudioWatcher(audio)
+    geometry = window_geometry(display)
+    time.sleep(1.0)
+    band = find_message_band(d)
+    samples = []
+    for _ in range(presses):
+        before = d.grab(*band)
+        pressed = d.press("KP_Add")
+        changed = None
+        while time.monotonic() - pressed < 1.0:
+            if d.grab(*band) != before:
+                changed = time.monotonic()
+                break
+        samples.append((pressed, changed))
+        # A spacing that is no whole number of refresh periods, so the presses fall at
+        # every point between two frames rather than at one.
+        time.sleep(0.4 + random.uniform(0, 0.017))
+    time.sleep(0.3)
+    stop(process)
+    watcher.stop()
+    sound.stop()
+
+    keys = [e for e in watcher.events("key") if e[2] == "key +"][1:]  # [0]: finding the band
+    tones = watcher.events("tone")
+    with open(audio, "rb") as f:
+        pcm = f.read()
+    clock = SampleClock(sound.arrivals)
+
+    frame, frame_net, tone = [], [], []
+    for i, (pressed, changed) in enumerate(samples):
+        if i >= len(keys) or changed is None:
+            continue
+        key_wall, key_show, _ = keys[i]
+        # The show's own part: the three tones of a key come first, each waiting for
+        # the one before it; the message is printed after the third.
+        after = [t for t in tones if t[1] >= key_show][:3]
+        if len(after) < 3:
+            continue
+        designed = after[2][1] - key_show
+        frame.append(changed - pressed)
+        frame_net.append(changed - pressed - designed)
+        # The first sample of the first tone after this press.
+        begin = max(0, int(clock.byte_at(pressed)))
+        first_byte = next((j for j in range(begin - begin % 2, len(pcm) - 1, 2)
+                           if pcm[j] or pcm[j + 1]), None)
+        if first_byte is None:
+            continue
+        tone.append(clock.sounds_at(first_byte) - pressed)
+    return {
+        "geometry": geometry,
+        "frame": frame,
+        "frame_net": frame_net,
+        "tone": tone,
+        "audio_bytes_per_second": clock.bytes_per_second,
+        "presses_seen": len(keys),
+    }
+
+
+def describe(name, values, unit=1000, suffix="ms"):
+    if not values:
+        return f"{name}: no samples"
+    return (f"{name}: median {statistics.median(values) * unit:.1f} {suffix}, "
+            f"min {min(values) * unit:.1f}, max {max(values) * unit:.1f} ({len(values)} samples)")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("vurn")
+    parser.add_argument("--cpu-seconds", type=float, default=30)
+    parser.add_argument("--presses", type=int, default=20)
+    parser.add_argument("--starts", type=int, default=5)
+    a = parser.parse_args()
+    server = xprobe.Xvfb("1024x768")
+    try:
+        with tempfile.TemporaryDirectory() as work:
+            frames = first_frames(a.vurn, server.display, work, a.starts)
+            cpu, peak = cpu_and_memory(a.vurn, server.display, work, a.cpu_seconds)
+            lat = latencies(a.vurn, server.display, work, a.presses)
+    finally:
+        server.close()
+    print(f"vurn under Xvfb 1024x768, window {lat['geometry'][2]}x{lat['geometry'][3]}"
+          f"+{lat['geometry'][0]}+{lat['geometry'][1]}")
+    print(describe("time to first frame", frames))
+    print(f"cpu per wall second (random mode, {a.cpu_seconds:.0f} s): {cpu:.3f}")
+    print(f"peak memory (VmHWM): {peak / 1024:.1f} MiB")
+    print(describe("key to frame, raw", lat["frame"]))
+    print(describe("key to frame, less the show's own tone waits", lat["frame_net"]))
+    print(describe("key to tone (its first sample rendered for the device)", lat["tone"]))
+    print(f"audio driver took {lat['audio_bytes_per_second']:.0f} bytes/s "
+          f"(48000 Hz mono 16-bit is 96000)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,88 @@
+// The simulator's command line on any bytes, one argument per line: every argument list
+// either parses or is refused with a one-line message, and what parses is usable: keys
+// with a poll from 1 or a show time that is not negative, key texts of the shapes the key
+// queue takes, and a key spelled back in its plain form parses to the same key.
+#include <cinttypes>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "platform/sim/sim_options.h"
+
+namespace {
+
+using vurn::sim::ScriptedKey;
+
+// The texts a scripted key may give: a printable character, a control key, NUL and a scan
+// code, or nothing at all (shift, ctrl and alt).
+bool IsKeyText(const std::string& t) {
+  if (t.empty()) return true;
+  if (t.size() == 2) return t[0] == '\0' && t[1] != '\0';
+  if (t.size() != 1) return false;
+  const auto c = static_cast<unsigned char>(t[0]);
+  return (c >= 32 && c <= 126) || c == 27 || c == '\r' || c == '\t' || c == '\b';
+}
+
+bool OneLine(const char* message) {
+  const std::string m = message;
+  return !m.empty() && m.find('\n') == std::string::npos;
+}
+
+void CheckKey(const ScriptedKey& key, const std::string& spec) {
+  FUZZ_CHECK(key.spelled == spec);
+  FUZZ_CHECK(IsKeyText(key.text));
+  const std::string name = spec.substr(spec.find(':') + 1);
+  std::string plain;
+  if (key.atPoll) {
+    FUZZ_CHECK(key.poll >= 1);
+    plain = "@" + std::to_string(key.poll) + ":" + name;
+  } else {
+    FUZZ_CHECK(key.time >= 0 && key.time <= 1'000'000'000'000'000'000);
+    // Below about a million seconds a double still holds every nanosecond.
+    if (key.time >= 1'000'000'000'000'000) return;
+    char when[48];
+    std::snprintf(when, sizeof when, "%" PRId64 ".%09" PRId64, key.time / 1'000'000'000,
+                  key.time % 1'000'000'000);
+    plain = std::string(when) + ":" + name;
+  }
+  const ScriptedKey again = vurn::sim::ParseScriptedKey(plain);
+  FUZZ_CHECK(again.atPoll == key.atPoll && again.poll == key.poll && again.time == key.time &&
+             again.text == key.text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> args;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t to = input.find('\n', from);
+    args.push_back(input.substr(from, to - from));
+    if (to == std::string::npos) break;
+    from = to + 1;
+  }
+
+  for (const std::string& a : args) {
+    try {
+      CheckKey(vurn::sim::ParseScriptedKey(a), a);
+    } catch (const std::invalid_argument& e) {
+      FUZZ_CHECK(OneLine(e.what()));
+    }
+  }
+
+  try {
+    const vurn::sim::SimOptions o = vurn::sim::ParseSimOptions(args);
+    FUZZ_CHECK(std::isfinite(o.clockSeconds) && o.clockSeconds >= 0);
+    FUZZ_CHECK(!o.seconds || *o.seconds >= 0);
+    for (const ScriptedKey& k : o.keys) CheckKey(k, k.spelled);
+  } catch (const std::invalid_argument& e) {
+    FUZZ_CHECK(OneLine(e.what()));
+  }
+  return 0;
+}

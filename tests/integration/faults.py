@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""The real program when the world around it fails or interferes, in a private X server;
+the cases vurn_xvfb_test.sh leaves out: without an audio device the show keeps the
+timing it has with one; a display that names no server gives one line on stderr and
+status 1 (vurn_xvfb_test.sh runs with no DISPLAY at all); SIGTERM in normal mode and
+SIGINT in both modes end the program at once with status 0 (vurn_xvfb_test.sh sends
+SIGTERM in Kid-Secure mode).
+
+usage: faults.py PATH-TO-vurn
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+import xprobe  # noqa: E402
+
+failures = []
+
+
+def check(what, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail else ""))
+    if not ok:
+        failures.append(what)
+
+
+class Run:
+    """One vurn in the X server, its trace followed as it is written."""
+
+    def __init__(self, vurn, display, work, audio="dummy", args=()):
+        self.trace = os.path.join(work, f"trace-{time.monotonic_ns()}.txt")
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=audio)
+        self.process = subprocess.Popen([vurn, "--trace", self.trace, *args], env=env,
+                                        stderr=subprocess.PIPE, text=True)
+        self.watcher = xprobe.TraceWatcher(self.trace)
+        self.display = xprobe.Display(display)
+        self.wait_for("title")
+        self.window = self.find_window(display)
+
+    def find_window(self, display):
+        out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Vurn$"],
+                             env=dict(os.environ, DISPLAY=display), capture_output=True,
+                             text=True, timeout=10)
+        return int(out.stdout.split()[0])
+
+    def wait_for(self, event, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = [e for e in self.watcher.events(event.split(" ")[0]) if e[2] == event
+                     or e[2].split(" ")[0] == event]
+            if found:
+                return found[-1]
+            time.sleep(0.01)
+        raise RuntimeError(f"no '{event}' in the trace within {timeout} s")
+
+    def kid_secure(self):
+        self.display.press("space")
+        self.wait_for("kidsecure on")
+
+    def finish(self, timeout=5.0):
+        """The exit status, or None when the program was still running after `timeout`."""
+        try:
+            status = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            status = None
+        return status
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.stderr = self.process.stderr.read()
+        self.watcher.stop()
+
+
+def no_audio(vurn, display, work):
+    """A bogus audio driver: a one-line note, then the show on the same timing."""
+    gaps = {}
+    for audio in ("dummy", "no-such-driver"):
+        run = Run(vurn, display, work, audio=audio)
+        try:
+            time.sleep(0.5)
+            run.display.press("KP_Add")
+            key = run.wait_for("key +")
+            delay = run.wait_for("delay")
+            # Wall time against show time from the key to the new delay: the three tones
+            # in between take their time whether or not anything plays them.
+            gaps[audio] = (delay[0] - key[0], delay[1] - key[1])
+            alive = run.process.poll() is None
+            run.process.send_signal(signal.SIGTERM)
+            status = run.finish()
+        finally:
+            run.close()
+        if audio != "dummy":
+            check("no audio device: the show runs on", alive)
+            check("no audio device: SIGTERM still ends it with status 0", status == 0, f"status {status}")
+            lines = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
+            check("no audio device: one line about it on stderr", len(lines) == 1, repr(run.stderr))
+    wall, show = gaps["no-such-driver"]
+    check("no audio device: the tones still take their time (wall matches show time)",
+          abs(wall - show) < 0.010 and show > 0.020, f"wall {wall * 1000:.1f} ms, show {show * 1000:.1f} ms")
+    with_sound = gaps["dummy"][0]
+    check("no audio device: the same timing as with one", abs(wall - with_sound) < 0.010,
+          f"{wall * 1000:.1f} ms silent, {with_sound * 1000:.1f} ms with a device")
+
+
+def no_display(vurn, work):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["DISPLAY"] = ":65000"  # no server there
+    process = subprocess.Popen([vurn], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True)
+    try:
+        status = process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        # Still running with nothing to show on: it must not pick a display of its own.
+        process.kill()
+        process.wait()
+        status = "still running after 5 s"
+    stderr = process.stderr.read()
+    check("no display: status 1", status == 1, f"status {status}")
+    lines = stderr.strip().splitlines()
+    check("no display: one line on stderr", len(lines) == 1 and lines[0].startswith("vurn:"),
+          repr(stderr))
+
+
+def signals(vurn, display, work):
+    for kid_secure, sig in ((False, signal.SIGTERM), (False, signal.SIGINT), (True, signal.SIGINT)):
+        mode = "Kid-Secure" if kid_secure else "normal"
+        run = Run(vurn, display, work)
+        try:
+            if kid_secure:
+                run.kid_secure()
+            else:
+                time.sleep(0.3)
+            sent = time.monotonic()
+            run.process.send_signal(sig)
+            status = run.finish(timeout=3)
+            took = time.monotonic() - sent
+        finally:
+            run.close()
+        check(f"{sig.name} in {mode} mode: status 0, at once", status == 0 and took < 1.0,
+              f"status {status}, {took * 1000:.0f} ms")
+
+
+def main():
+    vurn = sys.argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        no_display(vurn, work)
+        server = xprobe.Xvfb("1024x768")
+        try:
+            no_audio(vurn, server.display, work)
+            signals(vurn, server.display, work)
+        finally:
+            server.close()
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

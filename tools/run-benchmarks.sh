@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the benchmarks (never part of ctest) and prints their figures; BENCHMARKS.md
+# records them. Builds the normal build first.
+#   BUILD_DIR     the build to use (default build)
+#   BENCH_QUICK=1 shorter runs, for trying the script out
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)" >/dev/null
+
+echo "== machine"
+lscpu | grep -E '^(Model name|CPU\(s\)):' || true
+grep MemTotal /proc/meminfo || true
+uname -sr
+
+if [ ! -x "$BUILD_DIR/vurn_bench" ]; then
+  echo "run-benchmarks: $BUILD_DIR/vurn_bench was not built (Google Benchmark missing?)" >&2
+  exit 1
+fi
+echo "== the show in the simulator (Google Benchmark)"
+"$BUILD_DIR/vurn_bench" --benchmark_counters_tabular=true 2>/dev/null
+
+echo "== vurn-sim from the command line: an hour of show at the default delay"
+/usr/bin/time -f "wall %e s, cpu %U+%S s, peak rss %M KiB" "$BUILD_DIR/vurn-sim" --seconds 3600
+
+if [ -x "$BUILD_DIR/vurn" ]; then
+  echo "== vurn under Xvfb"
+  if [ "${BENCH_QUICK:-0}" = 1 ]; then
+    python3 bench/vurn_xvfb.py "$BUILD_DIR/vurn" --cpu-seconds 5 --presses 5 --starts 2
+  else
+    python3 bench/vurn_xvfb.py "$BUILD_DIR/vurn" --cpu-seconds 30 --presses 30 --starts 5
+  fi
+else
+  echo "== vurn was not built: no figures for the real program"
+fi
