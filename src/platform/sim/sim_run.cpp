@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "control/show.h"
 #include "platform/model/machine.h"
 #include "platform/sim/picture_files.h"
 #include "platform/sim/sim_host.h"
+#include "platform/sim/wav_file.h"
 
 namespace vurn::sim {
 
@@ -22,6 +24,8 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   }
   SimHost host(options.keys, options.polls, options.seconds);
   if (trace.is_open()) host.SetTraceSink([&](std::string_view line) { trace << line << '\n'; });
+  std::vector<Tone> tones;
+  if (!options.wavFile.empty()) host.SetToneSink([&](const Tone& t) { tones.push_back(t); });
 
   Machine machine(host, options.clockSeconds);
   ActiveMachine active(machine);
@@ -44,6 +48,10 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   }
   if (!options.pngFile.empty() && !WritePng(machine.screen, options.pngFile)) {
     error = "cannot write " + options.pngFile;
+    return 1;
+  }
+  if (!options.wavFile.empty() && !WriteWav(options.wavFile, tones, machine.clock.Now())) {
+    error = "cannot write " + options.wavFile + ": " + std::strerror(errno);
     return 1;
   }
   return status;
