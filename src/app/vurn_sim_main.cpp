@@ -20,10 +20,6 @@ int main(int argc, char** argv) {
     std::fputs(SimUsage().c_str(), stdout);
     return 0;
   }
-  if (!options.wavFile.empty()) {
-    std::fprintf(stderr, "vurn-sim: --wav is not available in this build yet\n");
-    return 2;
-  }
   std::string error;
   const int status = RunSimulation(options, error);
   if (!error.empty()) std::fprintf(stderr, "vurn-sim: %s\n", error.c_str());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The login session as a display manager would start it: the installed session entry's
-# command, alone on a bare X server (no window manager, no desktop). The show must come
-# up on the screen, start locked, keep every key, and end the session when it ends.
+# command, alone on a bare X server (no window manager, no desktop). The show must fill
+# the screen, start locked, keep every key, and end the session when it ends.
 # Skips (status 77) only when Xvfb is not installed.
 #   session_test.sh BUILD_DIR
 set -uo pipefail
@@ -72,9 +72,9 @@ wait_for 30 bash -c "xdotool search --name '^Vurn\$' >/dev/null 2>&1" &&
   WID=$(xdotool search --name '^Vurn$' | head -1)
 check "the show opens its window" test -n "$WID"
 check "the title starts" wait_for 20 traced "title 3000"
-geometry=$(xdotool getwindowgeometry "$WID" 2>/dev/null | awk '/Geometry/ {print $2}')
-check "with no window manager the window is still mapped, at least 640x480 (got $geometry)" \
-  awk -F x -v g="$geometry" 'BEGIN {split(g, s, "x"); exit !(s[1] >= 640 && s[2] >= 480)}'
+geometry() { xdotool getwindowgeometry "$WID" 2>/dev/null | awk '/Position|Geometry/ {print $2}' | tr '\n' ' '; }
+fills_screen() { [ "$(geometry)" = "0,0 1024x768 " ]; }
+check "with no window manager the show still fills the screen (got $(geometry))" wait_for 10 fills_screen
 # The screen as the child sees it: the title's white text on black.
 white() {
   import -window root "$WORK/screen.png" 2>/dev/null &&

@@ -65,6 +65,17 @@ check "the letter goes to the scheduler, not to its phase" bash -c "cut -d' ' -f
 check "the letter sounds the sweep" test "$(grep -c ' tone ' "$WORK/k.txt")" -eq 66
 check "Esc does not end the show" bash -c "! grep -q ' farewell$' '$WORK/k.txt'"
 
+# --wav: the run's sound, 16-bit mono at 44.1 kHz, as long as the run.
+"$SIM" --seconds 2 --key 0.5:x --wav "$WORK/x.wav"
+check "wav run exits 0" test $? -eq 0
+check "the WAV is a 16-bit mono PCM WAV at 44.1 kHz" \
+  bash -c "head -c 36 '$WORK/x.wav' | od -An -tx1 | tr -d ' \n' | grep -q '^52494646.\{8\}57415645666d7420100000000100010044ac000088580100'"
+# The stop comes at the first charge at or past two seconds.
+check "the WAV lasts the two seconds of the run" \
+  bash -c "s=\$(stat -c %s '$WORK/x.wav'); [ \$s -ge $((44 + 2 * 88200)) ] && [ \$s -le $((44 + 2 * 88200 + 2 * 441)) ]"
+
+check "the WAV is not silent" bash -c "tail -c +45 '$WORK/x.wav' | od -An -tx1 -v | tr -s ' ' '\n' | grep -qv '^00\$\|^\$'"
+
 # Bad options: one line on stderr, status 2.
 for bad in "--bogus" "--polls" "--polls x" "--key nope" "--key @0:a" "--key 1:notakey" "--seconds -1" "--clock abc"; do
   # shellcheck disable=SC2086

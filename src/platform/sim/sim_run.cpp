@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <vector>
 
 #include "control/show.h"
 #include "platform/model/machine.h"
 #include "platform/sim/gif_writer.h"
 #include "platform/sim/picture_files.h"
 #include "platform/sim/sim_host.h"
+#include "platform/sim/wav_file.h"
 
 namespace vurn::sim {
 
@@ -33,6 +35,8 @@ int RunSimulation(const SimOptions& options, std::string& error) {
     if (!gif.Open(options.gifFile, options.gifFps, error)) return 1;
     host.SetTimeSink([&](Machine& m) { gif.CatchUp(m.screen, std::min(m.clock.Now(), gifEnd)); });
   }
+  std::vector<Tone> tones;
+  if (!options.wavFile.empty()) host.SetToneSink([&](const Tone& t) { tones.push_back(t); });
 
   Machine machine(host, options.clockSeconds);
   ActiveMachine active(machine);
@@ -58,6 +62,10 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   }
   if (!options.pngFile.empty() && !WritePng(machine.screen, options.pngFile)) {
     error = "cannot write " + options.pngFile;
+    return 1;
+  }
+  if (!options.wavFile.empty() && !WriteWav(options.wavFile, tones, machine.clock.Now())) {
+    error = "cannot write " + options.wavFile + ": " + std::strerror(errno);
     return 1;
   }
   return status;

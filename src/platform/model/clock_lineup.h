@@ -1,0 +1,48 @@
+// Lines the show clock up with a wall clock. The show charges fixed costs to its own clock
+// and runs far faster than those costs on a modern machine, so the real host asks this
+// class, after every charge, whether to sleep; when the show has fallen behind (a slow
+// machine, a suspended laptop, a stalled window system) it re-bases instead of racing,
+// so a stall never turns into a burst. Pure arithmetic: the host owns the wall clock.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/model/cost_model.h"
+
+namespace vurn {
+
+// Wall time in nanoseconds, from any fixed origin (the host's monotonic clock).
+using WallTime = std::int64_t;
+
+class ClockLineup {
+ public:
+  // Ahead by less than minSleep: not worth a sleep, the show goes on (the next charge
+  // will find more). Behind by more than maxLag: re-base. Behind by less: catch up, so
+  // the small lateness of every wake-up does not add up to drift.
+  static constexpr std::int64_t kMinSleep = 1'000'000;   // 1 ms
+  static constexpr std::int64_t kMaxLag = 40'000'000;    // 40 ms, under three frames
+
+  ClockLineup(ShowTime show, WallTime wall, std::int64_t minSleep = kMinSleep,
+              std::int64_t maxLag = kMaxLag);
+
+  // The wall time at which show time `show` is due.
+  WallTime DueAt(ShowTime show) const { return wallBase_ + (show - showBase_); }
+  // The show time the wall clock stands at.
+  ShowTime ShowAt(WallTime wall) const { return showBase_ + (wall - wallBase_); }
+
+  // Given where both clocks stand: how long the host should sleep (0 for not at all).
+  // Re-bases first when the show is too far behind.
+  std::int64_t SleepFor(ShowTime show, WallTime wall);
+
+  // Makes `show` due at `wall` from now on.
+  void Rebase(ShowTime show, WallTime wall);
+  std::uint64_t Rebases() const { return rebases_; }
+
+ private:
+  ShowTime showBase_;
+  WallTime wallBase_;
+  std::int64_t minSleep_, maxLag_;
+  std::uint64_t rebases_ = 0;
+};
+
+}  // namespace vurn

@@ -1,0 +1,88 @@
+#include "platform/sdl/audio_output.h"
+
+#include "platform/sdl/quiet_stderr.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace vurn::sdl {
+namespace {
+
+constexpr int kWantedRate = 48000;
+// 512 frames: about 11 ms at 48 kHz, so a key's tones start well within 30 ms.
+constexpr Uint16 kWantedFrames = 512;
+// Room for the show's wake-ups to come a little late.
+constexpr std::int64_t kLeadMargin = 2'000'000;
+
+}  // namespace
+
+WallTime WallNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+AudioOutput::AudioOutput(int volume) {
+  const QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error_ = SDL_GetError();
+    return;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = kWantedRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kWantedFrames;
+  want.callback = &AudioOutput::Callback;
+  want.userdata = this;
+  // Whatever rate the device runs at, the synthesiser renders at it; SDL converts the
+  // rest (channels, sample format).
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (device_ == 0) {
+    error_ = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  rate_ = have.freq;
+  frames_ = have.samples;
+  lead_ = static_cast<std::int64_t>(frames_) * 1'000'000'000LL / rate_ + kLeadMargin;
+  synth_ = std::make_unique<Synth>(rate_, volume);
+  pending_.reserve(256);
+  taken_.reserve(256);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+AudioOutput::~AudioOutput() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+void AudioOutput::Queue(const Tone& tone) {
+  if (device_ == 0) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  pending_.push_back({tone, WallNow()});
+}
+
+void SDLCALL AudioOutput::Callback(void* self, Uint8* stream, int bytes) {
+  static_cast<AudioOutput*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream),
+                                        static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+}
+
+void AudioOutput::Fill(std::int16_t* out, std::size_t frames) {
+  const WallTime now = WallNow();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    taken_.swap(pending_);
+  }
+  for (const Queued& q : taken_) {
+    // The first sample of this buffer sounds about now: a run starts `lead_` after its
+    // first tone was queued, whichever buffer that falls in.
+    const std::int64_t wait = std::max<std::int64_t>(0, q.at + lead_ - now);
+    synth_->Add(q.tone, synth_->Position() + synth_->SamplesIn(wait));
+  }
+  taken_.clear();
+  synth_->Render(out, frames);
+}
+
+}  // namespace vurn::sdl

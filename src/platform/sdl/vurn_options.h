@@ -1,0 +1,27 @@
+// The real program's command line: vurn [OPTIONS] [TAIL...]
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vurn::sdl {
+
+struct VurnOptions {
+  std::string tail;  // every word that is not an option, joined with single blanks
+  bool windowed = false;
+  int volume;        // 0 to 100
+  bool mute = false;
+  std::string traceFile;
+  bool kidSecure = false;  // start in Kid-Secure mode
+  bool help = false;
+  bool version = false;
+  VurnOptions();
+};
+
+// Parses the arguments after the program name. Throws std::invalid_argument with a
+// one-line message on a bad option.
+VurnOptions ParseVurnOptions(const std::vector<std::string>& args);
+
+std::string VurnUsage();
+
+}  // namespace vurn::sdl

@@ -1,0 +1,163 @@
+#include "platform/sdl/window.h"
+
+#include <algorithm>
+
+#include "platform/model/palette.h"
+#include "platform/sdl/frame_diff.h"
+
+namespace vurn::sdl {
+namespace {
+
+constexpr int kWindowedWidth = 960, kWindowedHeight = 720;
+// More rectangles than this go to the window as their bounding box: each one is a
+// request of its own to the window system.
+constexpr std::size_t kMostRectsSent = 32;
+
+void Merge(DirtyRect& into, const DirtyRect& d) {
+  if (d.Empty()) return;
+  if (into.Empty()) {
+    into = d;
+    return;
+  }
+  into.x0 = std::min(into.x0, d.x0);
+  into.y0 = std::min(into.y0, d.y0);
+  into.x1 = std::max(into.x1, d.x1);
+  into.y1 = std::max(into.y1, d.y1);
+}
+
+}  // namespace
+
+Window::Window(bool windowed) {
+  const Uint32 flags = windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int w = kWindowedWidth, h = kWindowedHeight;
+  SDL_DisplayMode desktop;
+  // Full screen at the desktop's own size from the start: with no window manager to
+  // make it full screen, the window still covers the screen.
+  if (!windowed && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    w = desktop.w;
+    h = desktop.h;
+  }
+  window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (window_ == nullptr) {
+    error_ = SDL_GetError();
+    return;
+  }
+  // Full screen, the pointer would only sit in the middle of the picture.
+  if (!windowed) SDL_ShowCursor(SDL_DISABLE);
+}
+
+Window::~Window() {
+  if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+std::int64_t Window::RefreshPeriod() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return 1'000'000'000LL / mode.refresh_rate;
+  }
+  return 1'000'000'000LL / 60;
+}
+
+bool Window::Changed(Screen& screen) {
+  Merge(dirty_, screen.TakeDirty());
+  return whole_ || screen.ModeGeneration() != shownGeneration_ || !dirty_.Empty();
+}
+
+void Window::MapPalette(const SDL_PixelFormat* format) {
+  const auto& rgb = DefaultPalette();
+  for (std::size_t i = 0; i < rgb.size(); ++i) palette_[i] = SDL_MapRGB(format, rgb[i].r, rgb[i].g, rgb[i].b);
+  paletteFormat_ = format->format;
+}
+
+bool Window::Prepare() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  if (surface->w != surfaceW_ || surface->h != surfaceH_) {
+    surfaceW_ = surface->w;
+    surfaceH_ = surface->h;
+    whole_ = true;
+    if (shadow_ != nullptr) {
+      SDL_FreeSurface(shadow_);
+      shadow_ = nullptr;
+    }
+  }
+  // The scaler wants 32-bit pixels; a window with fewer bits per pixel gets them in a
+  // surface of its own, blitted over.
+  if (surface->format->BytesPerPixel != 4 && shadow_ == nullptr) {
+    shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (shadow_ == nullptr) {
+      error_ = SDL_GetError();
+      return false;
+    }
+    whole_ = true;
+  }
+  const SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
+  if (target->format->format != paletteFormat_) {
+    MapPalette(target->format);
+    whole_ = true;
+  }
+  return true;
+}
+
+bool Window::Present(Screen& screen) {
+  Changed(screen);
+  if (!Prepare()) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
+  if (screen.ModeGeneration() != shownGeneration_ || screen.Mode() != shownMode_ ||
+      scaler_.SourceWidth() != screen.Width() || scaler_.SourceHeight() != screen.Height()) {
+    shownGeneration_ = screen.ModeGeneration();
+    shownMode_ = screen.Mode();
+    whole_ = true;
+  }
+  if (whole_) scaler_.Layout(screen.Width(), screen.Height(), target->w, target->h);
+
+  const std::vector<std::uint8_t>& now = screen.Pixels();
+  sent_.clear();
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+  const int pitch = target->pitch / 4;
+  if (whole_) {
+    // The bars beside the picture, and the picture itself before the first mode.
+    for (int y = 0; y < target->h; ++y) std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, target->w, palette_[0]);
+    if (screen.Width() > 0) scaler_.Convert(now.data(), palette_, pixels, pitch, scaler_.Picture());
+    sent_.push_back({0, 0, target->w, target->h});
+    shown_ = now;
+  } else if (!dirty_.Empty() && shown_.size() == now.size()) {
+    for (const DirtyRect& r : ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
+      const PixelRect area = scaler_.Affected(r);
+      scaler_.Convert(now.data(), palette_, pixels, pitch, area);
+      sent_.push_back({area.x, area.y, area.w, area.h});
+    }
+    for (int y = std::max(dirty_.y0, 0); y <= std::min(dirty_.y1, screen.Height() - 1); ++y) {
+      const auto from = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::max(dirty_.x0, 0);
+      const auto to = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::min(dirty_.x1, screen.Width() - 1) + 1;
+      std::copy(now.begin() + from, now.begin() + to, shown_.begin() + from);
+    }
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (sent_.size() > kMostRectsSent) {
+    SDL_Rect all = sent_[0];
+    for (const SDL_Rect& r : sent_) SDL_UnionRect(&all, &r, &all);
+    sent_.assign(1, all);
+  }
+  if (!sent_.empty()) {
+    if (shadow_ != nullptr) {
+      for (SDL_Rect r : sent_) SDL_BlitSurface(shadow_, &r, surface, &r);
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size())) != 0) {
+      error_ = SDL_GetError();
+      return false;
+    }
+  }
+  dirty_ = {};
+  whole_ = false;
+  return true;
+}
+
+}  // namespace vurn::sdl

@@ -1,0 +1,63 @@
+// The window the show appears in, full screen or not, and how the framebuffer gets
+// into it. It draws into the window's own surface (on X11 a shared-memory image), and
+// converts only the part of the screen that changed since the last frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/model/screen.h"
+#include "platform/sdl/picture_scaler.h"
+
+#include <vector>
+
+namespace vurn::sdl {
+
+class Window {
+ public:
+  // Opens the window; on failure Ok() is false and Error() says why.
+  explicit Window(bool windowed);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool Ok() const { return window_ != nullptr; }
+  const std::string& Error() const { return error_; }
+  SDL_Window* Handle() const { return window_; }
+
+  // The display's refresh period, in nanoseconds (a 60 Hz guess when it does not say).
+  std::int64_t RefreshPeriod() const;
+
+  // The window's size or contents were lost: the next frame draws everything.
+  void Invalidate() { whole_ = true; }
+
+  // Takes what changed on `screen` since the last call; whether a frame would show it.
+  bool Changed(Screen& screen);
+
+  // Shows the screen as it stands. Returns false (and Error() says why) when the
+  // window's surface cannot be had.
+  bool Present(Screen& screen);
+
+ private:
+  bool Prepare();
+  void MapPalette(const SDL_PixelFormat* format);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* shadow_ = nullptr;  // only when the window's own pixels are not 32-bit
+  std::string error_;
+  PictureScaler scaler_;
+  std::array<std::uint32_t, 256> palette_{};
+  Uint32 paletteFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+  int surfaceW_ = -1, surfaceH_ = -1;
+  ScreenMode shownMode_ = ScreenMode::Text;
+  std::uint32_t shownGeneration_ = 0;
+  bool whole_ = true;
+  DirtyRect dirty_;  // changes taken from the screen and not yet shown
+  std::vector<std::uint8_t> shown_;  // the colour indices as last shown
+  std::vector<SDL_Rect> sent_;
+};
+
+}  // namespace vurn::sdl

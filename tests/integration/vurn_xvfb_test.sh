@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Runs the real vurn in a virtual X server under a window manager: keys go in with
+# xdotool, the picture comes back as screenshots (x_probe), events from vurn's --trace.
+# Skips (status 77) only when Xvfb is not installed.
+set -uo pipefail
+VURN=${1:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
+PROBE=${2:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed (Debian package xvfb)"
+  exit 77
+fi
+for tool in xdotool openbox; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+failures=0
+passes=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+# wait_for SECONDS COMMAND...: polls until COMMAND succeeds; fails after SECONDS.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# Trace lines are "<poll> <show seconds> <event>".
+TRACE=$WORK/trace.txt
+traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
+# Whether an event matching $2 came after the last event matching $1.
+traced_after() {
+  awk -v a="^[0-9]+ [0-9.]+ $1\$" -v b="^[0-9]+ [0-9.]+ $2\$" '$0 ~ a {seen = 1; found = 0; next} seen && $0 ~ b {found = 1} END {exit !found}' "$TRACE"
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# The screen: white, black, grey and coloured pixels of a part of the picture, in the
+# 640x480 picture's own coordinates.
+counts() { "$PROBE" sample "$WID" "$@"; }
+field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
+title_shown() {
+  # Rows 2 and 3 of the title text, inside the flashing frame: white on black only.
+  local c
+  c=$(counts 48 16 300 47) || return 1
+  [ "$(field white <<<"$c")" -gt 300 ] && [ "$(field colour <<<"$c")" -eq 0 ] &&
+    [ "$(field black <<<"$c")" -gt "$(field white <<<"$c")" ]
+}
+colourful() { [ "$(counts 0 0 639 479 | field colour)" -gt 2000 ]; }
+
+# A virtual screen of 1024x768 on a free display number, a window manager, and a
+# second window for Alt+Tab to switch to.
+exec 3>"$WORK/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+exec 3>&-
+wait_for 20 test -s "$WORK/display" || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$WORK/display")"
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+"$PROBE" wait-wm 20 || { echo "FAIL: openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
+"$PROBE" other-window &
+PIDS+=($!)
+wait_for 20 xdotool search --name '^other$' >/dev/null || { echo "FAIL: no second window"; exit 1; }
+
+# start_vurn ARGS...: vurn in a window with a trace; sets VURN_PID and WID. No sound
+# driver, so the run shows the no-sound path the same on every machine.
+start_vurn() {
+  rm -f "$TRACE" "$WORK/status"
+  (SDL_AUDIODRIVER=none exec "$VURN" --windowed --trace "$TRACE" "$@" 2>"$WORK/stderr") &
+  VURN_PID=$!
+  PIDS+=("$VURN_PID")
+  WID=""
+  local deadline=$((SECONDS + 30))
+  while [ -z "$WID" ] && ((SECONDS < deadline)) && alive "$VURN_PID"; do
+    WID=$(xdotool search --name '^Vurn$' 2>/dev/null | head -1)
+    [ -n "$WID" ] || sleep 0.1
+  done
+  [ -n "$WID" ] && xdotool windowactivate --sync "$WID" 2>/dev/null
+}
+# wait_exit SECONDS: waits for vurn to end and sets status to its exit status.
+wait_exit() {
+  status=timeout
+  wait_for "$1" gone "$VURN_PID" || return
+  wait "$VURN_PID"
+  status=$?
+}
+
+# ---- The whole way through: title, a phase, Kid-Secure mode and out, the farewell.
+start_vurn
+check "vurn opens its window" test -n "$WID"
+check "the title is shown, white on black" wait_for 20 title_shown
+check "no sound device: one line on stderr" bash -c "[ \$(wc -l <'$WORK/stderr') -eq 1 ] && grep -q 'no sound' '$WORK/stderr'"
+
+xdotool key z
+check "z is read" wait_for 20 traced "key z"
+check "z starts a phase" wait_for 20 traced_after "key z" "phase [A-Y]"
+check "the phase draws in colour" wait_for 20 colourful
+
+xdotool key space
+check "Space shows the banner with its flickering line" "$PROBE" banner "$WID" 20
+check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
+
+xdotool key alt+F4
+check "Alt+F4 reaches vurn as a key" wait_for 20 traced "key #0k"
+check "Alt+F4 leaves vurn running" alive "$VURN_PID"
+
+"$PROBE" close "$WID"
+xdotool key x  # events come in order: once x is read, the close request has been seen
+check "a key after the close request is read" wait_for 20 traced "key x"
+check "the close request leaves vurn running" alive "$VURN_PID"
+
+xdotool key alt+Tab
+check "Alt+Tab reaches vurn as a key" wait_for 20 traced "key #0#165"
+xdotool key y
+check "keys still reach vurn after Alt+Tab" wait_for 20 traced "key y"
+check "vurn keeps the focus" test "$(xdotool getwindowfocus)" = "$WID"
+
+# Each key's sweep throws away keys that wait meanwhile; the Esc presses come once the
+# next phase has started.
+check "a phase starts after y" wait_for 20 traced_after "key y" "phase [A-Y]"
+xdotool key --delay 150 Escape Escape Escape
+check "three Esc presses turn Kid-Secure mode off" wait_for 20 traced "kidsecure off"
+check "a phase starts in normal mode" wait_for 20 traced_after "kidsecure off" "phase [A-Y]"
+xdotool key Escape
+wait_exit 20
+check "Esc ends vurn with status 0 (got $status)" test "$status" = 0
+check "the farewell ran" traced "farewell"
+check "the trace ends with exit 0" bash -c "tail -1 '$TRACE' | grep -q ' exit 0$'"
+check "the window is gone" bash -c "! xdotool search --name '^Vurn$' >/dev/null 2>&1"
+
+# ---- Normal mode: a close request ends vurn at once, status 0.
+start_vurn
+check "second run opens its window" test -n "$WID"
+wait_for 20 title_shown
+"$PROBE" close "$WID"
+wait_exit 10
+check "a close request in normal mode ends vurn with status 0 (got $status)" test "$status" = 0
+
+# ---- Normal mode: Ctrl+C in the terminal (SIGINT) ends vurn at once, status 0.
+start_vurn
+check "fourth run opens its window" test -n "$WID"
+wait_for 20 title_shown
+kill -INT "$VURN_PID"
+wait_exit 10
+check "SIGINT ends vurn with status 0 (got $status)" test "$status" = 0
+
+# ---- SIGTERM ends vurn even in Kid-Secure mode, status 0.
+start_vurn --kid-secure
+check "Kid-Secure run opens its window" test -n "$WID"
+check "--kid-secure starts in Kid-Secure mode" wait_for 20 traced "kidsecure on"
+kill -TERM "$VURN_PID"
+wait_exit 10
+check "SIGTERM in Kid-Secure mode ends vurn with status 0 (got $status)" test "$status" = 0
+
+# ---- No display: one line, status 1.
+timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$VURN" >"$WORK/out" 2>"$WORK/err"
+status=$?
+check "no display gives status 1 (got $status)" test "$status" -eq 1
+check "no display gives one line on stderr" test "$(wc -l <"$WORK/err")" -eq 1
+
+echo "vurn_xvfb: $passes passed, $failures failed"
+test "$failures" -eq 0

@@ -1,0 +1,203 @@
+// SDL's keyboard events as key texts: what each KEYDOWN gives itself, what a TEXTINPUT
+// gives, and how the two pair up so that one press gives one key text.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/model/key_text.h"
+#include "platform/sdl/key_mapping.h"
+
+namespace vurn::sdl {
+namespace {
+
+std::string Ext(int code) { return ExtendedKey(static_cast<std::uint8_t>(code)); }
+std::string Ctl(int code) { return std::string(1, static_cast<char>(code)); }
+
+TEST(KeyDownText, GivesTheKeysThatTypeNoCharacter) {
+  const struct Case {
+    const char* what;
+    SDL_Keycode sym;
+    SDL_Scancode scancode;
+    Uint16 mod;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, Ctl(27)},
+      {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, "\r"},
+      {"keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NUM, "\r"},
+      {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0, "\b"},
+      {"Tab", SDLK_TAB, SDL_SCANCODE_TAB, 0, "\t"},
+      {"Shift+Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT, Ext(15)},
+      {"Ctrl+Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LCTRL, Ext(148)},
+      {"Alt+Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LALT, Ext(165)},
+      {"Ctrl+A", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, Ctl(1)},
+      {"Ctrl+Z", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, Ctl(26)},
+      {"Ctrl+Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT, Ctl(3)},
+      // Ctrl follows the layout's letter: on AZERTY the key where Q sits types A.
+      {"Ctrl+A on AZERTY", SDLK_a, SDL_SCANCODE_Q, KMOD_LCTRL, Ctl(1)},
+      {"Alt+Q", SDLK_q, SDL_SCANCODE_Q, KMOD_LALT, Ext(16)},
+      {"Alt+P", SDLK_p, SDL_SCANCODE_P, KMOD_LALT, Ext(25)},
+      {"Alt+A", SDLK_a, SDL_SCANCODE_A, KMOD_LALT, Ext(30)},
+      {"Alt+L", SDLK_l, SDL_SCANCODE_L, KMOD_LALT, Ext(38)},
+      {"Alt+Z", SDLK_z, SDL_SCANCODE_Z, KMOD_LALT, Ext(44)},
+      {"Alt+M", SDLK_m, SDL_SCANCODE_M, KMOD_LALT, Ext(50)},
+      // Alt goes by the key's place, as the PC's scan codes did.
+      {"Alt+A on AZERTY", SDLK_a, SDL_SCANCODE_Q, KMOD_LALT, Ext(16)},
+      {"Ctrl+Alt+A: Alt wins", SDLK_a, SDL_SCANCODE_A, KMOD_LALT | KMOD_LCTRL, Ext(30)},
+      {"AltGr+Q types what the layout says", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, std::nullopt},
+      {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, Ext(59)},
+      {"F10", SDLK_F10, SDL_SCANCODE_F10, 0, Ext(68)},
+      {"F11", SDLK_F11, SDL_SCANCODE_F11, 0, Ext(133)},
+      {"F12", SDLK_F12, SDL_SCANCODE_F12, 0, Ext(134)},
+      {"Shift+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_LSHIFT, Ext(84)},
+      {"Shift+F10", SDLK_F10, SDL_SCANCODE_F10, KMOD_RSHIFT, Ext(93)},
+      {"Shift+F12", SDLK_F12, SDL_SCANCODE_F12, KMOD_LSHIFT, Ext(136)},
+      {"Ctrl+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_LCTRL, Ext(94)},
+      {"Ctrl+F11", SDLK_F11, SDL_SCANCODE_F11, KMOD_LCTRL, Ext(137)},
+      {"Alt+F4", SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT, Ext(107)},
+      {"right Alt+F4", SDLK_F4, SDL_SCANCODE_F4, KMOD_RALT, Ext(107)},
+      {"Alt+F12", SDLK_F12, SDL_SCANCODE_F12, KMOD_LALT, Ext(140)},
+      {"Ctrl+Alt+F2: Alt wins", SDLK_F2, SDL_SCANCODE_F2, KMOD_LALT | KMOD_LCTRL, Ext(105)},
+      {"Home", SDLK_HOME, SDL_SCANCODE_HOME, 0, Ext(71)},
+      {"Up", SDLK_UP, SDL_SCANCODE_UP, 0, Ext(72)},
+      {"PgUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, 0, Ext(73)},
+      {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, 0, Ext(75)},
+      {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, 0, Ext(77)},
+      {"End", SDLK_END, SDL_SCANCODE_END, 0, Ext(79)},
+      {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_NUM, Ext(80)},
+      {"PgDn", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, 0, Ext(81)},
+      {"Ins", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, Ext(82)},
+      {"Del", SDLK_DELETE, SDL_SCANCODE_DELETE, 0, Ext(83)},
+      {"Shift+Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_LSHIFT, Ext(72)},
+      {"keypad 7, Num Lock off", SDLK_KP_7, SDL_SCANCODE_KP_7, 0, Ext(71)},
+      {"keypad 8, Num Lock off", SDLK_KP_8, SDL_SCANCODE_KP_8, 0, Ext(72)},
+      {"keypad 5, Num Lock off", SDLK_KP_5, SDL_SCANCODE_KP_5, 0, Ext(76)},
+      {"keypad 3, Num Lock off", SDLK_KP_3, SDL_SCANCODE_KP_3, 0, Ext(81)},
+      {"keypad 0, Num Lock off", SDLK_KP_0, SDL_SCANCODE_KP_0, 0, Ext(82)},
+      {"keypad point, Num Lock off", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, 0, Ext(83)},
+      {"keypad 7, Num Lock on: its text", SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NUM, std::nullopt},
+      {"keypad +: its text", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, 0, std::nullopt},
+      {"keypad -: its text", SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, KMOD_NUM, std::nullopt},
+      {"left Super", SDLK_LGUI, SDL_SCANCODE_LGUI, 0, Ext(91)},
+      {"right Super", SDLK_RGUI, SDL_SCANCODE_RGUI, 0, Ext(92)},
+      {"Menu", SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, 0, Ext(93)},
+      {"a: its text", SDLK_a, SDL_SCANCODE_A, 0, std::nullopt},
+      {"Shift+a: its text", SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, std::nullopt},
+      {"Super+a: its text", SDLK_a, SDL_SCANCODE_A, KMOD_LGUI, std::nullopt},
+      {"Space: its text", SDLK_SPACE, SDL_SCANCODE_SPACE, 0, std::nullopt},
+      {"Alt+1: its text", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, std::nullopt},
+      {"Ctrl+1: nothing to type", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, std::nullopt},
+      {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, std::nullopt},
+      {"Ctrl alone", SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL, std::nullopt},
+      {"Alt alone", SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT, std::nullopt},
+      {"Caps Lock", SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, 0, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyDownText(c.sym, c.scancode, c.mod), c.text) << c.what;
+}
+
+TEST(TextInputKeys, KeepsPrintableAsciiOnly) {
+  const struct Case {
+    const char* text;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"a", {"a"}},       {"A", {"A"}},          {" ", {" "}},    {"~", {"~"}}, {"+", {"+"}},
+      {"\xc3\xa9", {}},   // é
+      {"a\xc3\xa9z", {"a", "z"}},
+      {"\xe2\x82\xac", {}},  // €
+      {"ab", {"a", "b"}},  {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextInputKeys(c.text), c.keys) << c.text;
+}
+
+// Events as SDL sends them.
+SDL_Event Down(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod, Uint32 ms, Uint8 repeat = 0) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.timestamp = ms;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = repeat;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.mod = mod;
+  return e;
+}
+SDL_Event Up(SDL_Keycode sym, SDL_Scancode scancode, Uint32 ms) {
+  SDL_Event e = Down(sym, scancode, 0, ms);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  return e;
+}
+SDL_Event Text(const char* text, Uint32 ms) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.timestamp = ms;
+  SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+  return e;
+}
+SDL_Event Focus(Uint32 ms) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.timestamp = ms;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  return e;
+}
+
+TEST(KeyboardReader, OnePressGivesOneKeyText) {
+  const struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    std::vector<std::string> keys;
+    int wentDown;
+  } cases[] = {
+      {"a: from its text", {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), Text("a", 100), Up(SDLK_a, SDL_SCANCODE_A, 180)},
+       {"a"}, 1},
+      {"Shift+a: the layout's capital",
+       {Down(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, 90), Down(SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, 100),
+        Text("A", 100)},
+       {"A"}, 2},
+      {"Alt+a: its own text, the letter's text dropped",
+       {Down(SDLK_a, SDL_SCANCODE_A, KMOD_LALT, 100), Text("a", 100)}, {Ext(30)}, 1},
+      {"Super+a: the letter's text", {Down(SDLK_a, SDL_SCANCODE_A, KMOD_LGUI, 100), Text("a", 100)}, {"a"}, 1},
+      {"Ctrl+c: no text comes", {Down(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, 100)}, {Ctl(3)}, 1},
+      {"Esc, then b: each its own",
+       {Down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, 100), Up(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 150),
+        Down(SDLK_b, SDL_SCANCODE_B, 0, 200), Text("b", 200)},
+       {Ctl(27), "b"}, 2},
+      {"Esc, then a text with no key on the keymap",
+       {Down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, 100), Text("x", 140)}, {Ctl(27), "x"}, 2},
+      {"a text with no key on the keymap is a key going down", {Text("q", 100)}, {"q"}, 1},
+      {"keypad + types +", {Down(SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NUM, 100), Text("+", 100)}, {"+"}, 1},
+      {"keypad 7 with Num Lock on types 7",
+       {Down(SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NUM, 100), Text("7", 100)}, {"7"}, 1},
+      {"keypad 7 with Num Lock off is Home", {Down(SDLK_KP_7, SDL_SCANCODE_KP_7, 0, 100)}, {Ext(71)}, 1},
+      {"a held: repeats give more, only the first went down",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), Text("a", 100), Down(SDLK_a, SDL_SCANCODE_A, 0, 600, 1),
+        Text("a", 600), Down(SDLK_a, SDL_SCANCODE_A, 0, 633, 1), Text("a", 633)},
+       {"a", "a", "a"}, 1},
+      {"Up held", {Down(SDLK_UP, SDL_SCANCODE_UP, 0, 100), Down(SDLK_UP, SDL_SCANCODE_UP, 0, 600, 1)},
+       {Ext(72), Ext(72)}, 1},
+      {"Shift alone: down, no key text", {Down(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, 100)}, {}, 1},
+      {"a window event between a key and its text changes nothing",
+       {Down(SDLK_a, SDL_SCANCODE_A, KMOD_LALT, 100), Focus(100), Text("a", 100)}, {Ext(30)}, 1},
+      {"a dead key, then e: the accented letter is dropped",
+       {Down(SDLK_UNKNOWN, SDL_SCANCODE_LEFTBRACKET, 0, 100), Down(SDLK_e, SDL_SCANCODE_E, 0, 200),
+        Text("\xc3\xa9", 200)},
+       {}, 2},
+  };
+  for (const Case& c : cases) {
+    KeyboardReader reader;
+    std::vector<std::string> keys;
+    int wentDown = 0;
+    for (const SDL_Event& e : c.events) {
+      const auto r = reader.OnEvent(e);
+      keys.insert(keys.end(), r.keys.begin(), r.keys.end());
+      wentDown += r.wentDown;
+    }
+    EXPECT_EQ(keys, c.keys) << c.what;
+    EXPECT_EQ(wentDown, c.wentDown) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vurn::sdl

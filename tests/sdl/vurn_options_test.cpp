@@ -1,0 +1,108 @@
+// vurn's command line: options anywhere, every other word joins the tail as the show
+// reads it, and a bad option is an error.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/model/number_reader.h"
+#include "platform/model/synth.h"
+#include "platform/sdl/vurn_options.h"
+
+namespace vurn::sdl {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(VurnOptions, Defaults) {
+  const VurnOptions o = ParseVurnOptions({});
+  EXPECT_EQ(o.tail, "");
+  EXPECT_FALSE(o.windowed);
+  EXPECT_EQ(o.volume, Synth::kDefaultVolume);
+  EXPECT_FALSE(o.mute);
+  EXPECT_EQ(o.traceFile, "");
+  EXPECT_FALSE(o.kidSecure);
+  EXPECT_FALSE(o.help);
+  EXPECT_FALSE(o.version);
+}
+
+TEST(VurnOptions, ReadsEachOption) {
+  const VurnOptions o = ParseVurnOptions(
+      {"--windowed", "--volume", "55", "--mute", "--trace", "t.txt", "--kid-secure", "--help", "--version"});
+  EXPECT_TRUE(o.windowed);
+  EXPECT_EQ(o.volume, 55);
+  EXPECT_TRUE(o.mute);
+  EXPECT_EQ(o.traceFile, "t.txt");
+  EXPECT_TRUE(o.kidSecure);
+  EXPECT_TRUE(o.help);
+  EXPECT_TRUE(o.version);
+  EXPECT_EQ(o.tail, "");
+  EXPECT_EQ(ParseVurnOptions({"--volume", "0"}).volume, 0);
+  EXPECT_EQ(ParseVurnOptions({"--volume", "100"}).volume, 100);
+}
+
+TEST(VurnOptions, OtherWordsAreTheTailAsTheShowReadsIt) {
+  const struct Case {
+    Args args;
+    std::string tail;
+    std::optional<std::int16_t> delay;
+  } cases[] = {
+      {{"500"}, "500", 500},
+      {{"5", "0", "0"}, "5 0 0", 500},
+      {{"-7"}, "-7", -7},
+      {{"hello"}, "hello", 0},
+      {{"--windowed", "2E2"}, "2E2", 200},
+      {{"&H10", "--mute"}, "&H10", 16},
+      {{"1", "--windowed", "2"}, "1 2", 12},
+      {{"-", "7"}, "- 7", -7},
+      {{"--", "--windowed"}, "--windowed", 0},  // after "--" every word is the tail's
+      {{}, "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const VurnOptions o = ParseVurnOptions(c.args);
+    EXPECT_EQ(o.tail, c.tail) << c.tail;
+    EXPECT_EQ(DelayFromTail(o.tail), c.delay) << c.tail;
+  }
+  EXPECT_FALSE(ParseVurnOptions({"--", "--windowed"}).windowed);
+}
+
+TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
+  const struct Case {
+    Args args;
+    std::string named;
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--Windowed"}, "--Windowed"},
+      {{"--windowed=1"}, "--windowed=1"},
+      {{"500", "--fullscreen"}, "--fullscreen"},
+      {{"--volume"}, "--volume"},
+      {{"--volume", "101"}, "101"},
+      {{"--volume", "-1"}, "-1"},
+      {{"--volume", "loud"}, "loud"},
+      {{"--volume", "50%"}, "50%"},
+      {{"--volume", ""}, "--volume"},
+      {{"--trace"}, "--trace"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseVurnOptions(c.args);
+      ADD_FAILURE() << "accepted: " << c.named;
+    } catch (const std::invalid_argument& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.named), std::string::npos) << message;
+      EXPECT_NE(message.find("--help"), std::string::npos) << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(VurnOptions, UsageNamesEveryOption) {
+  const std::string usage = VurnUsage();
+  for (const char* option : {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version", "--help"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace vurn::sdl
