@@ -67,7 +67,9 @@ title_shown() {
   [ "$(field white <<<"$c")" -gt 300 ] && [ "$(field colour <<<"$c")" -eq 0 ] &&
     [ "$(field black <<<"$c")" -gt "$(field white <<<"$c")" ]
 }
-colourful() { [ "$(counts 0 0 639 479 | field colour)" -gt 2000 ]; }
+# A phase has drawn: the title's text is gone (a new mode clears the screen), or colour
+# shows below the title's frame, where the title has only white text.
+phase_drawn() { ! title_shown || [ "$(counts 0 200 639 479 | field colour)" -gt 300 ]; }
 
 # A virtual screen of 1024x768 on a free display number, a window manager, and a
 # second window for Alt+Tab to switch to.
@@ -87,7 +89,12 @@ wait_for 20 xdotool search --name '^other$' >/dev/null || { echo "FAIL: no secon
 # start_vurn ARGS...: vurn in a window with a trace; sets VURN_PID and WID. No sound
 # driver, so the run shows the no-sound path the same on every machine.
 start_vurn() {
-  rm -f "$TRACE" "$WORK/status"
+  # One at a time: a run that failed to end must not be mistaken for the next one.
+  if [ -n "${VURN_PID:-}" ] && alive "$VURN_PID"; then
+    kill -KILL "$VURN_PID"
+    wait "$VURN_PID" 2>/dev/null
+  fi
+  rm -f "$TRACE"
   (SDL_AUDIODRIVER=none exec "$VURN" --windowed --trace "$TRACE" "$@" 2>"$WORK/stderr") &
   VURN_PID=$!
   PIDS+=("$VURN_PID")
@@ -116,7 +123,7 @@ check "no sound device: one line on stderr" bash -c "[ \$(wc -l <'$WORK/stderr')
 xdotool key z
 check "z is read" wait_for 20 traced "key z"
 check "z starts a phase" wait_for 20 traced_after "key z" "phase [A-Y]"
-check "the phase draws in colour" wait_for 20 colourful
+check "the phase draws" wait_for 20 phase_drawn
 
 xdotool key space
 check "Space shows the banner with its flickering line" "$PROBE" banner "$WID" 20
@@ -137,9 +144,17 @@ xdotool key y
 check "keys still reach vurn after Alt+Tab" wait_for 20 traced "key y"
 check "vurn keeps the focus" test "$(xdotool getwindowfocus)" = "$WID"
 
+# A new window takes the focus: vurn takes it back and keeps the keys.
+"$PROBE" intruder intruder >"$WORK/intruder" &
+PIDS+=($!)
+check "a new window takes the focus" wait_for 20 grep -q focused "$WORK/intruder"
+check "vurn takes the focus back" wait_for 20 bash -c "[ \"\$(xdotool getwindowfocus)\" = '$WID' ]"
+xdotool key w
+check "keys reach vurn after another window took the focus" wait_for 20 traced "key w"
+
 # Each key's sweep throws away keys that wait meanwhile; the Esc presses come once the
 # next phase has started.
-check "a phase starts after y" wait_for 20 traced_after "key y" "phase [A-Y]"
+check "a phase starts after w" wait_for 20 traced_after "key w" "phase [A-Y]"
 xdotool key --delay 150 Escape Escape Escape
 check "three Esc presses turn Kid-Secure mode off" wait_for 20 traced "kidsecure off"
 check "a phase starts in normal mode" wait_for 20 traced_after "kidsecure off" "phase [A-Y]"
@@ -173,6 +188,30 @@ check "--kid-secure starts in Kid-Secure mode" wait_for 20 traced "kidsecure on"
 kill -TERM "$VURN_PID"
 wait_exit 10
 check "SIGTERM in Kid-Secure mode ends vurn with status 0 (got $status)" test "$status" = 0
+
+# ---- Any key going down cuts a timed wait short, Shift too. Phase U spends most of its
+# time in one-second waits between its bursts, each of which reseeds: with Shift going
+# down four times a second, the bursts come much faster.
+start_vurn
+check "phase U run opens its window" test -n "$WID"
+wait_for 20 title_shown
+xdotool key u
+wait_for 20 traced "phase U"
+start=$(awk '/ phase U$/ {print $2; exit}' "$TRACE")
+start=${start:-0}
+sleep 8
+for _ in $(seq 32); do
+  xdotool key shift
+  sleep 0.25
+done
+reseeds_between() { awk -v a="$1" -v b="$2" '/ reseed / && $2 >= a && $2 < b {n++} END {print n + 0}' "$TRACE"; }
+quiet=$(reseeds_between "$start" "$(echo "$start + 8" | bc)")
+pressed=$(reseeds_between "$(echo "$start + 8" | bc)" "$(echo "$start + 16" | bc)")
+echo "phase U: $quiet bursts in 8 s without a key, $pressed with Shift going down"
+check "Shift going down cuts the waits short ($quiet bursts in 8 s without, $pressed with)" \
+  test "$pressed" -ge $((quiet * 3 / 2)) -a "$pressed" -ge 6
+kill -TERM "$VURN_PID"
+wait_exit 10
 
 # ---- No display: one line, status 1.
 timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$VURN" >"$WORK/out" 2>"$WORK/err"

@@ -8,7 +8,10 @@
 //                                  its flickering line; succeeds once the text was seen
 //                                  with the line in two different colours
 //   x_probe wait-wm SECONDS        waits until a window manager runs
-//   x_probe other-window           maps a window of its own and keeps it until killed
+//   x_probe other-window [NAME]    maps a window of its own and keeps it until killed
+//   x_probe intruder NAME          the same, and once it is mapped it takes the input focus
+//                                  (as a program that steals the focus does), then says
+//                                  "focused" on stdout
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -162,11 +165,22 @@ int WaitForWindowManager(Display* d, double seconds) {
   return 1;
 }
 
-int OtherWindow(Display* d) {
+int OtherWindow(Display* d, const char* name, bool takeFocus) {
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 100, 0, 0, 0xFFFFFF);
-  XStoreName(d, w, "other");
+  XStoreName(d, w, name);
+  XSelectInput(d, w, StructureNotifyMask);
   XMapWindow(d, w);
   XFlush(d);
+  if (takeFocus) {
+    XEvent e;
+    do {
+      XNextEvent(d, &e);
+    } while (e.type != MapNotify);
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XSync(d, False);
+    std::printf("focused\n");
+    std::fflush(stdout);
+  }
   for (;;) {
     XEvent e;
     XNextEvent(d, &e);
@@ -177,7 +191,7 @@ int OtherWindow(Display* d) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: x_probe close|sample|banner|wait-wm|other-window ...\n");
+    std::fprintf(stderr, "usage: x_probe close|sample|banner|wait-wm|other-window|intruder ...\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -190,7 +204,8 @@ int main(int argc, char** argv) {
   if (what == "close" && argc == 3) return Close(d, window());
   if (what == "banner" && argc == 4) return Banner(d, window(), std::atof(argv[3]));
   if (what == "wait-wm" && argc == 3) return WaitForWindowManager(d, std::atof(argv[2]));
-  if (what == "other-window") return OtherWindow(d);
+  if (what == "other-window") return OtherWindow(d, argc > 2 ? argv[2] : "other", false);
+  if (what == "intruder" && argc == 3) return OtherWindow(d, argv[2], true);
   if (what == "sample" && argc == 7) {
     Counts c;
     if (!Sample(d, window(), std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]), std::atof(argv[6]), c)) return 2;
