@@ -159,6 +159,13 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args) {
       o.traceFile = value();
     } else if (a == "--wav") {
       o.wavFile = value();
+    } else if (a == "--gif") {
+      o.gifFile = value();
+    } else if (a == "--fps") {
+      const std::string& v = value();
+      const auto n = ParseCount(v);
+      if (!n || *n < 1 || *n > 50) Fail("--fps wants a whole number from 1 to 50, got '" + v + "'");
+      o.gifFps = static_cast<int>(*n);
     } else {
       Fail("unknown option " + a + " (see --help)");
     }
@@ -180,6 +187,8 @@ Runs the Vurn show headless, in show time, deterministically.
   --png FILE      at the stop, the screen as a PNG
   --trace FILE    one line per event
   --wav FILE      the sound of the whole run
+  --gif FILE      the whole run as an animated GIF, 640x480, as the window shows it
+  --fps N         frames per second of show time in the GIF (1 to 50, default 10)
   --kid-secure    start in Kid-Secure mode
   --help          this text
 KEY: one printable character or a name: space esc enter tab backspace up down left

@@ -1,12 +1,15 @@
 #include "platform/sim/sim_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include "control/show.h"
 #include "platform/model/machine.h"
+#include "platform/sim/gif_writer.h"
 #include "platform/sim/picture_files.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/wav_file.h"
@@ -24,6 +27,14 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   }
   SimHost host(options.keys, options.polls, options.seconds);
   if (trace.is_open()) host.SetTraceSink([&](std::string_view line) { trace << line << '\n'; });
+  GifWriter gif;
+  const bool gifWanted = !options.gifFile.empty();
+  // A stop at --seconds may come a little after that time; the GIF ends at it exactly.
+  const ShowTime gifEnd = options.seconds.value_or(std::numeric_limits<ShowTime>::max());
+  if (gifWanted) {
+    if (!gif.Open(options.gifFile, options.gifFps, error)) return 1;
+    host.SetTimeSink([&](Machine& m) { gif.CatchUp(m.screen, std::min(m.clock.Now(), gifEnd)); });
+  }
   std::vector<Tone> tones;
   if (!options.wavFile.empty()) host.SetToneSink([&](const Tone& t) { tones.push_back(t); });
 
@@ -41,6 +52,9 @@ int RunSimulation(const SimOptions& options, std::string& error) {
       error = "cannot write " + options.traceFile;
       return 1;
     }
+  }
+  if (gifWanted && !gif.Finish(machine.screen, std::min(machine.clock.Now(), gifEnd), error)) {
+    return 1;
   }
   if (!options.dumpFile.empty() && !WriteDump(machine.screen, options.dumpFile)) {
     error = "cannot write " + options.dumpFile + ": " + std::strerror(errno);

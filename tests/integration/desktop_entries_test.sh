@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The menu entry and the session entry: valid by desktop-file-validate, and saying what
+# they should (the category, the Kid-Secure action, the session's command).
+#   desktop_entries_test.sh SOURCE_DIR [PATH-TO-vurn]
+set -uo pipefail
+SRC=${1:?source dir}
+VURN=${2:-}
+MENU=$SRC/packaging/vurn.desktop
+SESSION=$SRC/packaging/vurn-session.desktop
+failures=0
+passes=0
+
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+# value FILE GROUP KEY: the key's value in that group, or nothing.
+value() {
+  awk -v group="[$2]" -v key="$3" '
+    /^\[/ { in_group = ($0 == group); next }
+    in_group && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
+  ' "$1"
+}
+
+is() {  # is WANT GOT
+  [ "$1" = "$2" ] || { echo "  want '$1', got '$2'"; return 1; }
+}
+
+for f in "$MENU" "$SESSION"; do
+  out=$(desktop-file-validate "$f" 2>&1)
+  check "$(basename "$f") passes desktop-file-validate ($out)" test -z "$out"
+done
+
+E="Desktop Entry"
+check "menu: an application" is Application "$(value "$MENU" "$E" Type)"
+check "menu: runs vurn" is vurn "$(value "$MENU" "$E" Exec)"
+check "menu: the icon's name" is vurn "$(value "$MENU" "$E" Icon)"
+check "menu: not in a terminal" is false "$(value "$MENU" "$E" Terminal)"
+check "menu: in Game and KidsGame" bash -c "grep -qx 'Categories=Game;KidsGame;' '$MENU'"
+check "menu: offers the kid-secure action" is "kid-secure;" "$(value "$MENU" "$E" Actions)"
+check "menu: the action starts in Kid-Secure mode" \
+  is "vurn --kid-secure" "$(value "$MENU" "Desktop Action kid-secure" Exec)"
+check "menu: the action has a name" test -n "$(value "$MENU" "Desktop Action kid-secure" Name)"
+
+check "session: runs only the locked show" is "vurn --kid-secure" "$(value "$SESSION" "$E" Exec)"
+check "session: offered only where vurn is installed" is vurn "$(value "$SESSION" "$E" TryExec)"
+check "session: has a name for the login screen" test -n "$(value "$SESSION" "$E" Name)"
+
+# The option both entries use is one vurn takes.
+if [ -n "$VURN" ]; then
+  check "vurn --help lists --kid-secure" bash -c "'$VURN' --help | grep -q -- '--kid-secure'"
+fi
+
+echo "desktop_entries_test: $passes passed, $failures failed"
+test "$failures" -eq 0

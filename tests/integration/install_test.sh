@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what lands there, then runs the
+# installed binaries from it.
+#   install_test.sh BUILD_DIR SOURCE_DIR VERSION WITH_VURN(0|1)
+set -uo pipefail
+BUILD=$(realpath "${1:?build dir}")
+SRC=$(realpath "${2:?source dir}")
+VERSION=${3:?version}
+WITH_VURN=${4:?0 or 1}
+PREFIX=$(mktemp -d)
+LOG=$(mktemp)
+trap 'rm -rf "$PREFIX" "$LOG"' EXIT
+failures=0
+passes=0
+
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $what"
+    failures=$((failures + 1))
+    return 1
+  fi
+}
+
+cmake --install "$BUILD" --prefix "$PREFIX" >"$LOG" 2>&1
+check "cmake --install succeeds" test $? -eq 0 || cat "$LOG"
+
+expected=(
+  bin/vurn-sim
+  share/applications/vurn.desktop
+  share/xsessions/vurn.desktop
+  share/icons/hicolor/48x48/apps/vurn.png
+  share/icons/hicolor/128x128/apps/vurn.png
+  share/icons/hicolor/256x256/apps/vurn.png
+  share/man/man6/vurn.6.gz
+  share/man/man6/vurn-sim.6.gz
+  share/doc/vurn/README.md
+  share/doc/vurn/FONT-LICENSE
+)
+if [ "$WITH_VURN" = 1 ]; then expected+=(bin/vurn); fi
+for f in "${expected[@]}"; do
+  check "$f is installed and not empty" test -s "$PREFIX/$f"
+done
+# Nothing else: no test binaries, no libraries, no headers.
+unexpected=$(cd "$PREFIX" && find . -type f | sed 's|^\./||' | sort |
+  comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
+check "nothing installed beyond the list (got: $unexpected)" test -z "$unexpected"
+
+for f in bin/vurn-sim bin/vurn; do
+  [ -e "$PREFIX/$f" ] || continue
+  check "$f is executable" test -x "$PREFIX/$f"
+done
+
+# The installed binaries run on their own, away from the build tree.
+cd "$PREFIX"
+"$PREFIX/bin/vurn-sim" --polls 10 --trace "$PREFIX/t.txt"
+check "installed vurn-sim runs (status 0)" test $? -eq 0
+check "installed vurn-sim shows the title" grep -q ' title 3000$' "$PREFIX/t.txt"
+if [ "$WITH_VURN" = 1 ]; then
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$PREFIX/bin/vurn" --version 2>&1)
+  check "installed vurn --version works without a display" test $? -eq 0
+  check "vurn --version names $VERSION (got: $out)" grep -q -- "$VERSION" <<<"$out"
+fi
+
+# Icons: PNGs of the size their folder says.
+for size in 48 128 256; do
+  got=$(identify -format '%m %wx%h' "$PREFIX/share/icons/hicolor/${size}x${size}/apps/vurn.png" 2>&1)
+  check "icon ${size}x${size} is a PNG of that size (got: $got)" test "$got" = "PNG ${size}x${size}"
+done
+
+# Desktop entries, as installed: valid, and pointing at what was installed.
+for f in share/applications/vurn.desktop share/xsessions/vurn.desktop; do
+  check "$f passes desktop-file-validate" desktop-file-validate "$PREFIX/$f"
+done
+check "the menu entry's icon is installed under that name" \
+  bash -c "grep -qx 'Icon=vurn' '$PREFIX/share/applications/vurn.desktop' && test -e '$PREFIX/share/icons/hicolor/48x48/apps/vurn.png'"
+
+# Manual pages: compressed, the version filled in, and they render without warnings.
+for page in vurn vurn-sim; do
+  gz="$PREFIX/share/man/man6/$page.6.gz"
+  check "$page.6.gz is gzip" gzip -t "$gz"
+  check "$page.6 carries version $VERSION" bash -c "zcat '$gz' | grep -q '^\.TH .*\"Vurn $VERSION\"'"
+  check "$page.6 has no unfilled @VARIABLE@" bash -c "! zcat '$gz' | grep -q '@[A-Z_]*@'"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$gz" 2>&1 >/dev/null)
+  check "installed $page.6 renders without warnings ($warnings)" test -z "$warnings"
+done
+
+check "README.md is the project's own" cmp -s "$SRC/README.md" "$PREFIX/share/doc/vurn/README.md"
+check "FONT-LICENSE is the font's licence" \
+  cmp -s "$SRC/src/platform/model/FONT-LICENSE" "$PREFIX/share/doc/vurn/FONT-LICENSE"
+
+echo "install_test: $passes passed, $failures failed"
+test "$failures" -eq 0

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The login session as a display manager would start it: the installed session entry's
+# command, alone on a bare X server (no window manager, no desktop). The show must fill
+# the screen, start locked, keep every key, and end the session when it ends.
+# Skips (status 77) only when Xvfb is not installed.
+#   session_test.sh BUILD_DIR
+set -uo pipefail
+BUILD=$(realpath "${1:?build dir}")
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed (Debian package xvfb)"
+  exit 77
+fi
+for tool in xdotool import; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+failures=0
+passes=0
+
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $what"
+    failures=$((failures + 1))
+  fi
+}
+wait_for() {  # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+TRACE=$WORK/trace.txt
+traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
+  { echo "FAIL: cmake --install"; cat "$WORK/install.log"; exit 1; }
+ENTRY=$WORK/prefix/share/xsessions/vurn.desktop
+EXEC=$(sed -n 's/^Exec=//p' "$ENTRY")
+check "the session entry has a command ($EXEC)" test -n "$EXEC"
+
+exec 3>"$WORK/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+exec 3>&-
+wait_for 20 test -s "$WORK/display" || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$WORK/display")"
+
+# As the display manager runs it, with the installed programs on the PATH; a trace to
+# watch it by, and no sound driver so that every machine takes the same path.
+# shellcheck disable=SC2086
+(PATH="$WORK/prefix/bin:$PATH" SDL_AUDIODRIVER=none exec $EXEC --trace "$TRACE" 2>"$WORK/stderr") &
+SHOW=$!
+PIDS+=("$SHOW")
+WID=""
+wait_for 30 bash -c "xdotool search --name '^Vurn\$' >/dev/null 2>&1" &&
+  WID=$(xdotool search --name '^Vurn$' | head -1)
+check "the show opens its window" test -n "$WID"
+check "the title starts" wait_for 20 traced "title 3000"
+geometry() { xdotool getwindowgeometry "$WID" 2>/dev/null | awk '/Position|Geometry/ {print $2}' | tr '\n' ' '; }
+fills_screen() { [ "$(geometry)" = "0,0 1024x768 " ]; }
+check "with no window manager the show still fills the screen (got $(geometry))" wait_for 10 fills_screen
+# The screen as the child sees it: the title's white text on black.
+white() {
+  import -window root "$WORK/screen.png" 2>/dev/null &&
+    [ "$(convert "$WORK/screen.png" -fill black +opaque white -fill white -opaque white \
+      -format '%[fx:int(mean*w*h)]' info:)" -gt 2000 ]
+}
+check "the title shows on the screen" wait_for 20 white
+check "it starts locked, before any key" bash -c "grep -m1 -E ' (kidsecure on|key .*)$' '$TRACE' | grep -q 'kidsecure on$'"
+
+xdotool key a
+check "a key reaches the show" wait_for 20 traced "key a"
+check "a letter sounds the sweep" wait_for 20 bash -c "[ \$(grep -c ' tone ' '$TRACE') -ge 66 ]"
+xdotool key Escape
+check "one Esc reaches the show" wait_for 20 traced "key #27"
+sleep 1
+check "one Esc leaves the session running" alive "$SHOW"
+
+xdotool key --delay 300 Escape Escape Escape
+check "three Esc presses in a row unlock it" wait_for 20 traced "kidsecure off"
+sleep 1
+xdotool key Escape
+check "Esc in normal mode shows the farewell" wait_for 20 traced "farewell"
+status=timeout
+if wait_for 30 gone "$SHOW"; then
+  wait "$SHOW"
+  status=$?
+fi
+check "then the show ends, and the session with it, status 0 (got $status)" test "$status" = 0
+
+echo "session_test: $passes passed, $failures failed"
+test "$failures" -eq 0

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the application icon from one of the show's own pictures: phase X's lattice of
+# sliding bars, rendered by vurn-sim, presented at 4:3, cropped square and scaled down.
+# Writes packaging/icons/vurn-{48,128,256}.png, which are committed; run it again after
+# a change to the show's drawing or palette (needs ImageMagick and a built vurn-sim):
+#   tools/make-icons.sh [PATH-TO-vurn-sim]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SIM=${1:-${BUILD_DIR:-build}/vurn-sim}
+OUT=packaging/icons
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# The start time of day picks the colours; this one gives five bright ones.
+"$SIM" --clock 2000 --key @5:x --seconds 20 --png "$WORK/x.png"
+# Mode 13h: 320x200 shown at 640x480 (nearest pixels), then the lattice's square.
+convert "$WORK/x.png" -filter point -resize '640x480!' -crop 448x448+96+16 +repage "$WORK/square.png"
+mkdir -p "$OUT"
+for size in 48 128 256; do
+  # Box filtering keeps the one-pixel-wide gaps of the lattice visible at small sizes;
+  # no metadata, so that the files stay the same from run to run.
+  convert "$WORK/square.png" -filter box -resize "${size}x${size}" -strip \
+    -define png:exclude-chunks=date,time "$OUT/vurn-$size.png"
+done
+echo "wrote $OUT/vurn-48.png, vurn-128.png, vurn-256.png"
