@@ -33,10 +33,10 @@ bool OneLine(const char* message) {
   return !m.empty() && m.find('\n') == std::string::npos;
 }
 
-void CheckKey(const ScriptedKey& key, const std::string& spec) {
-  FUZZ_CHECK(key.spelled == spec);
+void CheckKey(const ScriptedKey& key, const std::string& given) {
+  FUZZ_CHECK(key.spelled == given);
   FUZZ_CHECK(IsKeyText(key.text));
-  const std::string name = spec.substr(spec.find(':') + 1);
+  const std::string name = given.substr(given.find(':') + 1);
   std::string plain;
   if (key.atPoll) {
     FUZZ_CHECK(key.poll >= 1);

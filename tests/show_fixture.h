@@ -18,7 +18,7 @@
 namespace vurn::testing {
 
 // Builds a scripted key from the simulator's own syntax ("@5:a", "1.5:esc").
-inline sim::ScriptedKey Key(const std::string& spec) { return sim::ParseScriptedKey(spec); }
+inline sim::ScriptedKey Key(const std::string& given) { return sim::ParseScriptedKey(given); }
 
 class ShowFixture : public ::testing::Test {
  protected:

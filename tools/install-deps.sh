@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 missing=$(for p in $(cat tools/debian-packages.txt); do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
 done)
-if [ -n "$missing" ] || [ "${CI:-}" = true ]; then
+if [ -n "$missing" ]; then
   $SUDO apt-get update
   # shellcheck disable=SC2086
   $SUDO apt-get install -y $(cat tools/debian-packages.txt)

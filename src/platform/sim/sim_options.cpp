@@ -84,14 +84,14 @@ std::optional<std::string> KeyTextFromName(const std::string& name) {
   return std::nullopt;
 }
 
-ScriptedKey ParseScriptedKey(const std::string& spec) {
-  const auto colon = spec.find(':');
-  if (colon == std::string::npos || colon + 1 >= spec.size()) {
-    Fail("--key wants @POLL:KEY or SECONDS:KEY, got '" + spec + "'");
+ScriptedKey ParseScriptedKey(const std::string& given) {
+  const auto colon = given.find(':');
+  if (colon == std::string::npos || colon + 1 >= given.size()) {
+    Fail("--key wants @POLL:KEY or SECONDS:KEY, got '" + given + "'");
   }
   ScriptedKey key;
-  key.spelled = spec;
-  const std::string when = spec.substr(0, colon), name = spec.substr(colon + 1);
+  key.spelled = given;
+  const std::string when = given.substr(0, colon), name = given.substr(colon + 1);
   if (!when.empty() && when[0] == '@') {
     const auto poll = ParseCount(when.substr(1));
     if (!poll || *poll == 0) Fail("--key: poll number must be a whole number from 1, got '" + when + "'");

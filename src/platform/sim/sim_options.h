@@ -37,7 +37,7 @@ struct SimOptions {
 std::optional<std::string> KeyTextFromName(const std::string& name);
 
 // Parses "@P:KEY" or "T:KEY". Throws std::invalid_argument with a one-line message.
-ScriptedKey ParseScriptedKey(const std::string& spec);
+ScriptedKey ParseScriptedKey(const std::string& given);
 
 // Parses the arguments after the program name. Throws std::invalid_argument with a
 // one-line message on a bad option.
