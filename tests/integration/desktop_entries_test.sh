@@ -7,19 +7,9 @@ SRC=${1:?source dir}
 VURN=${2:-}
 MENU=$SRC/packaging/vurn.desktop
 SESSION=$SRC/packaging/vurn-session.desktop
-failures=0
-passes=0
 
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $what"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
 
 # value FILE GROUP KEY: the key's value in that group, or nothing.
 value() {

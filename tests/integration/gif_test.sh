@@ -7,19 +7,9 @@ SIM=$(realpath "${1:?vurn-sim}")
 WORK=$(mktemp -d)
 cd "$WORK" || exit 1
 trap 'rm -rf "$WORK"' EXIT
-failures=0
-passes=0
 
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $what"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
 
 frames() { identify "$1" | wc -l; }
 hundredths() { identify -format '%T\n' "$1" | awk '{s += $1} END {print s}'; }
