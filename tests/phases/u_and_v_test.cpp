@@ -11,12 +11,14 @@
 #include "platform/model/cost_model.h"
 #include "platform/model/random_source.h"
 #include "platform/services.h"
+#include "seed_search.h"
 #include "show_fixture.h"
 
 namespace vurn {
 namespace {
 
 using int16 = std::int16_t;
+using testing::FindSeed;
 using testing::ShowFixture;
 
 constexpr std::uint32_t kStates = 1u << 24;
@@ -261,13 +263,9 @@ class UAndVCountZero : public ShowFixture, public ::testing::WithParamInterface<
 
 TEST_P(UAndVCountZero, CountZeroEndsAtOnce) {
   const EmptyCase& k = GetParam();
-  std::uint32_t state = 0;
-  for (; state < kStates; ++state) {
-    RandomSource r;
-    r.SetState(state);
-    const float scale = k.phase == Routine::PhaseU ? 777 : 77;
-    if (RoundToInt(r.Next() * scale) == 0) break;
-  }
+  const float scale = k.phase == Routine::PhaseU ? 777 : 77;
+  const std::uint32_t state =
+      FindSeed([&](RandomSource& r) { return RoundToInt(r.Next() * scale) == 0; });
   SetScreenMode(kMode13h);
   SetPixel(5, 5, 9);
   shared.holdPhase = k.hold;
@@ -299,14 +297,9 @@ INSTANTIATE_TEST_SUITE_P(Phases, UAndVCountZero, ::testing::ValuesIn(kEmptyCases
 
 // A start state under which V runs one double sweep from start colour `c`.
 std::uint32_t FindVStart(int16 c) {
-  for (std::uint32_t s = 0; s < kStates; ++s) {
-    RandomSource r;
-    r.SetState(s);
-    if (RoundToInt(r.Next() * 77) != 1) continue;
-    if (RoundToInt(r.Next() * 256) == c) return s;
-  }
-  ADD_FAILURE() << "no start state gives one sweep in colour " << c;
-  return 0;
+  return FindSeed([c](RandomSource& r) {
+    return RoundToInt(r.Next() * 77) == 1 && RoundToInt(r.Next() * 256) == c;
+  });
 }
 
 // The two columns of V's picture (left half, right half), worked out from plain lists:

@@ -15,15 +15,16 @@
 #include "platform/model/cost_model.h"
 #include "platform/model/random_source.h"
 #include "platform/services.h"
+#include "seed_search.h"
 #include "show_fixture.h"
 
 namespace vurn {
 namespace {
 
 using int16 = std::int16_t;
+using testing::FindSeed;
 using testing::ShowFixture;
 
-constexpr std::uint32_t kStates = 1u << 24;
 
 // Table rows print as their names when a case fails.
 template <typename Case>
@@ -32,22 +33,10 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
 }
 
-// The first start state whose draws `want` accepts; it gets a fresh generator at that
-// state and draws in the phase's own order.
-std::uint32_t FindState(const std::function<bool(RandomSource&)>& want) {
-  for (std::uint32_t s = 0; s < kStates; ++s) {
-    RandomSource r;
-    r.SetState(s);
-    if (want(r)) return s;
-  }
-  ADD_FAILURE() << "no start state gives the draws this test needs";
-  return 0;
-}
-
 // W and X draw the colour first, then their count.
 std::uint32_t FindColourAndCount(int16 c, float countScale,
                                  const std::function<bool(int16)>& wantCount) {
-  return FindState([&](RandomSource& r) {
+  return FindSeed([&](RandomSource& r) {
     if (RoundToInt(r.Next() * 256) != c) return false;
     return wantCount(RoundToInt(r.Next() * countScale));
   });
@@ -101,7 +90,7 @@ TEST_P(WToYCountZero, CountZeroEndsAtOnce) {
   const EmptyCase& k = GetParam();
   const bool y = k.phase == Routine::PhaseY;
   const int draws = y ? 1 : 2;
-  const std::uint32_t state = FindState([&](RandomSource& r) {
+  const std::uint32_t state = FindSeed([&](RandomSource& r) {
     if (y) return RoundToInt(r.Next() * 22) == 0;
     r.Next();  // the colour
     return RoundToInt(r.Next() * (k.phase == Routine::PhaseW ? 222 : 77)) == 0;
@@ -271,7 +260,7 @@ TEST_F(PhaseXTest, NeverPastColumn250OrRow190) {
 // not where the run before left them (x = 250, going left).
 TEST_F(PhaseXTest, HeldRestartBeginsAtColumn70) {
   int16 c2 = 0;
-  const std::uint32_t state = FindState([&](RandomSource& r) {
+  const std::uint32_t state = FindSeed([&](RandomSource& r) {
     r.Next();
     if (RoundToInt(r.Next() * 77) != 1) return false;
     c2 = RoundToInt(r.Next() * 256);
@@ -315,7 +304,7 @@ class PhaseYBoxes : public ShowFixture, public ::testing::WithParamInterface<YCa
 TEST_P(PhaseYBoxes, FirstBoxCutToTheScreen) {
   const YCase& k = GetParam();
   Box b{};
-  const std::uint32_t state = FindState([&](RandomSource& r) {
+  const std::uint32_t state = FindSeed([&](RandomSource& r) {
     if (RoundToInt(r.Next() * 22) < 1) return false;
     r.Next();  // the box count of the first pass
     b.x = RoundToInt(r.Next() * 650 - 10);
@@ -365,7 +354,7 @@ class PhaseYTest : public ShowFixture {};
 // One pass of m boxes: m StepChecks, and every box draws its four values afresh.
 TEST_F(PhaseYTest, OnePassIsMBoxes) {
   int16 m = 0;
-  const std::uint32_t state = FindState([&](RandomSource& r) {
+  const std::uint32_t state = FindSeed([&](RandomSource& r) {
     if (RoundToInt(r.Next() * 22) != 1) return false;
     m = RoundToInt(r.Next() * 7777 + 200);
     return m < 1000;
