@@ -3,9 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVURN_WERROR="${VURN_WERROR:-OFF}"
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVURN_BUILD_BENCH=ON -DVURN_WERROR="${VURN_WERROR:-OFF}"
 cmake --build "$BUILD_DIR" -j"$(nproc)"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j"$(nproc)"
 
 # Evidence beyond the tests (VURN_EVIDENCE=OFF skips it): the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a bounded time,
@@ -13,10 +13,10 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
 if [ "${VURN_EVIDENCE:-ON}" != OFF ]; then
   # -O1 with line tables builds in half the time of -O2 -g; Debug keeps assert() on.
   ASAN_DIR=${ASAN_BUILD_DIR:-build-asan}
-  cmake -S . -B "$ASAN_DIR" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  cmake -S . -B "$ASAN_DIR" -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DVURN_WERROR="${VURN_WERROR:-OFF}" -DVURN_SANITIZE=ON -DVURN_BUILD_SDL=OFF -DVURN_BUILD_BENCH=OFF
   cmake --build "$ASAN_DIR" -j"$(nproc)"
-  ctest --test-dir "$ASAN_DIR" --output-on-failure -j"$(nproc)"
+  ctest --test-dir "$ASAN_DIR" --output-on-failure --no-tests=error -j"$(nproc)"
   tools/run-fuzz.sh
   BUILD_DIR="$BUILD_DIR" tools/run-soak.sh --hours 1 --held-minutes 2
   # The sanitizers' own frames want more stack than the show does.

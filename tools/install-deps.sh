@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vurn needs to build, run and test (tools/debian-packages.txt).
+# Installs the Debian packages Vurn needs.
+#   tools/install-deps.sh          what building and running needs (tools/debian-packages.txt)
+#   tools/install-deps.sh --test   that, plus what the tests add (tools/debian-packages-test.txt)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+lists=(tools/debian-packages.txt)
+case "${1:-}" in
+  "") ;;
+  --test) lists+=(tools/debian-packages-test.txt) ;;
+  -h|--help) sed -n '2,4s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  *) echo "install-deps.sh: unknown option ${1:0:60} (try --help)" >&2; exit 2 ;;
+esac
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 export DEBIAN_FRONTEND=noninteractive
-missing=$(for p in $(cat tools/debian-packages.txt); do
+wanted=$(cat "${lists[@]}")
+missing=$(for p in $wanted; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
 done)
 if [ -n "$missing" ]; then
   $SUDO apt-get update
   # shellcheck disable=SC2086
-  $SUDO apt-get install -y $(cat tools/debian-packages.txt)
+  $SUDO apt-get install -y $missing
 fi
