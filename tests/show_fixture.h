@@ -20,6 +20,16 @@ namespace vurn::testing {
 // Builds a scripted key from the simulator's own syntax ("@5:a", "1.5:esc").
 inline sim::ScriptedKey Key(const std::string& given) { return sim::ParseScriptedKey(given); }
 
+// The same for a key waiting at keyboard poll number `poll`: "@<poll>:<key>". Built by
+// appending, because GCC 12 at -O3 warns falsely (-Wrestrict) about "@" + std::string.
+inline sim::ScriptedKey KeyAtPoll(std::uint64_t poll, const std::string& key) {
+  std::string given = "@";
+  given += std::to_string(poll);
+  given += ':';
+  given += key;
+  return Key(given);
+}
+
 class ShowFixture : public ::testing::Test {
  protected:
   // (Re)builds the machine with these scripted keys and stop rules.

@@ -297,7 +297,10 @@ Options ParseOptions(int argc, char** argv) {
       } else if (a == "--max-heap-growth") {
         o.maxHeapGrowth = std::stoull(value());
       } else if (a == "--") {
-        for (++i; i < argc; ++i) o.tail += (o.tail.empty() ? "" : " ") + std::string(argv[i]);
+        for (++i; i < argc; ++i) {
+          if (!o.tail.empty()) o.tail += ' ';
+          o.tail += argv[i];
+        }
       } else {
         Usage("unknown option " + a);
       }
