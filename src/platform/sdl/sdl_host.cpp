@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/model/key_repeat.h"
 #include "platform/model/machine.h"
 
 namespace vurn::sdl {
@@ -109,6 +110,10 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT: {
+      if (e.type == SDL_KEYDOWN &&
+          !KeyDownCounts(e.key.repeat != 0, e.key.keysym.sym == SDLK_ESCAPE, m.kidSecureLock)) {
+        break;
+      }
       const KeyboardReader::Result r = keyboard_.OnEvent(e);
       for (const std::string& key : r.keys) m.keys.Push(key);  // a full queue drops it
       if (r.wentDown) keyWentDown_ = true;
