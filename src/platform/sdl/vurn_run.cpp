@@ -60,10 +60,10 @@ struct SdlSession {
 
 }  // namespace
 
-int RunVurn(const VurnOptions& options, std::string& error) {
+int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   std::ofstream trace;
   if (!options.traceFile.empty()) {
-    trace.open(options.traceFile, std::ios::out | std::ios::trunc);
+    trace.open(options.traceFile, std::ios::out | (watch.again ? std::ios::app : std::ios::trunc));
     if (!trace) {
       error = "cannot write " + options.traceFile + ": " + std::strerror(errno);
       return 1;
@@ -114,6 +114,7 @@ int RunVurn(const VurnOptions& options, std::string& error) {
 
   InstallSignalHandlers();
   SdlHost host(window, audio.get(), trace);
+  host.ReportLockTo(watch.lockFd);
   Machine machine(host, LocalSecondsSinceMidnight());
   ActiveMachine active(machine);
   int status = 0;
