@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "platform/sdl/vurn_options.h"
-#include "platform/sdl/vurn_run.h"
+#include "app/vurn_run.h"
 
 int main(int argc, char** argv) {
   using namespace vurn::sdl;
+  using vurn::app::RunVurn;
   VurnOptions options;
   try {
     options = ParseVurnOptions(std::vector<std::string>(argv + 1, argv + argc));

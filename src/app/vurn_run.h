@@ -5,9 +5,9 @@
 
 #include "platform/sdl/vurn_options.h"
 
-namespace vurn::sdl {
+namespace vurn::app {
 
 // Returns the process exit status; writes a one-line error to `error` on failure.
-int RunVurn(const VurnOptions& options, std::string& error);
+int RunVurn(const sdl::VurnOptions& options, std::string& error);
 
-}  // namespace vurn::sdl
+}  // namespace vurn::app
