@@ -1,6 +1,6 @@
 #include "app/restart_policy.h"
 
-namespace vurn {
+namespace vurn::app {
 
 int StatusOf(ShowEnd end) { return end.bySignal ? 128 + end.code : end.code; }
 
@@ -15,4 +15,4 @@ RestartPolicy::Decision RestartPolicy::OnEnd(ShowEnd end, bool locked, bool stop
   return {Action::Restart, 0};
 }
 
-}  // namespace vurn
+}  // namespace vurn::app

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-namespace vurn {
+namespace vurn::app {
 
 // How one run of the show ended.
 struct ShowEnd {
@@ -37,4 +37,4 @@ class RestartPolicy {
 // The status a shell reports for such an end: the exit status, or 128 plus the signal.
 int StatusOf(ShowEnd end);
 
-}  // namespace vurn
+}  // namespace vurn::app

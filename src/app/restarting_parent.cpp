@@ -14,7 +14,7 @@
 
 #include "app/restart_policy.h"
 
-namespace vurn {
+namespace vurn::app {
 namespace {
 
 volatile std::sig_atomic_t stopAsked = 0;
@@ -138,4 +138,4 @@ int RunRestarting(bool startLocked, const std::function<int(bool locked, int loc
   }
 }
 
-}  // namespace vurn
+}  // namespace vurn::app

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace vurn {
+namespace vurn::app {
 
 // Runs `show` in a child process and returns the status the program should end with.
 // `show(locked, lockFd, again)` starts the show (locked: in Kid-Secure mode from the
@@ -15,4 +15,4 @@ namespace vurn {
 // SIGHUP sent to the parent go on to the show and end it for good.
 int RunRestarting(bool startLocked, const std::function<int(bool locked, int lockFd, bool again)>& show);
 
-}  // namespace vurn
+}  // namespace vurn::app

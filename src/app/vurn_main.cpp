@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/restarting_parent.h"
+#include "app/vurn_run.h"
 #include "platform/sdl/vurn_options.h"
-#include "platform/sdl/vurn_run.h"
 
 int main(int argc, char** argv) {
   using namespace vurn::sdl;
+  using vurn::app::RunVurn;
+  using vurn::app::RunWatch;
   VurnOptions options;
   try {
     options = ParseVurnOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
   }
   // The show runs in a child: a parent watches it and brings it back locked when a lock
   // ends without the three Esc (a crash, the X connection killed, the window destroyed).
-  return vurn::RunRestarting(options.kidSecure, [&options](bool locked, int lockFd, bool again) {
+  return vurn::app::RunRestarting(options.kidSecure, [&options](bool locked, int lockFd, bool again) {
     VurnOptions run = options;
     run.kidSecure = locked;
     std::string error;

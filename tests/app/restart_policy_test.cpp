@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vurn {
+namespace vurn::app {
 namespace {
 
 using Action = RestartPolicy::Action;
@@ -63,4 +63,4 @@ TEST(RestartPolicy, RestartsOlderThanAMinuteNoLongerCount) {
 }
 
 }  // namespace
-}  // namespace vurn
+}  // namespace vurn::app

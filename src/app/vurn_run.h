@@ -5,7 +5,7 @@
 
 #include "platform/sdl/vurn_options.h"
 
-namespace vurn::sdl {
+namespace vurn::app {
 
 // How a run is watched: where it reports its lock (-1: nowhere), and whether it is a
 // restart, whose trace goes on after the one before.
@@ -15,6 +15,6 @@ struct RunWatch {
 };
 
 // Returns the process exit status; writes a one-line error to `error` on failure.
-int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch = {});
+int RunVurn(const sdl::VurnOptions& options, std::string& error, RunWatch watch = {});
 
-}  // namespace vurn::sdl
+}  // namespace vurn::app
