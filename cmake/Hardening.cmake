@@ -4,8 +4,9 @@
 # Only the optimised builds take it: _FORTIFY_SOURCE needs optimisation, and the Debug
 # build (the sanitizer run) has checks of its own. The test build is RelWithDebInfo, so
 # the tests run the same hardened code the package ships.
+# The browser build (Emscripten) has no ELF binaries to harden.
 option(VURN_HARDENING "Harden the optimised builds as Debian's packages are" ON)
-if(VURN_HARDENING)
+if(VURN_HARDENING AND NOT EMSCRIPTEN)
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
