@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/run_show.h"
 #include "control/routine.h"
 #include "control/shared_state.h"
 #include "control/show.h"
@@ -61,11 +62,7 @@ void ShowSecondsPerWallSecond(benchmark::State& state) {
   for (auto _ : state) {
     sim::SimHost host({}, std::nullopt, static_cast<ShowTime>(kShowSeconds * cost::kNanosPerSecond));
     Machine machine(host, 0);
-    ActiveMachine active(machine);
-    try {
-      RunShow("");
-    } catch (const HostStop&) {
-    }
+    app::RunShowOn(machine, {});
     benchmark::DoNotOptimize(machine.clock.Now());
   }
   state.counters["show_s_per_wall_s"] = benchmark::Counter(

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_show.h"
 #include "control/routine.h"
 #include "control/shared_state.h"
 #include "control/show.h"
@@ -47,11 +48,9 @@ class ShowFixture : public ::testing::Test {
   // Runs the whole show until it exits or the host stops it; returns the exit status,
   // or nothing when the host stopped it.
   std::optional<int> RunWholeShow(const std::string& tail = "") {
-    try {
-      return RunShow(tail);
-    } catch (const HostStop&) {
-      return std::nullopt;
-    }
+    const app::ShowEnd end = app::RunShowOn(*machine_, {tail});
+    if (end.hostStopped) return std::nullopt;
+    return end.status;
   }
 
   // Runs one routine from its beginning: what it returned, or where a key choice sent

@@ -32,9 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_show.h"
 #include "control/shared_state.h"
-#include "control/show.h"
-#include "phases/phases.h"
 #include "platform/model/host.h"
 #include "platform/model/key_text.h"
 #include "platform/model/machine.h"
@@ -235,18 +234,12 @@ class SoakHost : public vurn::Host {
   report.samples.reserve(kMaxSamples);
   SoakHost host(report, showTime, keys, seed, sampleEvery);
   vurn::Machine machine(host, 0);
-  vurn::ActiveMachine active(machine);
-  std::string showTail = tail;
   if (heldLetter != 0) {
     // The letter is waiting at the title's fifth step; from then on no key at all.
     machine.keys.Push(std::string(1, heldLetter));
   }
   const auto start = std::chrono::steady_clock::now();
-  try {
-    vurn::RunShow(showTail);
-    report.exited = true;
-  } catch (const vurn::HostStop&) {
-  }
+  report.exited = !vurn::app::RunShowOn(machine, {tail}).hostStopped;
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.showTime = machine.clock.Now();
   report.polls = machine.polls;
