@@ -127,9 +127,6 @@ class SoakHost : public vurn::Host {
   void TimePassed(vurn::Machine& m) override {
     NoteStack();
     const ShowTime now = m.clock.Now();
-    // The real host's audio callback takes tones off the timeline as it plays them;
-    // here nothing plays them, so they go once they have ended.
-    m.tones.DropEndedBefore(now);
     while (nextKeyAt_ <= now) PressNextKey(m);
     while (nextSampleAt_ <= now && report_.samples.size() < kMaxSamples) {
       report_.samples.push_back({ToSeconds(nextSampleAt_) / 3600, HeapInUse(), ResidentBytes()});

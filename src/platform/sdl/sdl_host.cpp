@@ -59,7 +59,7 @@ ShowTime SdlHost::WaitForKeyDown(Machine& m, ShowTime until) {
 }
 
 void SdlHost::ToneQueued(const Tone& tone) {
-  if (audio_ != nullptr) audio_->Queue(tone);
+  if (audio_ != nullptr) audio_->Queue(tone, lineup_ ? lineup_->DueAt(tone.start) : WallNow());
 }
 
 void SdlHost::TraceLine(std::string_view line) {
