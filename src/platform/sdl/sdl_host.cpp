@@ -24,7 +24,7 @@ constexpr std::int64_t kLongestWait = 20 * kMs;
 
 void RequestStop() { stopRequested = 1; }
 
-SdlHost::SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace)
+SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio, std::ofstream& trace)
     : window_(window), audio_(audio), trace_(trace), refreshPeriod_(window.RefreshPeriod()) {}
 
 void SdlHost::TimePassed(Machine& m) {
@@ -93,6 +93,11 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     // asks the window to close, does nothing.
     if (!m.kidSecureLock) throw HostStop{0};
   }
+  // A monitor came or went: the lock must hold over the windows there are now.
+  if (window_.Follow() && locked_) {
+    ApplyLock(false);
+    ApplyLock(true);
+  }
   if (m.kidSecureLock != locked_) ApplyLock(m.kidSecureLock);
   if (now >= nextFrame_ && window_.Changed(m.screen)) {
     if (!window_.Present(m.screen)) {
@@ -105,6 +110,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
 }
 
 void SdlHost::Handle(Machine& m, const SDL_Event& e) {
+  window_.OnEvent(e);
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -127,11 +133,6 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
           // Something took the focus (a new window, a notification) and with it the
           // grab: ask for both back.
           if (locked_) SDL_RaiseWindow(window_.Handle());
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESTORED:
-          window_.Invalidate();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           closeRequested_ = true;

@@ -13,7 +13,7 @@
 #include "platform/model/host.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/key_mapping.h"
-#include "platform/sdl/window.h"
+#include "platform/sdl/show_windows.h"
 
 namespace vurn::sdl {
 
@@ -23,7 +23,7 @@ void RequestStop();
 class SdlHost : public Host {
  public:
   // `audio` may be null (muted, or no device); `trace` may be closed.
-  SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace);
+  SdlHost(ShowWindows& window, AudioOutput* audio, std::ofstream& trace);
 
   void TimePassed(Machine& m) override;
   void BeforePoll(Machine& m, std::uint64_t poll) override;
@@ -41,7 +41,7 @@ class SdlHost : public Host {
   void Handle(Machine& m, const SDL_Event& e);
   void ApplyLock(bool on);
 
-  Window& window_;
+  ShowWindows& window_;
   AudioOutput* audio_;
   std::ofstream& trace_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge

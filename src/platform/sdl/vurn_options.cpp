@@ -36,12 +36,20 @@ VurnOptions ParseVurnOptions(const std::vector<std::string>& args) {
       o.mute = true;
     } else if (a == "--kid-secure") {
       o.kidSecure = true;
-    } else if (a == "--volume" || a == "--trace") {
+    } else if (a == "--list-displays") {
+      o.listDisplays = true;
+    } else if (a == "--volume" || a == "--trace" || a == "--display") {
       if (i + 1 >= args.size()) Fail("option " + a + " needs a value (see --help)");
       const std::string& v = args[++i];
       if (a == "--trace") {
         if (v.empty()) Fail("--trace needs a file name (see --help)");
         o.traceFile = v;
+        continue;
+      }
+      if (a == "--display") {
+        const bool number = !v.empty() && v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos;
+        if (!number) Fail("--display wants a display number as --list-displays shows them, got '" + v + "' (see --help)");
+        o.display = std::stoi(v);
         continue;
       }
       const bool digits = !v.empty() && v.size() <= 3 && v.find_first_not_of("0123456789") == std::string::npos;
@@ -59,11 +67,14 @@ std::string VurnUsage() {
   return std::string(R"(usage: vurn [OPTIONS] [DELAY]
 A full-screen keyboard toy for small children: an endless show of patterns, a beep on
 every key. DELAY is the starting pacing delay (default 3000; larger is slower).
-  --windowed      a resizable window instead of the full screen
+  --windowed      one resizable window instead of the full screen on every monitor
   --volume N      loudness from 0 to 100 (default )") +
          std::to_string(Synth::kDefaultVolume) + R"()
   --mute          no sound at all
   --kid-secure    start in Kid-Secure mode (three Esc presses leave it)
+  --display N     the show on display N only (numbered from 0, as
+                  --list-displays shows them), instead of on every monitor
+  --list-displays the displays, one line each: number, name, size, position
   --trace FILE    write one line per event to FILE, as vurn-sim --trace does
   --version       the version, then exit
   --help          this text, then exit
