@@ -14,12 +14,12 @@
 #include "control/show.h"
 #include "platform/model/machine.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/sim_options.h"
+#include "app/sim_options.h"
 
 namespace vurn::testing {
 
 // Builds a scripted key from the simulator's own syntax ("@5:a", "1.5:esc").
-inline sim::ScriptedKey Key(const std::string& given) { return sim::ParseScriptedKey(given); }
+inline sim::ScriptedKey Key(const std::string& given) { return app::ParseScriptedKey(given); }
 
 class ShowFixture : public ::testing::Test {
  protected:

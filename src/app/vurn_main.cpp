@@ -1,19 +1,18 @@
 // vurn: the show, full screen, for a child at the keyboard.
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/sdl/vurn_options.h"
+#include "app/command_line.h"
+#include "app/vurn_options.h"
 #include "app/vurn_run.h"
 
 int main(int argc, char** argv) {
-  using namespace vurn::sdl;
-  using vurn::app::RunVurn;
+  using namespace vurn::app;
   VurnOptions options;
   try {
     options = ParseVurnOptions(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const std::invalid_argument& e) {
+  } catch (const OptionError& e) {
     std::fprintf(stderr, "vurn: %s\n", e.what());
     return 2;
   }

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/sdl/vurn_options.h"
+#include "app/vurn_options.h"
 
 namespace vurn::app {
 
 // Returns the process exit status; writes a one-line error to `error` on failure.
-int RunVurn(const sdl::VurnOptions& options, std::string& error);
+int RunVurn(const VurnOptions& options, std::string& error);
 
 }  // namespace vurn::app
