@@ -19,7 +19,7 @@ using namespace vurn::sim;
 
 int RunSimulation(const SimOptions& options, std::string& error) {
   TraceFile trace;
-  if (!options.traceFile.empty() && !trace.Open(options.traceFile, error)) return 1;
+  if (!options.traceFile.empty() && !trace.Open(options.traceFile, false, error)) return 1;
   SimHost host(options.keys, options.polls, options.seconds);
   if (trace.IsOpen()) host.SetTraceSink(trace.Sink(false));
   GifWriter gif;

@@ -13,10 +13,10 @@ std::string CannotWrite(std::string_view path) {
          (reason != 0 ? std::strerror(reason) : "the file could not be written");
 }
 
-bool TraceFile::Open(const std::string& path, std::string& error) {
+bool TraceFile::Open(const std::string& path, bool append, std::string& error) {
   path_ = path;
   errno = 0;
-  file_.open(path, std::ios::out | std::ios::trunc);
+  file_.open(path, std::ios::out | (append ? std::ios::app : std::ios::trunc));
   if (!file_) {
     error = CannotWrite(path);
     return false;

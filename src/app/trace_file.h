@@ -16,8 +16,9 @@ std::string CannotWrite(std::string_view path);
 
 class TraceFile {
  public:
-  // Opens `path` for writing from empty; on failure returns false and sets `error`.
-  bool Open(const std::string& path, std::string& error);
+  // Opens `path` for writing, from empty or (append) after what it holds; on failure
+  // returns false and sets `error`.
+  bool Open(const std::string& path, bool append, std::string& error);
   bool IsOpen() const { return file_.is_open(); }
 
   // A sink that appends each line. With flushEachLine every line reaches the file as it

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/restarting_parent.h"
 #include "app/vurn_options.h"
 #include "app/vurn_run.h"
 
@@ -24,8 +25,14 @@ int main(int argc, char** argv) {
     std::printf("vurn %s\n", VURN_VERSION);
     return 0;
   }
-  std::string error;
-  const int status = RunVurn(options, error);
-  if (!error.empty()) std::fprintf(stderr, "vurn: %s\n", error.c_str());
-  return status;
+  // The show runs in a child: a parent watches it and brings it back locked when a lock
+  // ends without the three Esc (a crash, the X connection killed, the window destroyed).
+  return RunRestarting(options.kidSecure, [&options](bool locked, int lockFd, bool again) {
+    VurnOptions run = options;
+    run.kidSecure = locked;
+    std::string error;
+    const int status = RunVurn(run, error, RunWatch{lockFd, again});
+    if (!error.empty()) std::fprintf(stderr, "vurn: %s\n", error.c_str());
+    return status;
+  });
 }

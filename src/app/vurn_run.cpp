@@ -73,9 +73,10 @@ struct SdlSession {
 
 }  // namespace
 
-int RunVurn(const VurnOptions& options, std::string& error) {
+int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   TraceFile trace;
-  if (!options.traceFile.empty() && !trace.Open(options.traceFile, error)) return 1;
+  // A restart's trace goes on after the one before.
+  if (!options.traceFile.empty() && !trace.Open(options.traceFile, watch.again, error)) return 1;
 
   SetHints();
   int init;
@@ -123,6 +124,7 @@ int RunVurn(const VurnOptions& options, std::string& error) {
   SdlHost host(window, audio.get());
   // Flushed line by line: the trace is for watching the show as it runs.
   if (trace.IsOpen()) host.SetTraceSink(trace.Sink(true));
+  host.ReportLockTo(watch.lockFd);
   Machine machine(host, LocalSecondsSinceMidnight());
   return RunShowOn(machine, {options.tail, options.kidSecure}).status;
 }
