@@ -27,8 +27,8 @@ constexpr std::int64_t kLongestWait = 20 * kMs;
 
 void RequestStop() { stopRequested = 1; }
 
-SdlHost::SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace)
-    : window_(window), audio_(audio), trace_(trace), refreshPeriod_(window.RefreshPeriod()) {}
+SdlHost::SdlHost(Window& window, AudioOutput* audio)
+    : window_(window), audio_(audio), refreshPeriod_(window.RefreshPeriod()) {}
 
 void SdlHost::TimePassed(Machine& m) {
   const WallTime now = WallNow();
@@ -60,11 +60,6 @@ ShowTime SdlHost::WaitForKeyDown(Machine& m, ShowTime until) {
 
 void SdlHost::ToneQueued(const Tone& tone) {
   if (audio_ != nullptr) audio_->Queue(tone, lineup_ ? lineup_->DueAt(tone.start) : WallNow());
-}
-
-void SdlHost::TraceLine(std::string_view line) {
-  // Flushed line by line: the trace is for watching the show as it runs.
-  trace_ << line << '\n' << std::flush;
 }
 
 void SdlHost::WaitUntil(Machine& m, WallTime until, bool stopAtKeyDown) {

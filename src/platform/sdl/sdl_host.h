@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 
 #include "platform/model/clock_lineup.h"
@@ -22,8 +21,8 @@ void RequestStop();
 
 class SdlHost : public Host {
  public:
-  // `audio` may be null (muted, or no device); `trace` may be closed.
-  SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace);
+  // `audio` may be null (muted, or no device).
+  SdlHost(Window& window, AudioOutput* audio);
 
   // Each change of the lock is written to `fd` as one byte, '1' or '0' (-1: nowhere).
   void ReportLockTo(int fd) { lockFd_ = fd; }
@@ -32,8 +31,6 @@ class SdlHost : public Host {
   void BeforePoll(Machine& m, std::uint64_t poll) override;
   ShowTime WaitForKeyDown(Machine& m, ShowTime until) override;
   void ToneQueued(const Tone& tone) override;
-  bool Tracing() const override { return trace_.is_open(); }
-  void TraceLine(std::string_view line) override;
 
  private:
   // Sleeps until wall time `until`, handling events and showing frames meanwhile.
@@ -46,7 +43,6 @@ class SdlHost : public Host {
 
   Window& window_;
   AudioOutput* audio_;
-  std::ofstream& trace_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;
   std::int64_t refreshPeriod_;

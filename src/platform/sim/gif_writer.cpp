@@ -154,7 +154,8 @@ void GifWriter::Take(const Screen& screen, std::int64_t frames) {
 }
 
 void GifWriter::WritePending() {
-  if (!file_ || failed_) return;
+  if (!file_ || !failure_.empty()) return;
+  errno = 0;
   GifFileType* gif = file_->gif;
   // Delays are rounded at each frame boundary rather than per frame, so that they add up
   // to the show time covered (at 3 fps: 33, 34, 33 hundredths).
@@ -205,7 +206,10 @@ void GifWriter::WritePending() {
   for (delay -= kMaxDelay; ok && delay > 0 && transparent_ != 0; delay -= kMaxDelay) {
     ok = putFrame({0, 0, 1, 1}, std::min(delay, kMaxDelay), false);
   }
-  if (!ok) failed_ = true;
+  if (!ok) {
+    // giflib only knows that the write failed; the system knows why (a full disk).
+    failure_ = errno != 0 ? std::strerror(errno) : GifErrorString(file_->gif->Error);
+  }
   shown_ = pending_;
 }
 
@@ -220,8 +224,8 @@ bool GifWriter::Finish(const Screen& screen, ShowTime end, std::string& error) {
   int err = 0;
   const bool closed = EGifCloseFile(file_->gif, &err) == GIF_OK;
   file_->gif = nullptr;
-  if (failed_ || !closed) {
-    error = "cannot write " + file_->path + (closed ? "" : std::string(": ") + GifErrorString(err));
+  if (!failure_.empty() || !closed) {
+    error = "cannot write " + file_->path + ": " + (!failure_.empty() ? failure_ : GifErrorString(err));
     return false;
   }
   return true;

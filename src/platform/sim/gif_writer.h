@@ -66,7 +66,7 @@ class GifWriter {
   std::vector<std::uint8_t> shown_;
   std::uint8_t transparent_ = 0;  // an index whose colour another index also has
   std::uint8_t transparentTwin_ = 0;
-  bool failed_ = false;
+  std::string failure_;  // why the first frame that could not be written failed
 };
 
 }  // namespace vurn::sim

@@ -8,9 +8,9 @@
 
 #include "platform/model/number_reader.h"
 #include "platform/model/synth.h"
-#include "platform/sdl/vurn_options.h"
+#include "app/vurn_options.h"
 
-namespace vurn::sdl {
+namespace vurn::app {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -105,4 +105,4 @@ TEST(VurnOptions, UsageNamesEveryOption) {
 }
 
 }  // namespace
-}  // namespace vurn::sdl
+}  // namespace vurn::app
