@@ -10,6 +10,7 @@
 
 #include "platform/model/key_repeat.h"
 #include "platform/model/machine.h"
+#include "platform/sdl/wall_clock.h"
 
 namespace vurn::sdl {
 namespace {

@@ -46,8 +46,8 @@ class SdlHost : public Host {
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;
   std::int64_t refreshPeriod_;
-  WallTime nextFrame_ = 0;
-  WallTime nextChores_ = 0;
+  WallTime nextFrame_;
+  WallTime nextChores_;
   bool keyWentDown_ = false;
   bool closeRequested_ = false;
   bool locked_ = false;
