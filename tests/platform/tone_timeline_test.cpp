@@ -14,7 +14,7 @@
 #include "platform/model/machine.h"
 #include "platform/model/tone_timeline.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/sim_options.h"
+#include "app/sim_options.h"
 
 namespace vurn {
 namespace {
@@ -76,7 +76,7 @@ TEST(LongShow, KidSecureTypingHoldsNoMoreHeapAfterTenMinutesThanAfterOne) {
   std::vector<sim::ScriptedKey> keys;
   const char* const letters[] = {"a", "k", "7", "+", "-", "space", "up", "shift", "z", "enter"};
   for (int s = 1; s < kSeconds; ++s) {
-    keys.push_back(sim::ParseScriptedKey(std::to_string(s) + ".25:" + letters[s % std::size(letters)]));
+    keys.push_back(app::ParseScriptedKey(std::to_string(s) + ".25:" + letters[s % std::size(letters)]));
   }
   sim::SimHost host(std::move(keys), std::nullopt, kSeconds * cost::kNanosPerSecond);
   std::optional<std::size_t> afterOneMinute, atTheEnd;

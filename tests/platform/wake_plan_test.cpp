@@ -15,10 +15,10 @@ namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kRefresh = 16'666'667;  // 60 Hz
-constexpr WallTime kNoTone = std::numeric_limits<WallTime>::max();
+constexpr WallTime kNoTone{std::numeric_limits<std::int64_t>::max()};
 
 TEST(FrameAtOrAfter, RoundsUpToTheGridFromEitherSide) {
-  const WallTime grid = 1000 * kMs;
+  const WallTime grid{1000 * kMs};
   const struct {
     WallTime t, frame;
   } cases[] = {
@@ -30,13 +30,13 @@ TEST(FrameAtOrAfter, RoundsUpToTheGridFromEitherSide) {
       {grid - kRefresh - 1, grid - kRefresh},    // more than a period before: still on the grid
       {grid - 2 * kRefresh, grid - 2 * kRefresh},
   };
-  for (const auto& c : cases) EXPECT_EQ(FrameAtOrAfter(grid, kRefresh, c.t), c.frame) << c.t - grid;
+  for (const auto& c : cases) EXPECT_EQ(FrameAtOrAfter(grid, kRefresh, c.t), c.frame) << (c.t - grid);
 }
 
 TEST(NextWake, OncePerFrameWithoutKeysOrTones) {
   // A title step (3 ms of show) is due long before the next frame: the host sleeps
   // through it and wakes for the frame, so five or six steps run in one go.
-  const WallTime grid = 500 * kMs;
+  const WallTime grid{500 * kMs};
   const struct {
     const char* what;
     WakeInputs in;

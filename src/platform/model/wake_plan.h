@@ -11,6 +11,7 @@
 #include "platform/model/clock_lineup.h"
 #include "platform/model/cost_model.h"
 #include "platform/model/tone_timeline.h"
+#include "platform/model/wall_time.h"
 
 namespace vurn {
 

@@ -10,6 +10,7 @@
 #include "platform/model/key_repeat.h"
 #include "platform/model/machine.h"
 #include "platform/model/wake_plan.h"
+#include "platform/sdl/wall_clock.h"
 
 namespace vurn::sdl {
 namespace {
@@ -25,14 +26,14 @@ constexpr std::int64_t kChoresEvery = 2 * kMs;
 constexpr std::int64_t kLongestWait = 50 * kMs;
 
 constexpr ShowTime kNever = std::numeric_limits<ShowTime>::max();
-constexpr WallTime kNeverOnTheWall = std::numeric_limits<WallTime>::max();
+constexpr WallTime kNeverOnTheWall{std::numeric_limits<std::int64_t>::max()};
 
 }  // namespace
 
 void RequestStop() { stopRequested = 1; }
 
-SdlHost::SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace)
-    : window_(window), audio_(audio), trace_(trace), refreshPeriod_(window.RefreshPeriod()) {}
+SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
+    : window_(window), audio_(audio), refreshPeriod_(window.RefreshPeriod()) {}
 
 // The show runs in batches: the host lets it run up to where the wall clock stood when
 // the host last woke (horizon_) without looking at the clock, then sleeps until the next
@@ -114,11 +115,6 @@ void SdlHost::ToneQueued(const Tone& tone) {
   if (audio_ != nullptr) audio_->Queue(tone, lineup_ ? lineup_->DueAt(tone.start) : WallNow());
 }
 
-void SdlHost::TraceLine(std::string_view line) {
-  // Flushed line by line: the trace is for watching the show as it runs.
-  trace_ << line << '\n' << std::flush;
-}
-
 void SdlHost::SleepUntil(Machine& m, WallTime wake, WallTime now) {
   wake = std::min(wake, now + kLongestWait);
   if (wake <= now) return;
@@ -140,6 +136,11 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     // asks the window to close, does nothing.
     if (!m.kidSecureLock) throw HostStop{0};
   }
+  // A monitor came or went: the lock must hold over the windows there are now.
+  if (window_.Follow() && locked_) {
+    ApplyLock(false);
+    ApplyLock(true);
+  }
   if (m.kidSecureLock != locked_) {
     // The watching parent hears of it first: a crash while taking the lock is a crash
     // while locked.
@@ -160,6 +161,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
 }
 
 void SdlHost::Handle(Machine& m, const SDL_Event& e) {
+  window_.OnEvent(e);
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -184,11 +186,6 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
           // Something took the focus (a new window, a notification) and with it the
           // grab: ask for both back.
           if (locked_) SDL_RaiseWindow(window_.Handle());
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESTORED:
-          window_.Invalidate();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           closeRequested_ = true;

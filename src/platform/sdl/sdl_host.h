@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 
 #include "platform/model/clock_lineup.h"
@@ -14,7 +13,7 @@
 #include "platform/model/host.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/key_mapping.h"
-#include "platform/sdl/window.h"
+#include "platform/sdl/show_windows.h"
 
 namespace vurn::sdl {
 
@@ -23,8 +22,8 @@ void RequestStop();
 
 class SdlHost : public Host {
  public:
-  // `audio` may be null (muted, or no device); `trace` may be closed.
-  SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace);
+  // `audio` may be null (muted, or no device).
+  SdlHost(ShowWindows& window, AudioOutput* audio);
 
   // Each change of the lock is written to `fd` as one byte, '1' or '0' (-1: nowhere).
   void ReportLockTo(int fd) { lockFd_ = fd; }
@@ -33,8 +32,6 @@ class SdlHost : public Host {
   void BeforePoll(Machine& m, std::uint64_t poll) override;
   ShowTime WaitForKeyDown(Machine& m, ShowTime until) override;
   void ToneQueued(const Tone& tone) override;
-  bool Tracing() const override { return trace_.is_open(); }
-  void TraceLine(std::string_view line) override;
 
  private:
   // Sleeps until wall time `wake` (at most kLongestWait from `now`) or the next event,
@@ -47,14 +44,13 @@ class SdlHost : public Host {
   void Handle(Machine& m, const SDL_Event& e);
   void ApplyLock(bool on);
 
-  Window& window_;
+  ShowWindows& window_;
   AudioOutput* audio_;
-  std::ofstream& trace_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;
   std::int64_t refreshPeriod_;
-  WallTime nextFrame_ = 0;
-  WallTime nextChores_ = 0;
+  WallTime nextFrame_;
+  WallTime nextChores_;
   // The show may run up to here without the host looking at the clock: where the wall
   // clock stood when the host last woke.
   ShowTime horizon_ = -1;
