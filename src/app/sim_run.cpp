@@ -27,7 +27,10 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   // A stop at --seconds may come a little after that time; the GIF ends at it exactly.
   const ShowTime gifEnd = options.seconds.value_or(std::numeric_limits<ShowTime>::max());
   if (gifWanted) {
-    if (!gif.Open(options.gifFile, options.gifFps, error)) return 1;
+    if (!gif.Open(options.gifFile, options.gifFps, error)) {
+      error = CannotWrite(options.gifFile, error);
+      return 1;
+    }
     host.SetTimeSink([&](Machine& m) { gif.CatchUp(m.screen, std::min(m.clock.Now(), gifEnd)); });
   }
   std::vector<Tone> tones;
@@ -37,6 +40,7 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   const int status = RunShowOn(machine, {options.tail, options.kidSecure}).status;
   if (!trace.Finish(error)) return 1;
   if (gifWanted && !gif.Finish(machine.screen, std::min(machine.clock.Now(), gifEnd), error)) {
+    error = CannotWrite(options.gifFile, error);
     return 1;
   }
   // errno from before says nothing about these: each write starts from a clean slate.

@@ -7,10 +7,13 @@
 
 namespace vurn::app {
 
+std::string CannotWrite(std::string_view path, std::string_view reason) {
+  return "cannot write " + Quoted(path) + ": " + std::string(reason);
+}
+
 std::string CannotWrite(std::string_view path) {
   const int reason = errno;
-  return "cannot write " + Quoted(path) + ": " +
-         (reason != 0 ? std::strerror(reason) : "the file could not be written");
+  return CannotWrite(path, reason != 0 ? std::strerror(reason) : "the file could not be written");
 }
 
 bool TraceFile::Open(const std::string& path, bool append, std::string& error) {

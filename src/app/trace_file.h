@@ -11,8 +11,9 @@
 namespace vurn::app {
 
 // "cannot write 'PATH': REASON", the path quoted as every error quotes what it was given,
-// the reason from errno.
+// the reason from errno unless one is given.
 std::string CannotWrite(std::string_view path);
+std::string CannotWrite(std::string_view path, std::string_view reason);
 
 class TraceFile {
  public:

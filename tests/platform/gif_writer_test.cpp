@@ -234,9 +234,9 @@ TEST_F(GifFile, OpenRefusesBadRatesAndUnwritablePaths) {
     int fps;
     const char* message;
   } cases[] = {
-      {path, 0, "--fps"},
-      {path, 51, "--fps"},
-      {::testing::TempDir() + "no/such/dir/x.gif", 10, "cannot write"},
+      {path, 0, "frame rate"},
+      {path, 51, "frame rate"},
+      {::testing::TempDir() + "no/such/dir/x.gif", 10, "No such file or directory"},
   };
   for (const auto& c : cases) {
     GifWriter gif;

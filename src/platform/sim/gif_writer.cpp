@@ -76,21 +76,21 @@ GifWriter::~GifWriter() {
 
 bool GifWriter::Open(const std::string& path, int fps, std::string& error) {
   if (fps < 1 || fps > kGifMaxFps) {
-    error = "--fps must be 1 to " + std::to_string(kGifMaxFps);
+    error = "the frame rate must be 1 to " + std::to_string(kGifMaxFps) + " frames a second";
     return false;
   }
   fps_ = fps;
   // Opened here rather than by giflib, which would make the file readable by its owner only.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = std::strerror(errno);
     return false;
   }
   int err = 0;
   GifFileType* gif = EGifOpenFileHandle(fd, &err);  // closes fd when it is closed
   if (!gif) {
     ::close(fd);
-    error = "cannot write " + path + ": " + GifErrorString(err);
+    error = GifErrorString(err);
     return false;
   }
   file_ = std::make_unique<File>();
@@ -123,7 +123,7 @@ bool GifWriter::Open(const std::string& path, int fps, std::string& error) {
        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
        EGifPutExtensionBlock(gif, 3, kLoop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
   if (!ok) {
-    error = "cannot write " + path + ": " + GifErrorString(gif->Error);
+    error = GifErrorString(gif->Error);
     return false;
   }
   return true;
@@ -225,7 +225,7 @@ bool GifWriter::Finish(const Screen& screen, ShowTime end, std::string& error) {
   const bool closed = EGifCloseFile(file_->gif, &err) == GIF_OK;
   file_->gif = nullptr;
   if (!failure_.empty() || !closed) {
-    error = "cannot write " + file_->path + ": " + (!failure_.empty() ? failure_ : GifErrorString(err));
+    error = !failure_.empty() ? failure_ : GifErrorString(err);
     return false;
   }
   return true;
