@@ -51,7 +51,17 @@ stage() {
   STAGE_SECONDS=$((SECONDS - t0))
 }
 
-# A stage that gives no counts of its own counts as one check.
+# Configuring and building are no tests, but when they fail, the tests behind them count
+# as one failure.
+gate() {
+  if [ "$STAGE_OK" = 1 ]; then
+    echo "   ok in ${STAGE_SECONDS} s"
+  else
+    failed=$((failed + 1))
+  fi
+}
+
+# A stage that gives no counts of its own (a soak) counts as one check.
 one() {
   if [ "$STAGE_OK" = 1 ]; then
     passed=$((passed + 1))
@@ -81,7 +91,7 @@ ctest_counts() {
 
 summary() {
   if [ "$skipped" -gt 0 ]; then
-    echo "($skipped skipped: a program they need is not installed; see the ctest logs)"
+    echo "($skipped skipped; the ctest logs say why)"
   fi
   echo "whole run: $((SECONDS - began)) s; logs in $LOGS/"
   echo "vurn tests: $passed passed, $failed failed"
@@ -96,10 +106,10 @@ run_ctest() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j"$JOB
 stage configure "10 s" "configuring $BUILD_DIR (RelWithDebInfo, tests and tools on)" \
   cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
     -DVURN_BUILD_TOOLS=ON -DVURN_WERROR="${VURN_WERROR:-OFF}"
-one
+gate
 [ "$STAGE_OK" = 1 ] || summary
 stage build "1 minute" "building the programs and the tests" cmake --build "$BUILD_DIR" -j"$JOBS"
-one
+gate
 [ "$STAGE_OK" = 1 ] || summary
 stage ctest "30 s" "unit and integration tests (ctest)" run_ctest "$BUILD_DIR"
 ctest_counts ctest
@@ -113,12 +123,12 @@ fi
 stage asan-configure "10 s" "configuring $ASAN_DIR (AddressSanitizer and UBSan)" \
   cmake -S . -B "$ASAN_DIR" -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DVURN_WERROR="${VURN_WERROR:-OFF}" -DVURN_SANITIZE=ON -DVURN_BUILD_SDL=OFF -DVURN_BUILD_TOOLS=ON
-one
+gate
 if [ "$STAGE_OK" = 1 ]; then
   stage asan-build "1 minute" "building under the sanitizers" cmake --build "$ASAN_DIR" -j"$JOBS"
-  one
+  gate
   if [ "$STAGE_OK" = 1 ]; then
-    stage asan-ctest "40 s" "the tests again under the sanitizers" run_ctest "$ASAN_DIR"
+    stage asan-ctest "30 s" "the tests again under the sanitizers" run_ctest "$ASAN_DIR"
     ctest_counts asan-ctest
   fi
 fi
@@ -138,11 +148,11 @@ else
 fi
 
 # The soaks' last line is their verdict and figures.
-stage soak "20 s" "soak: an hour of show, and phases held, in the simulator" \
+stage soak "10 s" "soak: an hour of show, and phases held, in the simulator" \
   env BUILD_DIR="$BUILD_DIR" tools/run-soak.sh --hours 1 --held-minutes 2
 one "$(tail -1 "$LOGS/soak.log")"
 # The sanitizers' own frames want more stack than the show does.
-stage asan-soak "1 minute" "the same soak under the sanitizers" \
+stage asan-soak "10 s" "the same soak under the sanitizers" \
   env BUILD_DIR="$ASAN_DIR" SOAK_STACK_KIB=1024 tools/run-soak.sh --hours 1 --held-minutes 1
 one "$(tail -1 "$LOGS/asan-soak.log")"
 summary
