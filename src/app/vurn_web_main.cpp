@@ -1,0 +1,112 @@
+// The browser program: the page's script (web_page.js) calls these. vurn_run runs the
+// show on the WebHost and sleeps inside it (Asyncify), so the page calls it as an async
+// function; the others are plain calls the page makes while the show sleeps.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "control/show.h"
+#include "platform/model/font.h"
+#include "platform/model/machine.h"
+#include "platform/sim/sim_host.h"
+#include "platform/sim/sim_options.h"
+#include "platform/web/web_host.h"
+#include "platform/web/web_keys.h"
+
+namespace {
+
+// The last show run; it stays after the show has ended, so the page (and the test
+// interface) can still read its final screen.
+struct Session {
+  std::unique_ptr<vurn::web::WebHost> host;
+  std::unique_ptr<vurn::Machine> machine;
+  bool running = false;
+};
+Session session;
+
+}  // namespace
+
+extern "C" {
+
+// Runs the show and returns its exit status. `options`: the simulator's command line,
+// one word a line (--clock S, --kid-secure, -- TAIL; in the test interface also --key
+// and --polls, which script keys and stops as in the simulator). `tracing` keeps the
+// trace lines for the page.
+EMSCRIPTEN_KEEPALIVE int vurn_run(const char* options, int tracing) {
+  if (session.running) {
+    std::fprintf(stderr, "vurn: the show is already running\n");
+    return 2;
+  }
+  std::vector<std::string> args;
+  std::istringstream lines(options);
+  for (std::string word; std::getline(lines, word);) args.push_back(word);
+  vurn::sim::SimOptions parsed;
+  try {
+    parsed = vurn::sim::ParseSimOptions(args);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "vurn: %s\n", e.what());
+    return 2;
+  }
+  std::unique_ptr<vurn::sim::SimHost> script;
+  if (!parsed.keys.empty() || parsed.polls || parsed.seconds) {
+    script = std::make_unique<vurn::sim::SimHost>(parsed.keys, parsed.polls, parsed.seconds);
+  }
+  session.machine.reset();
+  session.host = std::make_unique<vurn::web::WebHost>(tracing != 0, std::move(script));
+  session.machine = std::make_unique<vurn::Machine>(*session.host, parsed.clockSeconds);
+  vurn::ActiveMachine active(*session.machine);
+  session.running = true;
+  int status = 0;
+  try {
+    status = vurn::RunShow(parsed.tail, parsed.kidSecure);
+  } catch (const vurn::HostStop& stop) {
+    status = stop.status;
+  }
+  session.running = false;
+  return status;
+}
+
+// A keydown: KeyboardEvent.code, .key, the modifier bits of web_keys.h, and whether it
+// is a repeat. Returns 1 when the key went down (not a repeat), 0 otherwise.
+EMSCRIPTEN_KEEPALIVE int vurn_key_down(const char* code, const char* key, int modifiers, int repeat) {
+  if (!session.running) return 0;
+  const auto text = vurn::web::KeyDownText(code, key, static_cast<unsigned>(modifiers));
+  return session.host->KeyDown(*session.machine, text, repeat != 0) ? 1 : 0;
+}
+
+// The picture's changes as RGBA: returns the pixels (the whole screen, row by row), or
+// 0 when nothing changed; vurn_frame_rect() then says what changed: x0, y0, x1, y1
+// (inclusive), the width and the height.
+int frameRect[6];
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_take_frame() {
+  if (!session.machine) return nullptr;
+  const vurn::DirtyRect r = session.host->TakeFrame(*session.machine);
+  if (r.Empty()) return nullptr;
+  const vurn::Screen& screen = session.machine->screen;
+  const int values[6] = {r.x0, r.y0, r.x1, r.y1, screen.Width(), screen.Height()};
+  for (int i = 0; i < 6; ++i) frameRect[i] = values[i];
+  return session.host->Frame().Rgba();
+}
+EMSCRIPTEN_KEEPALIVE const int* vurn_frame_rect() { return frameRect; }
+
+// The text font's 8x16 glyph of a character, for the page's own screens.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_glyph(int c) {
+  return vurn::font::Glyph8x16(static_cast<unsigned char>(c)).data();
+}
+
+// The test interface: keyboard polls so far, and the screen's colour indices.
+EMSCRIPTEN_KEEPALIVE double vurn_polls() {
+  return session.machine ? static_cast<double>(session.machine->polls) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_screen() {
+  return session.machine ? session.machine->screen.Pixels().data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int vurn_width() { return session.machine ? session.machine->screen.Width() : 0; }
+EMSCRIPTEN_KEEPALIVE int vurn_height() { return session.machine ? session.machine->screen.Height() : 0; }
+
+}  // extern "C"
