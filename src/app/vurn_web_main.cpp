@@ -3,11 +3,13 @@
 // function; the others are plain calls the page makes while the show sleeps.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/show.h"
@@ -28,6 +30,9 @@ struct Session {
   bool running = false;
 };
 Session session;
+
+char keyBuffer[256];
+int frameRect[6];
 
 }  // namespace
 
@@ -71,10 +76,18 @@ EMSCRIPTEN_KEEPALIVE int vurn_run(const char* options, int tracing) {
   return status;
 }
 
-// A keydown: KeyboardEvent.code, .key, the modifier bits of web_keys.h, and whether it
-// is a repeat. Returns 1 when the key went down (not a repeat), 0 otherwise.
-EMSCRIPTEN_KEEPALIVE int vurn_key_down(const char* code, const char* key, int modifiers, int repeat) {
+// A keydown. The page writes KeyboardEvent.code and .key into vurn_key_buffer(), each
+// UTF-8 and ended by a NUL, then calls vurn_key_down with the modifier bits of
+// web_keys.h and whether it is a repeat. Returns 1 when the key went down (not a
+// repeat), 0 otherwise. (The page calls it while the show sleeps, so not through
+// ccall, which would take this call for the show waking up.)
+EMSCRIPTEN_KEEPALIVE char* vurn_key_buffer() { return keyBuffer; }
+
+EMSCRIPTEN_KEEPALIVE int vurn_key_down(int modifiers, int repeat) {
   if (!session.running) return 0;
+  keyBuffer[sizeof keyBuffer - 1] = '\0';
+  const std::string_view code(keyBuffer);
+  const std::string_view key(keyBuffer + std::min(code.size() + 1, sizeof keyBuffer - 1));
   const auto text = vurn::web::KeyDownText(code, key, static_cast<unsigned>(modifiers));
   return session.host->KeyDown(*session.machine, text, repeat != 0) ? 1 : 0;
 }
@@ -82,7 +95,6 @@ EMSCRIPTEN_KEEPALIVE int vurn_key_down(const char* code, const char* key, int mo
 // The picture's changes as RGBA: returns the pixels (the whole screen, row by row), or
 // 0 when nothing changed; vurn_frame_rect() then says what changed: x0, y0, x1, y1
 // (inclusive), the width and the height.
-int frameRect[6];
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_take_frame() {
   if (!session.machine) return nullptr;
   const vurn::DirtyRect r = session.host->TakeFrame(*session.machine);

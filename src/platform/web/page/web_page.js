@@ -201,6 +201,17 @@
       (has('AltGraph') ? 16 : 0) | (has('NumLock') ? 32 : 0);
   }
 
+  // Hands a keydown to the show. A direct call, not ccall: ccall made while the show
+  // sleeps takes the call for the show itself waking up.
+  const encoder = new TextEncoder();
+  function keyDown(code, key, mods, repeat) {
+    const buffer = program._vurn_key_buffer();
+    const bytes = encoder.encode(code + '\0' + key + '\0').subarray(0, 255);
+    program.HEAPU8.set(bytes, buffer);
+    program.HEAPU8[buffer + bytes.length] = 0;
+    return program._vurn_key_down(mods, repeat ? 1 : 0) !== 0;
+  }
+
   function onShowKey(e) {
     if (e.isComposing) return;
     // Every key is the show's: Tab, F5, Backspace and the rest do nothing else.
@@ -208,8 +219,7 @@
     e.stopPropagation();
     // Full screen was left while locked (holding Esc does that): the next key asks back.
     if (locked && !document.fullscreenElement) enterFullscreen();
-    const wentDown = program.ccall('vurn_key_down', 'number', ['string', 'string', 'number', 'number'],
-      [e.code, e.key, modifiers(e), e.repeat ? 1 : 0]);
+    const wentDown = keyDown(e.code, e.key, modifiers(e), e.repeat);
     if (wentDown && pendingWake) {
       const wake = pendingWake;
       pendingWake = null;
