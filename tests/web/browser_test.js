@@ -81,7 +81,7 @@ async function finalScreen(page) {
   return bytes;
 }
 
-test('the start screen, then the title within 300 ms of the start key', async () => {
+test('the start screen, then the title within 300 ms of the start key', async (t) => {
   const page = await openPage('test=1&startscreen=1&delay=700&kid-secure=1');
   await until(page, () => document.body.dataset.ready === '1');
   const start = await page.evaluate(() => ({
@@ -104,6 +104,7 @@ test('the start screen, then the title within 300 ms of the start key', async ()
   const lines = await trace(page);
   assert.match(lines, /^0 \d+\.\d{6} title 700$/m);
   assert.match(lines, /kidsecure on/);
+  t.diagnostic(`the title ${(times.firstFrame - times.startKey).toFixed(1)} ms after the start key`);
   assert.ok(times.firstFrame - times.startKey <= 300, `title after ${times.firstFrame - times.startKey} ms`);
   assert.deepEqual(page.errors, []);
   await page.close();

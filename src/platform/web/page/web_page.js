@@ -80,7 +80,7 @@
     times.firstFrame = null;
     body.className = 'show';
     layout();
-    await speaker.start(settings.volume, settings.mute);
+    speaker.start(settings.volume, settings.mute);
     running = true;
     const status = await program.ccall('vurn_run', 'number', ['string', 'number'],
       [showOptions(settings.delay, settings.kidSecure), testMode ? 1 : 0], {async: true});
@@ -148,39 +148,51 @@
 
   // ---- The sound ----------------------------------------------------------------------
   // The model's synthesiser in an AudioWorklet, through a gain (mute) and an analyser.
+  // The context and the worklet are made when the page loads, so the start key has
+  // nothing to wait for; the context runs from that key on (browsers start sound only
+  // after a gesture).
   const speaker = {
-    context: null, node: null, gain: null, analyser: null, muted: false, failed: false,
-    async start(volume, mute) {
-      this.muted = mute;
-      if (this.failed) return;
-      try {
-        if (!this.context) await this.open(volume);
-        else this.node.port.postMessage({type: 'restart', volume});
-        this.gain.gain.value = mute ? 0 : 1;
-        await this.context.resume();
-      } catch (e) {
+    context: null, node: null, gain: null, analyser: null, muted: false, live: false, ready: null,
+    prepare() {
+      this.ready = this.open().catch((e) => {
         // As on the desktop: no sound, and the show goes on silent with the same timing.
-        this.failed = true;
         console.warn('vurn: no sound (' + e + '); going on without it');
-      }
+        this.node = null;
+      });
     },
-    async open(volume) {
+    async open() {
       this.context = new AudioContext({latencyHint: 'interactive'});
       const url = URL.createObjectURL(new Blob([VURN_WORKLET_SOURCE], {type: 'text/javascript'}));
       await this.context.audioWorklet.addModule(url);
       URL.revokeObjectURL(url);
       const synth = Uint8Array.from(atob(VURN_SYNTH_WASM), (c) => c.charCodeAt(0));
-      this.node = new AudioWorkletNode(this.context, 'vurn-speaker', {
+      const node = new AudioWorkletNode(this.context, 'vurn-speaker', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
-        processorOptions: {synth, volume},
+        processorOptions: {synth, volume: 30},
       });
       this.gain = this.context.createGain();
       this.analyser = this.context.createAnalyser();
       this.analyser.fftSize = 2048;
-      this.node.connect(this.gain).connect(this.analyser).connect(this.context.destination);
+      node.connect(this.gain).connect(this.analyser).connect(this.context.destination);
+      this.node = node;
+    },
+    // A new show: its clock starts at 0, so its tones go to a new synthesiser.
+    start(volume, mute) {
+      this.muted = mute;
+      this.live = false;
+      if (!this.context) return;
+      this.context.resume().catch(() => {});
+      const go = () => {
+        if (!this.node) return;
+        this.gain.gain.value = mute ? 0 : 1;
+        this.node.port.postMessage({type: 'restart', volume});
+        this.live = true;
+      };
+      if (this.node) go();
+      else this.ready.then(go);
     },
     tone(start, units, hz) {
-      if (!this.node || this.muted) return;
+      if (!this.live || this.muted) return;
       this.node.port.postMessage({type: 'tone', start, units, hz, at: this.context.currentTime});
     },
     // The loudest sample the analyser holds now (it holds about the last 43 ms).
@@ -353,6 +365,7 @@
     };
   }
 
+  speaker.prepare();
   loadProgram().then((m) => {
     drawLogo(m);
     body.dataset.ready = '1';
