@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "control/show.h"
+#include "app/run_show.h"
+#include "app/sim_options.h"
 #include "platform/model/font.h"
 #include "platform/model/machine.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/sim_options.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -25,6 +25,7 @@ namespace {
 // The last show run; it stays after the show has ended, so the page (and the test
 // interface) can still read its final screen.
 struct Session {
+  std::unique_ptr<vurn::sim::SimHost> script;
   std::unique_ptr<vurn::web::WebHost> host;
   std::unique_ptr<vurn::Machine> machine;
   bool running = false;
@@ -50,28 +51,25 @@ EMSCRIPTEN_KEEPALIVE int vurn_run(const char* options, int tracing) {
   std::vector<std::string> args;
   std::istringstream lines(options);
   for (std::string word; std::getline(lines, word);) args.push_back(word);
-  vurn::sim::SimOptions parsed;
+  vurn::app::SimOptions parsed;
   try {
-    parsed = vurn::sim::ParseSimOptions(args);
+    parsed = vurn::app::ParseSimOptions(args);
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "vurn: %s\n", e.what());
     return 2;
   }
-  std::unique_ptr<vurn::sim::SimHost> script;
-  if (!parsed.keys.empty() || parsed.polls || parsed.seconds) {
-    script = std::make_unique<vurn::sim::SimHost>(parsed.keys, parsed.polls, parsed.seconds);
-  }
   session.machine.reset();
-  session.host = std::make_unique<vurn::web::WebHost>(tracing != 0, std::move(script));
+  session.host.reset();
+  session.script.reset();
+  // Keys and stops as the simulator plays them, for the test interface. Without any,
+  // the show goes on for as long as the page is open: the simulator's default stop
+  // after an hour is for scripts.
+  const bool scripted = !parsed.keys.empty() || parsed.polls || parsed.seconds != vurn::app::kDefaultStop;
+  if (scripted) session.script = std::make_unique<vurn::sim::SimHost>(parsed.keys, parsed.polls, parsed.seconds);
+  session.host = std::make_unique<vurn::web::WebHost>(tracing != 0, session.script.get());
   session.machine = std::make_unique<vurn::Machine>(*session.host, parsed.clockSeconds);
-  vurn::ActiveMachine active(*session.machine);
   session.running = true;
-  int status = 0;
-  try {
-    status = vurn::RunShow(parsed.tail, parsed.kidSecure);
-  } catch (const vurn::HostStop& stop) {
-    status = stop.status;
-  }
+  const int status = vurn::app::RunShowOn(*session.machine, {parsed.tail, parsed.kidSecure}).status;
   session.running = false;
   return status;
 }

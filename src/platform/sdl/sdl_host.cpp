@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
+#include "platform/model/key_repeat.h"
 #include "platform/model/machine.h"
+#include "platform/sdl/wall_clock.h"
 
 namespace vurn::sdl {
 namespace {
@@ -24,8 +28,8 @@ constexpr std::int64_t kLongestWait = 20 * kMs;
 
 void RequestStop() { stopRequested = 1; }
 
-SdlHost::SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace)
-    : window_(window), audio_(audio), trace_(trace), refreshPeriod_(window.RefreshPeriod()) {}
+SdlHost::SdlHost(Window& window, AudioOutput* audio)
+    : window_(window), audio_(audio), refreshPeriod_(window.RefreshPeriod()) {}
 
 void SdlHost::TimePassed(Machine& m) {
   const WallTime now = WallNow();
@@ -56,12 +60,7 @@ ShowTime SdlHost::WaitForKeyDown(Machine& m, ShowTime until) {
 }
 
 void SdlHost::ToneQueued(const Tone& tone) {
-  if (audio_ != nullptr) audio_->Queue(tone);
-}
-
-void SdlHost::TraceLine(std::string_view line) {
-  // Flushed line by line: the trace is for watching the show as it runs.
-  trace_ << line << '\n' << std::flush;
+  if (audio_ != nullptr) audio_->Queue(tone, lineup_ ? lineup_->DueAt(tone.start) : WallNow());
 }
 
 void SdlHost::WaitUntil(Machine& m, WallTime until, bool stopAtKeyDown) {
@@ -93,7 +92,15 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     // asks the window to close, does nothing.
     if (!m.kidSecureLock) throw HostStop{0};
   }
-  if (m.kidSecureLock != locked_) ApplyLock(m.kidSecureLock);
+  if (m.kidSecureLock != locked_) {
+    // The watching parent hears of it first: a crash while taking the lock is a crash
+    // while locked.
+    if (lockFd_ >= 0) {
+      const char state = m.kidSecureLock ? '1' : '0';
+      [[maybe_unused]] const ssize_t n = write(lockFd_, &state, 1);
+    }
+    ApplyLock(m.kidSecureLock);
+  }
   if (now >= nextFrame_ && window_.Changed(m.screen)) {
     if (!window_.Present(m.screen)) {
       std::fprintf(stderr, "vurn: cannot show the picture: %s\n", window_.Error().c_str());
@@ -109,6 +116,10 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT: {
+      if (e.type == SDL_KEYDOWN &&
+          !KeyDownCounts(e.key.repeat != 0, e.key.keysym.sym == SDLK_ESCAPE, m.kidSecureLock)) {
+        break;
+      }
       const KeyboardReader::Result r = keyboard_.OnEvent(e);
       for (const std::string& key : r.keys) m.keys.Push(key);  // a full queue drops it
       if (r.wentDown) keyWentDown_ = true;

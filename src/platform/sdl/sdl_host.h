@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 
 #include "platform/model/clock_lineup.h"
@@ -22,15 +21,16 @@ void RequestStop();
 
 class SdlHost : public Host {
  public:
-  // `audio` may be null (muted, or no device); `trace` may be closed.
-  SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace);
+  // `audio` may be null (muted, or no device).
+  SdlHost(Window& window, AudioOutput* audio);
+
+  // Each change of the lock is written to `fd` as one byte, '1' or '0' (-1: nowhere).
+  void ReportLockTo(int fd) { lockFd_ = fd; }
 
   void TimePassed(Machine& m) override;
   void BeforePoll(Machine& m, std::uint64_t poll) override;
   ShowTime WaitForKeyDown(Machine& m, ShowTime until) override;
   void ToneQueued(const Tone& tone) override;
-  bool Tracing() const override { return trace_.is_open(); }
-  void TraceLine(std::string_view line) override;
 
  private:
   // Sleeps until wall time `until`, handling events and showing frames meanwhile.
@@ -43,15 +43,15 @@ class SdlHost : public Host {
 
   Window& window_;
   AudioOutput* audio_;
-  std::ofstream& trace_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;
   std::int64_t refreshPeriod_;
-  WallTime nextFrame_ = 0;
-  WallTime nextChores_ = 0;
+  WallTime nextFrame_;
+  WallTime nextChores_;
   bool keyWentDown_ = false;
   bool closeRequested_ = false;
   bool locked_ = false;
+  int lockFd_ = -1;
 };
 
 }  // namespace vurn::sdl

@@ -13,18 +13,6 @@ constexpr int kWindowedWidth = 960, kWindowedHeight = 720;
 // request of its own to the window system.
 constexpr std::size_t kMostRectsSent = 32;
 
-void Merge(DirtyRect& into, const DirtyRect& d) {
-  if (d.Empty()) return;
-  if (into.Empty()) {
-    into = d;
-    return;
-  }
-  into.x0 = std::min(into.x0, d.x0);
-  into.y0 = std::min(into.y0, d.y0);
-  into.x1 = std::max(into.x1, d.x1);
-  into.y1 = std::max(into.y1, d.y1);
-}
-
 }  // namespace
 
 Window::Window(bool windowed) {
@@ -61,7 +49,7 @@ std::int64_t Window::RefreshPeriod() const {
 }
 
 bool Window::Changed(Screen& screen) {
-  Merge(dirty_, screen.TakeDirty());
+  dirty_.Add(screen.TakeDirty());
   return whole_ || screen.ModeGeneration() != shownGeneration_ || !dirty_.Empty();
 }
 

@@ -5,24 +5,9 @@
 #include "platform/model/palette.h"
 
 namespace vurn::web {
-namespace {
-
-void Merge(DirtyRect& into, const DirtyRect& r) {
-  if (r.Empty()) return;
-  if (into.Empty()) {
-    into = r;
-    return;
-  }
-  into.x0 = std::min(into.x0, r.x0);
-  into.y0 = std::min(into.y0, r.y0);
-  into.x1 = std::max(into.x1, r.x1);
-  into.y1 = std::max(into.y1, r.y1);
-}
-
-}  // namespace
 
 bool WebFrame::Changed(Screen& screen) {
-  Merge(dirty_, screen.TakeDirty());
+  dirty_.Add(screen.TakeDirty());
   return whole_ || screen.ModeGeneration() != takenGeneration_ || !dirty_.Empty();
 }
 

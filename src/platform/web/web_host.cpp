@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/model/key_repeat.h"
+#include "platform/model/key_text.h"
 #include "platform/model/machine.h"
 #include "platform/web/web_page.h"
 
@@ -21,10 +23,13 @@ constexpr std::int64_t kTurnEvery = 50 * kMs;
 
 }  // namespace
 
-WallTime WallNow() { return static_cast<WallTime>(emscripten_get_now() * 1e6); }
+WallTime WallNow() { return WallTime(static_cast<std::int64_t>(emscripten_get_now() * 1e6)); }
 
-WebHost::WebHost(bool tracing, std::unique_ptr<sim::SimHost> script)
-    : tracing_(tracing), script_(std::move(script)) {}
+WebHost::WebHost(bool tracing, Host* script) : script_(script) {
+  if (tracing) {
+    SetTraceSink([](std::string_view line) { vurn_page_trace(line.data(), static_cast<int>(line.size())); });
+  }
+}
 
 void WebHost::TimePassed(Machine& m) {
   if (script_) script_->TimePassed(m);
@@ -65,12 +70,9 @@ void WebHost::ToneQueued(const Tone& tone) {
   vurn_page_tone(static_cast<double>(tone.start), tone.units, tone.hz);
 }
 
-void WebHost::TraceLine(std::string_view line) {
-  vurn_page_trace(line.data(), static_cast<int>(line.size()));
-}
-
 bool WebHost::KeyDown(Machine& m, const std::optional<std::string>& text, bool repeat) {
-  if (text) m.keys.Push(*text);  // a full queue drops it
+  const bool esc = text && *text == std::string(1, kEsc);
+  if (text && KeyDownCounts(repeat, esc, m.kidSecureLock)) m.keys.Push(*text);  // a full queue drops it
   if (!repeat) keyWentDown_ = true;
   return !repeat;
 }

@@ -8,13 +8,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/model/clock_lineup.h"
 #include "platform/model/host.h"
-#include "platform/sim/sim_host.h"
+#include "platform/model/wall_time.h"
 #include "platform/web/web_frame.h"
 
 namespace vurn::web {
@@ -24,16 +23,15 @@ WallTime WallNow();
 
 class WebHost : public Host {
  public:
-  // With `script`, keys and stops also come as the simulator's script says (the test
-  // interface); `tracing` keeps the trace lines for the page.
-  WebHost(bool tracing, std::unique_ptr<sim::SimHost> script);
+  // With a `script` host, keys and stops also come as that host says: the test
+  // interface passes the simulator's, which plays its scripted keys. `tracing` sends
+  // the trace lines to the page.
+  WebHost(bool tracing, Host* script);
 
   void TimePassed(Machine& m) override;
   void BeforePoll(Machine& m, std::uint64_t poll) override;
   ShowTime WaitForKeyDown(Machine& m, ShowTime until) override;
   void ToneQueued(const Tone& tone) override;
-  bool Tracing() const override { return tracing_; }
-  void TraceLine(std::string_view line) override;
 
   // A keydown from the page, called while the show sleeps. Returns whether it went
   // down (not a repeat): such a key ends a timed wait.
@@ -50,11 +48,10 @@ class WebHost : public Host {
   // What the page must hear of before it gets its turn: the lock, a changed picture.
   void TellPage(Machine& m);
 
-  bool tracing_;
-  std::unique_ptr<sim::SimHost> script_;
+  Host* script_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   WebFrame frame_;
-  WallTime lastTurn_ = 0;
+  WallTime lastTurn_;
   bool keyWentDown_ = false;
   bool locked_ = false;
   bool frameAsked_ = false;

@@ -15,24 +15,19 @@ struct NamedCode {
 
 // The grey cursor-block keys.
 constexpr std::array<NamedCode, 10> kCursorKeys = {{
-    {"Home", 71}, {"ArrowUp", 72}, {"PageUp", 73}, {"ArrowLeft", 75}, {"ArrowRight", 77},
-    {"End", 79}, {"ArrowDown", 80}, {"PageDown", 81}, {"Insert", 82}, {"Delete", 83},
+    {"Home", scan::kHome}, {"ArrowUp", scan::kUp}, {"PageUp", scan::kPageUp},
+    {"ArrowLeft", scan::kLeft}, {"ArrowRight", scan::kRight}, {"End", scan::kEnd},
+    {"ArrowDown", scan::kDown}, {"PageDown", scan::kPageDown}, {"Insert", scan::kInsert},
+    {"Delete", scan::kDelete},
 }};
 
 // The keypad's digits and point with Num Lock off: the cursor keys they carry.
 constexpr std::array<NamedCode, 11> kKeypadCursorKeys = {{
-    {"Numpad7", 71}, {"Numpad8", 72}, {"Numpad9", 73}, {"Numpad4", 75},
-    {"Numpad5", 76},  // the centre key: no arrow, but still a key
-    {"Numpad6", 77}, {"Numpad1", 79}, {"Numpad2", 80}, {"Numpad3", 81}, {"Numpad0", 82},
-    {"NumpadDecimal", 83},
+    {"Numpad7", scan::kHome}, {"Numpad8", scan::kUp}, {"Numpad9", scan::kPageUp},
+    {"Numpad4", scan::kLeft}, {"Numpad5", scan::kKeypadCentre}, {"Numpad6", scan::kRight},
+    {"Numpad1", scan::kEnd}, {"Numpad2", scan::kDown}, {"Numpad3", scan::kPageDown},
+    {"Numpad0", scan::kInsert}, {"NumpadDecimal", scan::kDelete},
 }};
-
-// The PC's scan codes of the letter keys, by position: Q W E R T Y U I O P are 16 to
-// 25, A S D F G H J K L 30 to 38, Z X C V B N M 44 to 50. Alt+letter gives these.
-constexpr std::array<std::uint8_t, 26> kLetterScanCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a .. m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n .. z
-};
 
 std::optional<std::uint8_t> Find(std::string_view code, const auto& table) {
   for (const NamedCode& k : table) {
@@ -41,15 +36,11 @@ std::optional<std::uint8_t> Find(std::string_view code, const auto& table) {
   return std::nullopt;
 }
 
-// F1 to F10 and their Shift, Ctrl and Alt forms: 59.., 84.., 94.., 104..; F11 and F12
-// come after the rest on the enhanced keyboard: 133/134, 135/136, 137/138, 139/140.
-std::uint8_t FunctionKeyCode(int n, unsigned mod) {  // n: 1 to 12
-  const int form = (mod & kAlt) ? 3 : (mod & kCtrl) ? 2 : (mod & kShift) ? 1 : 0;
-  if (n <= 10) {
-    constexpr std::array<int, 4> kFirst = {59, 84, 94, 104};
-    return static_cast<std::uint8_t>(kFirst[form] + n - 1);
-  }
-  return static_cast<std::uint8_t>(133 + 2 * form + (n - 11));
+scan::Form FunctionKeyForm(unsigned mod) {
+  if (mod & kAlt) return scan::Form::Alt;
+  if (mod & kCtrl) return scan::Form::Ctrl;
+  if (mod & kShift) return scan::Form::Shift;
+  return scan::Form::Plain;
 }
 
 // "F1" to "F12" as 1 to 12; 0 for any other code.
@@ -63,9 +54,11 @@ int FunctionKeyNumber(std::string_view code) {
   return n >= 1 && n <= 12 ? n : 0;
 }
 
-// "KeyA" to "KeyZ": the letter key at that place, 0 to 25.
-std::optional<int> LetterPosition(std::string_view code) {
-  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return code[3] - 'A';
+// "KeyA" to "KeyZ": the letter printed on the key at that place, 'a' to 'z'.
+std::optional<char> LetterAtPlace(std::string_view code) {
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
+    return static_cast<char>(code[3] - 'A' + 'a');
+  }
   return std::nullopt;
 }
 
@@ -76,17 +69,17 @@ std::optional<std::string> KeyDownText(std::string_view code, std::string_view k
   if (code == "Enter" || code == "NumpadEnter") return std::string("\r");
   if (code == "Backspace") return std::string("\b");
   if (code == "Tab") {
-    if (mod & kAlt) return ExtendedKey(165);
-    if (mod & kCtrl) return ExtendedKey(148);
-    if (mod & kShift) return ExtendedKey(15);
+    if (mod & kAlt) return ExtendedKey(scan::kAltTab);
+    if (mod & kCtrl) return ExtendedKey(scan::kCtrlTab);
+    if (mod & kShift) return ExtendedKey(scan::kShiftTab);
     return std::string("\t");
   }
   // The Windows keys and the menu key were not on the PC's keyboard; they give the codes
   // later keyboards sent, so that a child pressing them gets a key like any other.
-  if (code == "MetaLeft" || code == "OSLeft") return ExtendedKey(91);
-  if (code == "MetaRight" || code == "OSRight") return ExtendedKey(92);
-  if (code == "ContextMenu") return ExtendedKey(93);
-  if (const int n = FunctionKeyNumber(code)) return ExtendedKey(FunctionKeyCode(n, mod));
+  if (code == "MetaLeft" || code == "OSLeft") return ExtendedKey(scan::kLeftWindows);
+  if (code == "MetaRight" || code == "OSRight") return ExtendedKey(scan::kRightWindows);
+  if (code == "ContextMenu") return ExtendedKey(scan::kMenu);
+  if (const int n = FunctionKeyNumber(code)) return ExtendedKey(scan::FunctionKey(n, FunctionKeyForm(mod)));
   if (const auto c = Find(code, kCursorKeys)) return ExtendedKey(*c);
   if (!(mod & kNumLock)) {
     if (const auto c = Find(code, kKeypadCursorKeys)) return ExtendedKey(*c);
@@ -95,7 +88,7 @@ std::optional<std::string> KeyDownText(std::string_view code, std::string_view k
   // AltGr+Q types @ on a German layout: those come as typed below.
   const bool altGraph = (mod & kAltGraph) != 0;
   if ((mod & kAlt) && !altGraph) {
-    if (const auto at = LetterPosition(code)) return ExtendedKey(kLetterScanCodes[*at]);
+    if (const auto letter = LetterAtPlace(code)) return ExtendedKey(scan::Letter(*letter));
   }
   const bool oneCharacter = key.size() == 1;
   const char c = oneCharacter ? key[0] : '\0';

@@ -1,25 +1,27 @@
-#include "platform/sdl/vurn_run.h"
+#include "app/vurn_run.h"
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
 
-#include "control/show.h"
+#include "app/command_line.h"
+#include "app/run_show.h"
+#include "app/trace_file.h"
 #include "platform/model/machine.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/window.h"
 
-namespace vurn::sdl {
+namespace vurn::app {
 namespace {
+
+using namespace vurn::sdl;
 
 // Kid-Secure mode grabs the keyboard, and the desktop must not take it back: SDL would
 // otherwise let Alt+Tab through (and minimise its own window, losing every later key),
@@ -54,21 +56,27 @@ double LocalSecondsSinceMidnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
+// Which displays SDL was pointed at, for the error when none of them opens.
+std::string DisplaysTried() {
+  std::string tried;
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    tried += (tried.empty() ? "" : " and ") + std::string(name) + " " + Quoted(value);
+  }
+  return tried.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : "tried " + tried;
+}
+
 struct SdlSession {
   ~SdlSession() { SDL_Quit(); }
 };
 
 }  // namespace
 
-int RunVurn(const VurnOptions& options, std::string& error) {
-  std::ofstream trace;
-  if (!options.traceFile.empty()) {
-    trace.open(options.traceFile, std::ios::out | std::ios::trunc);
-    if (!trace) {
-      error = "cannot write " + options.traceFile + ": " + std::strerror(errno);
-      return 1;
-    }
-  }
+int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
+  TraceFile trace;
+  // A restart's trace goes on after the one before.
+  if (!options.traceFile.empty() && !trace.Open(options.traceFile, watch.again, error)) return 1;
 
   SetHints();
   int init;
@@ -77,7 +85,7 @@ int RunVurn(const VurnOptions& options, std::string& error) {
     init = SDL_Init(SDL_INIT_VIDEO);
   }
   if (init != 0) {
-    error = std::string("cannot open a display: ") + SDL_GetError();
+    error = "cannot open a display (" + DisplaysTried() + "): " + SDL_GetError();
     return 1;
   }
   const SdlSession session;
@@ -87,7 +95,7 @@ int RunVurn(const VurnOptions& options, std::string& error) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       (asked == nullptr || std::strcmp(asked, driver) != 0)) {
-    error = "cannot open a display: no X11 or Wayland display to show the window on";
+    error = "cannot open a display (" + DisplaysTried() + "): no X11 or Wayland display to show the window on";
     return 1;
   }
   // On X11 the window's own shared-memory image is by far the cheapest way to show a
@@ -113,16 +121,12 @@ int RunVurn(const VurnOptions& options, std::string& error) {
   }
 
   InstallSignalHandlers();
-  SdlHost host(window, audio.get(), trace);
+  SdlHost host(window, audio.get());
+  // Flushed line by line: the trace is for watching the show as it runs.
+  if (trace.IsOpen()) host.SetTraceSink(trace.Sink(true));
+  host.ReportLockTo(watch.lockFd);
   Machine machine(host, LocalSecondsSinceMidnight());
-  ActiveMachine active(machine);
-  int status = 0;
-  try {
-    status = RunShow(options.tail, options.kidSecure);
-  } catch (const HostStop& stop) {
-    status = stop.status;
-  }
-  return status;
+  return RunShowOn(machine, {options.tail, options.kidSecure}).status;
 }
 
-}  // namespace vurn::sdl
+}  // namespace vurn::app

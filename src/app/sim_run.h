@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/sim/sim_options.h"
+#include "app/sim_options.h"
 
-namespace vurn::sim {
+namespace vurn::app {
 
 // Returns the process exit status; writes a one-line error to `error` on failure.
 int RunSimulation(const SimOptions& options, std::string& error);
 
-}  // namespace vurn::sim
+}  // namespace vurn::app
