@@ -12,6 +12,8 @@ constexpr OptionSpec kOptions[] = {
     {"--mute"},
     {"--kid-secure"},
     {"--trace", true},
+    {"--display", true},
+    {"--list-displays"},
     {"--version"},
     {"--help"},
 };
@@ -40,6 +42,15 @@ VurnOptions ParseVurnOptions(const std::vector<std::string>& args) {
     } else if (name == "--trace") {
       if (v.empty()) throw OptionError("--trace needs a file name (see --help)");
       o.traceFile = v;
+    } else if (name == "--list-displays") {
+      o.listDisplays = true;
+    } else if (name == "--display") {
+      const auto n = ParseCount(v);
+      if (!n || *n > 999) {
+        throw OptionError("--display wants a display number as --list-displays shows them, got " + Quoted(v) +
+                          " (see --help)");
+      }
+      o.display = static_cast<int>(*n);
     } else if (name == "--volume") {
       const auto n = ParseCount(v);
       if (!n || *n > 100) {
@@ -56,11 +67,14 @@ std::string VurnUsage() {
 A full-screen keyboard toy for small children: an endless show of patterns, a beep on
 every key. DELAY is the starting pacing delay (default 3000; larger is slower; -7 and
 other negative numbers are delays too, not options).
-  --windowed      a resizable window instead of the full screen
+  --windowed      one resizable window instead of the full screen on every monitor
   --volume N      loudness from 0 to 100 (default )") +
          std::to_string(Synth::kDefaultVolume) + R"()
   --mute          no sound at all
   --kid-secure    start in Kid-Secure mode (three Esc presses leave it)
+  --display N     the show on display N only (numbered from 0, as
+                  --list-displays shows them), instead of on every monitor
+  --list-displays the displays, one line each: number, name, size, position
   --trace FILE    write one line per event to FILE, as vurn-sim --trace does
   --version       the version, then exit
   -h, --help      this text, then exit

@@ -13,6 +13,8 @@ struct VurnOptions {
   bool mute = false;
   std::string traceFile;
   bool kidSecure = false;  // start in Kid-Secure mode
+  int display = -1;        // one SDL display to show on; -1: every display
+  bool listDisplays = false;
   bool help = false;
   bool version = false;
   VurnOptions();

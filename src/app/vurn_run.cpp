@@ -16,7 +16,7 @@
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/sdl/window.h"
+#include "platform/sdl/show_windows.h"
 
 namespace vurn::app {
 namespace {
@@ -104,7 +104,11 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   if (std::strcmp(driver, "x11") == 0) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  Window window(options.windowed);
+  if (options.listDisplays) {
+    std::fputs(DescribeDisplays().c_str(), stdout);
+    return 0;
+  }
+  ShowWindows window(options.windowed, options.display);
   if (!window.Ok()) {
     error = "cannot open a window: " + window.Error();
     return 1;

@@ -25,6 +25,8 @@ TEST(VurnOptions, Defaults) {
   EXPECT_FALSE(o.kidSecure);
   EXPECT_FALSE(o.help);
   EXPECT_FALSE(o.version);
+  EXPECT_EQ(o.display, -1);  // every monitor
+  EXPECT_FALSE(o.listDisplays);
 }
 
 TEST(VurnOptions, ReadsEachOption) {
@@ -40,6 +42,10 @@ TEST(VurnOptions, ReadsEachOption) {
   EXPECT_EQ(o.tail, "");
   EXPECT_EQ(ParseVurnOptions({"--volume", "0"}).volume, 0);
   EXPECT_EQ(ParseVurnOptions({"--volume", "100"}).volume, 100);
+  EXPECT_EQ(ParseVurnOptions({"--display", "0"}).display, 0);
+  EXPECT_EQ(ParseVurnOptions({"--display", "2", "500"}).display, 2);
+  EXPECT_EQ(ParseVurnOptions({"--display", "2", "500"}).tail, "500");
+  EXPECT_TRUE(ParseVurnOptions({"--list-displays"}).listDisplays);
 }
 
 TEST(VurnOptions, ValuesAfterAnEqualsSignAndShortHelp) {
@@ -91,6 +97,11 @@ TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
       {{"--volume", "50%"}, "50%"},
       {{"--volume", ""}, "--volume"},
       {{"--trace"}, "--trace"},
+      {{"--display"}, "--display"},
+      {{"--display", "-1"}, "-1"},
+      {{"--display", "one"}, "one"},
+      {{"--display", "1.5"}, "1.5"},
+      {{"--display", ""}, "--display"},
       {{"--trace="}, "--trace"},
       {{"--volume=101"}, "101"},
       {{"--volume="}, "--volume"},
@@ -127,7 +138,7 @@ TEST(VurnOptions, AHugeArgumentIsNotEchoedWhole) {
 TEST(VurnOptions, UsageNamesEveryOption) {
   const std::string usage = VurnUsage();
   for (const char* option : {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version",
-                             "-h, --help", "--volume=50"}) {
+                             "-h, --help", "--volume=50", "--display N", "--list-displays"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -28,7 +28,7 @@ constexpr std::int64_t kLongestWait = 20 * kMs;
 
 void RequestStop() { stopRequested = 1; }
 
-SdlHost::SdlHost(Window& window, AudioOutput* audio)
+SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
     : window_(window), audio_(audio), refreshPeriod_(window.RefreshPeriod()) {}
 
 void SdlHost::TimePassed(Machine& m) {
@@ -92,6 +92,11 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     // asks the window to close, does nothing.
     if (!m.kidSecureLock) throw HostStop{0};
   }
+  // A monitor came or went: the lock must hold over the windows there are now.
+  if (window_.Follow() && locked_) {
+    ApplyLock(false);
+    ApplyLock(true);
+  }
   if (m.kidSecureLock != locked_) {
     // The watching parent hears of it first: a crash while taking the lock is a crash
     // while locked.
@@ -112,6 +117,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
 }
 
 void SdlHost::Handle(Machine& m, const SDL_Event& e) {
+  window_.OnEvent(e);
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -138,11 +144,6 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
           // Something took the focus (a new window, a notification) and with it the
           // grab: ask for both back.
           if (locked_) SDL_RaiseWindow(window_.Handle());
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESTORED:
-          window_.Invalidate();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           closeRequested_ = true;

@@ -12,7 +12,7 @@
 #include "platform/model/host.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/key_mapping.h"
-#include "platform/sdl/window.h"
+#include "platform/sdl/show_windows.h"
 
 namespace vurn::sdl {
 
@@ -22,7 +22,7 @@ void RequestStop();
 class SdlHost : public Host {
  public:
   // `audio` may be null (muted, or no device).
-  SdlHost(Window& window, AudioOutput* audio);
+  SdlHost(ShowWindows& window, AudioOutput* audio);
 
   // Each change of the lock is written to `fd` as one byte, '1' or '0' (-1: nowhere).
   void ReportLockTo(int fd) { lockFd_ = fd; }
@@ -41,7 +41,7 @@ class SdlHost : public Host {
   void Handle(Machine& m, const SDL_Event& e);
   void ApplyLock(bool on);
 
-  Window& window_;
+  ShowWindows& window_;
   AudioOutput* audio_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;
