@@ -26,6 +26,7 @@ int OnXError(Display* d, XErrorEvent* e) {
 constexpr long kWatchedOnWindow = StructureNotifyMask | FocusChangeMask | VisibilityChangeMask;
 // Every top-level window: mapped, moved, raised, reparented.
 constexpr long kWatchedOnRoot = SubstructureNotifyMask;
+constexpr auto kGrabAgainEvery = std::chrono::milliseconds(100);
 constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 class X11Lock final : public DesktopLock {
@@ -42,6 +43,7 @@ class X11Lock final : public DesktopLock {
     watchDisplay = watch_;
     earlierHandler = XSetErrorHandler(OnXError);
     SDL_AddEventWatch(&X11Lock::OnSdlEvent, this);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 
   ~X11Lock() override {
@@ -142,19 +144,40 @@ class X11Lock final : public DesktopLock {
       refocus_ = false;
       TakeFocus();
     }
+    // And now and then whatever the reason: should anything have slipped through, the
+    // grab is back well within the time a restore may take.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextGrab_) regrab_ = true;
     if (regrab_) {
       regrab_ = false;
       Grab();
+      nextGrab_ = now + kGrabAgainEvery;
     }
     XFlush(watch_);
   }
 
  private:
-  // SDL takes or drops its own grabs whenever it handles a change of the window (shown,
-  // hidden, focused): ours is taken again right after.
+  // SDL takes or drops its own grabs whenever it handles a change of the window (mapped,
+  // entered, left, focused), often without telling: each X event of that kind it
+  // handles has ours taken again right after.
   static int OnSdlEvent(void* self, SDL_Event* e) {
     auto* lock = static_cast<X11Lock*>(self);
-    if (lock->held_ && e->type == SDL_WINDOWEVENT) lock->regrab_ = true;
+    if (!lock->held_) return 0;
+    if (e->type == SDL_WINDOWEVENT) lock->regrab_ = true;
+    if (e->type == SDL_SYSWMEVENT && e->syswm.msg != nullptr && e->syswm.msg->subsystem == SDL_SYSWM_X11) {
+      switch (e->syswm.msg->msg.x11.event.type) {
+        case KeyPress:
+        case KeyRelease:
+        case MotionNotify:
+        case ButtonPress:
+        case ButtonRelease:
+        case Expose:
+          break;
+        default:
+          lock->regrab_ = true;
+          break;
+      }
+    }
     return 0;
   }
 
@@ -303,6 +326,7 @@ class X11Lock final : public DesktopLock {
     const int pointer =
         XGrabPointer(sdl_, window_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, window_, None, CurrentTime);
     if (keyboard != GrabSuccess || pointer != GrabSuccess) regrab_ = true;
+
   }
 
   void Drain() {
@@ -323,6 +347,7 @@ class X11Lock final : public DesktopLock {
   bool wasFullscreen_ = true;
   int windowedW_ = 0, windowedH_ = 0;
   // What the next round has to put right.
+  std::chrono::steady_clock::time_point nextGrab_{};
   bool remap_ = false, reshape_ = false, reparented_ = false, restack_ = false, refocus_ = false,
        regrab_ = false;
 };
