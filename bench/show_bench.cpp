@@ -23,7 +23,7 @@ using namespace vurn;
 // A host that only counts: it stops the show once a number of polls has been made.
 class CountingHost : public Host {
  public:
-  void TimePassed(Machine& m) override { m.tones.DropEndedBefore(m.clock.Now()); }
+  void TimePassed(Machine&) override {}
   void BeforePoll(Machine&, std::uint64_t poll) override {
     if (poll > stopAfter) throw HostStop{0};
   }

@@ -198,15 +198,47 @@ class TraceWatcher:
         return out
 
 
-def process_cpu_seconds(pid):
-    """User plus system CPU time of a process so far."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+def process_tree(pid):
+    """The process and all its descendants. vurn runs its show in a child process, under
+    a small parent that starts it again if a lock ends badly: the show's CPU, memory and
+    wake-ups are the child's, so every figure must look below the pid that was started."""
+    pids, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        pids.append(p)
+        try:
+            for task in os.listdir(f"/proc/{p}/task"):
+                with open(f"/proc/{p}/task/{task}/children") as f:
+                    todo.extend(int(c) for c in f.read().split())
+        except OSError:
+            pass  # gone meanwhile
+    return pids
+
+
+def show_pid(pid):
+    """The process that runs the show: the deepest descendant of the started vurn (the
+    started process itself when it has no child)."""
+    tree = process_tree(pid)
+    return tree[-1]
+
+
+def _cpu_of(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def process_cpu_seconds(pid):
+    """User plus system CPU time so far of a process and its descendants (the show)."""
+    return sum(_cpu_of(p) for p in process_tree(pid))
+
+
 def process_peak_rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
+    """Peak resident memory of the process that runs the show."""
+    with open(f"/proc/{show_pid(pid)}/status") as f:
         for line in f:
             if line.startswith("VmHWM:"):
                 return int(line.split()[1])

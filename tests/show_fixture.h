@@ -14,12 +14,22 @@
 #include "control/show.h"
 #include "platform/model/machine.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/sim_options.h"
+#include "app/sim_options.h"
 
 namespace vurn::testing {
 
 // Builds a scripted key from the simulator's own syntax ("@5:a", "1.5:esc").
-inline sim::ScriptedKey Key(const std::string& given) { return sim::ParseScriptedKey(given); }
+inline sim::ScriptedKey Key(const std::string& given) { return app::ParseScriptedKey(given); }
+
+// The same for a key waiting at keyboard poll number `poll`: "@<poll>:<key>". Built by
+// appending, because GCC 12 at -O3 warns falsely (-Wrestrict) about "@" + std::string.
+inline sim::ScriptedKey KeyAtPoll(std::uint64_t poll, const std::string& key) {
+  std::string given = "@";
+  given += std::to_string(poll);
+  given += ':';
+  given += key;
+  return Key(given);
+}
 
 class ShowFixture : public ::testing::Test {
  protected:
@@ -48,7 +58,7 @@ class ShowFixture : public ::testing::Test {
   // Runs the whole show until it exits or the host stops it; returns the exit status,
   // or nothing when the host stopped it.
   std::optional<int> RunWholeShow(const std::string& tail = "") {
-    const app::ShowEnd end = app::RunShowOn(*machine_, {tail});
+    const app::ShowOutcome end = app::RunShowOn(*machine_, {tail});
     if (end.hostStopped) return std::nullopt;
     return end.status;
   }

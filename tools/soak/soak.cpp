@@ -127,9 +127,6 @@ class SoakHost : public vurn::Host {
   void TimePassed(vurn::Machine& m) override {
     NoteStack();
     const ShowTime now = m.clock.Now();
-    // The real host's audio callback takes tones off the timeline as it plays them;
-    // here nothing plays them, so they go once they have ended.
-    m.tones.DropEndedBefore(now);
     while (nextKeyAt_ <= now) PressNextKey(m);
     while (nextSampleAt_ <= now && report_.samples.size() < kMaxSamples) {
       report_.samples.push_back({ToSeconds(nextSampleAt_) / 3600, HeapInUse(), ResidentBytes()});
@@ -290,7 +287,10 @@ Options ParseOptions(int argc, char** argv) {
       } else if (a == "--max-heap-growth") {
         o.maxHeapGrowth = std::stoull(value());
       } else if (a == "--") {
-        for (++i; i < argc; ++i) o.tail += (o.tail.empty() ? "" : " ") + std::string(argv[i]);
+        for (++i; i < argc; ++i) {
+          if (!o.tail.empty()) o.tail += ' ';
+          o.tail += argv[i];
+        }
       } else {
         Usage("unknown option " + a);
       }

@@ -10,6 +10,7 @@
 
 #include "platform/model/key_repeat.h"
 #include "platform/model/machine.h"
+#include "platform/sdl/wall_clock.h"
 
 namespace vurn::sdl {
 namespace {
@@ -27,12 +28,17 @@ constexpr std::int64_t kLongestWait = 20 * kMs;
 
 void RequestStop() { stopRequested = 1; }
 
+<<<<<<< HEAD
 SdlHost::SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace)
     : window_(window),
       audio_(audio),
       trace_(trace),
       lock_(OpenDesktopLock(window.Handle())),
       refreshPeriod_(window.RefreshPeriod()) {}
+=======
+SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
+    : window_(window), audio_(audio), refreshPeriod_(window.RefreshPeriod()) {}
+>>>>>>> main
 
 void SdlHost::TimePassed(Machine& m) {
   const WallTime now = WallNow();
@@ -63,12 +69,7 @@ ShowTime SdlHost::WaitForKeyDown(Machine& m, ShowTime until) {
 }
 
 void SdlHost::ToneQueued(const Tone& tone) {
-  if (audio_ != nullptr) audio_->Queue(tone);
-}
-
-void SdlHost::TraceLine(std::string_view line) {
-  // Flushed line by line: the trace is for watching the show as it runs.
-  trace_ << line << '\n' << std::flush;
+  if (audio_ != nullptr) audio_->Queue(tone, lineup_ ? lineup_->DueAt(tone.start) : WallNow());
 }
 
 void SdlHost::WaitUntil(Machine& m, WallTime until, bool stopAtKeyDown) {
@@ -101,6 +102,11 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     // asks the window to close, does nothing.
     if (!m.kidSecureLock) throw HostStop{0};
   }
+  // A monitor came or went: the lock must hold over the windows there are now.
+  if (window_.Follow() && locked_) {
+    ApplyLock(false);
+    ApplyLock(true);
+  }
   if (m.kidSecureLock != locked_) {
     // The watching parent hears of it first: a crash while taking the lock is a crash
     // while locked.
@@ -121,6 +127,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
 }
 
 void SdlHost::Handle(Machine& m, const SDL_Event& e) {
+  window_.OnEvent(e);
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -143,11 +150,6 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
           // Something took the focus (a new window, a notification): the lock asks
           // for it back.
           if (locked_) lock_->FocusLost();
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESTORED:
-          window_.Invalidate();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           closeRequested_ = true;

@@ -6,8 +6,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+<<<<<<< HEAD
 #include <fstream>
 #include <memory>
+=======
+>>>>>>> main
 #include <optional>
 
 #include "platform/model/clock_lineup.h"
@@ -15,7 +18,7 @@
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/desktop_lock.h"
 #include "platform/sdl/key_mapping.h"
-#include "platform/sdl/window.h"
+#include "platform/sdl/show_windows.h"
 
 namespace vurn::sdl {
 
@@ -24,8 +27,8 @@ void RequestStop();
 
 class SdlHost : public Host {
  public:
-  // `audio` may be null (muted, or no device); `trace` may be closed.
-  SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace);
+  // `audio` may be null (muted, or no device).
+  SdlHost(ShowWindows& window, AudioOutput* audio);
 
   // Each change of the lock is written to `fd` as one byte, '1' or '0' (-1: nowhere).
   void ReportLockTo(int fd) { lockFd_ = fd; }
@@ -34,8 +37,6 @@ class SdlHost : public Host {
   void BeforePoll(Machine& m, std::uint64_t poll) override;
   ShowTime WaitForKeyDown(Machine& m, ShowTime until) override;
   void ToneQueued(const Tone& tone) override;
-  bool Tracing() const override { return trace_.is_open(); }
-  void TraceLine(std::string_view line) override;
 
  private:
   // Sleeps until wall time `until`, handling events and showing frames meanwhile.
@@ -47,15 +48,14 @@ class SdlHost : public Host {
   // Takes or releases the lock when Kid-Secure mode has begun or ended.
   void ApplyLock(bool on);
 
-  Window& window_;
+  ShowWindows& window_;
   AudioOutput* audio_;
-  std::ofstream& trace_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;
   std::unique_ptr<DesktopLock> lock_;
   std::int64_t refreshPeriod_;
-  WallTime nextFrame_ = 0;
-  WallTime nextChores_ = 0;
+  WallTime nextFrame_;
+  WallTime nextChores_;
   bool keyWentDown_ = false;
   bool closeRequested_ = false;
   bool locked_ = false;
