@@ -28,17 +28,11 @@ constexpr std::int64_t kLongestWait = 20 * kMs;
 
 void RequestStop() { stopRequested = 1; }
 
-<<<<<<< HEAD
-SdlHost::SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace)
+SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
     : window_(window),
       audio_(audio),
-      trace_(trace),
-      lock_(OpenDesktopLock(window.Handle())),
+      lock_(OpenDesktopLock(window)),
       refreshPeriod_(window.RefreshPeriod()) {}
-=======
-SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
-    : window_(window), audio_(audio), refreshPeriod_(window.RefreshPeriod()) {}
->>>>>>> main
 
 void SdlHost::TimePassed(Machine& m) {
   const WallTime now = WallNow();

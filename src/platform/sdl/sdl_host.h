@@ -6,11 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
-<<<<<<< HEAD
-#include <fstream>
 #include <memory>
-=======
->>>>>>> main
 #include <optional>
 
 #include "platform/model/clock_lineup.h"

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace vurn::sdl {
 namespace {
@@ -31,10 +32,9 @@ constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | Pointe
 
 class X11Lock final : public DesktopLock {
  public:
-  X11Lock(SDL_Window* window, Display* sdl, Window xwindow, Display* watch)
-      : sdlWindow_(window),
+  X11Lock(ShowWindows& windows, Display* sdl, Display* watch)
+      : windows_(windows),
         sdl_(sdl),
-        window_(xwindow),
         watch_(watch),
         root_(DefaultRootWindow(watch)),
         wmState_(XInternAtom(watch, "WM_STATE", False)),
@@ -56,25 +56,40 @@ class X11Lock final : public DesktopLock {
 
   void Take() override {
     if (held_) return;
+    shown_.clear();
+    main_ = None;
+    SDL_Window* focused = windows_.Handle();
+    for (SDL_Window* w : windows_.Handles()) {
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (SDL_GetWindowWMInfo(w, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) continue;
+      Shown s;
+      s.sdl = w;
+      s.id = info.info.x11.window;
+      s.wasFullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+      SDL_GetWindowSize(w, &s.windowedW, &s.windowedH);
+      shown_.push_back(s);
+      if (w == focused || main_ == None) main_ = s.id;
+    }
+    if (shown_.empty()) return;
     held_ = true;
-    wasFullscreen_ = (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_GetWindowSize(sdlWindow_, &windowedW_, &windowedH_);
-    // While the window changes hands nothing may reach the desktop: the keys go to the
+    // While the windows change hands nothing may reach the desktop: the keys go to the
     // root window, where SDL drops them.
     XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    // SDL lets go of its grabs on every focus change it hears of; it hears of none.
-    // Its own keyboard grab stays asked for, so that what it does on a map takes the
-    // keyboard rather than releasing it.
-    XWindowAttributes a;
-    XGetWindowAttributes(sdl_, window_, &a);
-    sdlMask_ = a.your_event_mask;
-    XSelectInput(sdl_, window_, sdlMask_ & ~FocusChangeMask);
-    SDL_SetWindowKeyboardGrab(sdlWindow_, SDL_TRUE);
-    XSelectInput(watch_, window_, kWatchedOnWindow);
+    for (Shown& s : shown_) {
+      // SDL lets go of its grabs on every focus change it hears of; it hears of none.
+      // Its own keyboard grab stays asked for, so that what it does on a map takes the
+      // keyboard rather than releasing it.
+      XWindowAttributes a;
+      XGetWindowAttributes(sdl_, s.id, &a);
+      s.sdlMask = a.your_event_mask;
+      XSelectInput(sdl_, s.id, s.sdlMask & ~FocusChangeMask);
+      if (s.id == main_) SDL_SetWindowKeyboardGrab(s.sdl, SDL_TRUE);
+      XSelectInput(watch_, s.id, kWatchedOnWindow);
+    }
     XSelectInput(watch_, root_, kWatchedOnRoot);
-
     Withdraw();
-    ShowOnTop();
+    for (Shown& s : shown_) ShowOnTop(s);
     TakeFocus();
     Grab();
     Drain();
@@ -84,29 +99,35 @@ class X11Lock final : public DesktopLock {
     if (!held_) return;
     held_ = false;
     XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    XSelectInput(watch_, window_, StructureNotifyMask);
     XSelectInput(watch_, root_, NoEventMask);
-    XUnmapWindow(watch_, window_);
-    WaitFor([this] { return !Viewable(); });
-    // Back into the window manager's hands, as it was before the lock.
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = False;
-    XChangeWindowAttributes(watch_, window_, CWOverrideRedirect, &attributes);
-    if (wasFullscreen_) {
-      XChangeProperty(watch_, window_, netWmState_, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&fullscreenState_), 1);
-    } else {
-      XResizeWindow(watch_, window_, static_cast<unsigned>(windowedW_), static_cast<unsigned>(windowedH_));
-    }
-    XSelectInput(sdl_, window_, sdlMask_);
-    XMapRaised(watch_, window_);
+    for (Shown& s : shown_) XUnmapWindow(watch_, s.id);
     XSync(watch_, False);
-    XSelectInput(watch_, window_, NoEventMask);
-    SDL_SetWindowKeyboardGrab(sdlWindow_, SDL_FALSE);
+    for (Shown& s : shown_) {
+      // A window closed meanwhile (its monitor gone) is left alone: SDL's connection
+      // must not hear of a window that is no more.
+      XWindowAttributes a;
+      if (XGetWindowAttributes(watch_, s.id, &a) == 0) continue;
+      // Back into the window manager's hands, as it was before the lock.
+      XSetWindowAttributes attributes{};
+      attributes.override_redirect = False;
+      XChangeWindowAttributes(watch_, s.id, CWOverrideRedirect, &attributes);
+      if (s.wasFullscreen) {
+        XChangeProperty(watch_, s.id, netWmState_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullscreenState_), 1);
+      } else {
+        XResizeWindow(watch_, s.id, static_cast<unsigned>(s.windowedW), static_cast<unsigned>(s.windowedH));
+      }
+      XSelectInput(watch_, s.id, NoEventMask);
+      XSelectInput(sdl_, s.id, s.sdlMask);
+      if (s.id == main_) SDL_SetWindowKeyboardGrab(s.sdl, SDL_FALSE);
+      XMapRaised(watch_, s.id);
+    }
+    XSync(watch_, False);
     XUngrabPointer(sdl_, CurrentTime);
     XUngrabKeyboard(sdl_, CurrentTime);
     XFlush(sdl_);
     Drain();
+    shown_.clear();
   }
 
   // SDL does not hear of focus changes while the lock is held; these come only from
@@ -121,20 +142,23 @@ class X11Lock final : public DesktopLock {
       XNextEvent(watch_, &e);
       Handle(e);
     }
-    if (reparented_) {
-      reparented_ = false;
-      XReparentWindow(watch_, window_, root_, 0, 0);
-      remap_ = true;
-    }
-    if (remap_) {
-      remap_ = false;
-      ShowOnTop();
-      refocus_ = regrab_ = true;
-    } else if (reshape_) {
-      reshape_ = false;
-      const SDL_Rect r = Screen();
-      XMoveResizeWindow(watch_, window_, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
-      restack_ = true;
+    for (Shown& s : shown_) {
+      if (s.reparented) {
+        s.reparented = false;
+        XReparentWindow(watch_, s.id, root_, 0, 0);
+        s.remap = true;
+      }
+      if (s.remap) {
+        s.remap = false;
+        s.reshape = false;
+        ShowOnTop(s);
+        refocus_ = regrab_ = true;
+      } else if (s.reshape) {
+        s.reshape = false;
+        const SDL_Rect r = Screen(s);
+        XMoveResizeWindow(watch_, s.id, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+        restack_ = true;
+      }
     }
     if (restack_) {
       restack_ = false;
@@ -157,7 +181,17 @@ class X11Lock final : public DesktopLock {
   }
 
  private:
-  // SDL takes or drops its own grabs whenever it handles a change of the window (mapped,
+  struct Shown {
+    SDL_Window* sdl = nullptr;
+    ::Window id = None;
+    long sdlMask = 0;  // SDL's own event selection, given back on release
+    bool wasFullscreen = true;
+    int windowedW = 0, windowedH = 0;
+    // What the next round has to put right.
+    bool remap = false, reshape = false, reparented = false;
+  };
+
+  // SDL takes or drops its own grabs whenever it handles a change of a window (mapped,
   // entered, left, focused), often without telling: each X event of that kind it
   // handles has ours taken again right after.
   static int OnSdlEvent(void* self, SDL_Event* e) {
@@ -181,24 +215,31 @@ class X11Lock final : public DesktopLock {
     return 0;
   }
 
+  Shown* Find(::Window id) {
+    for (Shown& s : shown_) {
+      if (s.id == id) return &s;
+    }
+    return nullptr;
+  }
+
   void Handle(const XEvent& e) {
     switch (e.type) {
       case UnmapNotify:
-        if (e.xunmap.window == window_) remap_ = true;
+        if (Shown* s = Find(e.xunmap.window)) s->remap = true;
         break;
       case MapNotify:
-        if (e.xmap.window == window_) {
+        if (Find(e.xmap.window) != nullptr) {
           refocus_ = regrab_ = true;
         } else {
           restack_ = true;
         }
         break;
       case ConfigureNotify:
-        if (e.xconfigure.window == window_) {
-          const SDL_Rect r = Screen();
+        if (Shown* s = Find(e.xconfigure.window)) {
+          const SDL_Rect r = Screen(*s);
           if (e.xconfigure.x != r.x || e.xconfigure.y != r.y || e.xconfigure.width != r.w ||
               e.xconfigure.height != r.h) {
-            reshape_ = true;
+            s->reshape = true;
           }
         }
         restack_ = true;
@@ -207,14 +248,14 @@ class X11Lock final : public DesktopLock {
         restack_ = true;
         break;
       case ReparentNotify:
-        if (e.xreparent.window == window_ && e.xreparent.parent != root_) reparented_ = true;
+        if (Shown* s = Find(e.xreparent.window); s != nullptr && e.xreparent.parent != root_) s->reparented = true;
         break;
       case VisibilityNotify:
         if (e.xvisibility.state != VisibilityUnobscured) restack_ = true;
         break;
       case FocusOut:
         // Our own grabs move the focus too (NotifyGrab, NotifyUngrab): those are fine.
-        if (e.xfocus.window == window_ && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab) {
+        if (e.xfocus.window == main_ && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab) {
           refocus_ = true;
         }
         break;
@@ -223,27 +264,27 @@ class X11Lock final : public DesktopLock {
     }
   }
 
-  // The screen the window is shown on, in the root window's coordinates.
-  SDL_Rect Screen() const {
+  // The monitor a window is shown on, in the root window's coordinates.
+  SDL_Rect Screen(const Shown& s) const {
     SDL_Rect r{0, 0, 0, 0};
-    const int display = SDL_GetWindowDisplayIndex(sdlWindow_);
+    const int display = SDL_GetWindowDisplayIndex(s.sdl);
     if (display < 0 || SDL_GetDisplayBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
       r = {0, 0, DisplayWidth(watch_, DefaultScreen(watch_)), DisplayHeight(watch_, DefaultScreen(watch_))};
     }
     return r;
   }
 
-  bool Viewable() {
+  bool Viewable(::Window id) {
     XWindowAttributes a;
-    return XGetWindowAttributes(watch_, window_, &a) != 0 && a.map_state == IsViewable;
+    return XGetWindowAttributes(watch_, id, &a) != 0 && a.map_state == IsViewable;
   }
 
   // Whether the window manager still counts the window as its own.
-  bool Managed() {
-    Window rootReturn, parent;
-    Window* children = nullptr;
+  bool Managed(::Window id) {
+    ::Window rootReturn, parent;
+    ::Window* children = nullptr;
     unsigned n = 0;
-    if (XQueryTree(watch_, window_, &rootReturn, &parent, &children, &n) == 0) return false;
+    if (XQueryTree(watch_, id, &rootReturn, &parent, &children, &n) == 0) return false;
     if (children != nullptr) XFree(children);
     if (parent != root_) return true;
     Atom type = None;
@@ -251,82 +292,82 @@ class X11Lock final : public DesktopLock {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     bool managed = false;
-    if (XGetWindowProperty(watch_, window_, wmState_, 0, 1, False, wmState_, &type, &format, &items, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(watch_, id, wmState_, 0, 1, False, wmState_, &type, &format, &items, &after, &data) ==
+            Success &&
         data != nullptr) {
-      managed = type == wmState_ && format == 32 && items == 1 &&
-                *reinterpret_cast<long*>(data) != WithdrawnState;
+      managed = type == wmState_ && format == 32 && items == 1 && *reinterpret_cast<long*>(data) != WithdrawnState;
       XFree(data);
     }
     return managed;
   }
 
-  template <typename Done>
-  void WaitFor(Done done) {
-    // A window manager answers within milliseconds; one that is stuck must not stop
-    // the show for long.
+  // Out of the window manager's hands: withdrawn, so that it lets go of the windows
+  // (and their frames) before they come back as windows it never manages. A window
+  // manager answers within milliseconds; one that is stuck must not stop the show for
+  // long.
+  void Withdraw() {
+    for (const Shown& s : shown_) XWithdrawWindow(watch_, s.id, DefaultScreen(watch_));
+    XSync(watch_, False);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (const Shown& s : shown_) {
+      while ((Viewable(s.id) || Managed(s.id)) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
     }
   }
 
-  // Out of the window manager's hands: withdrawn, so that it lets go of the window
-  // (and its frame) before the window comes back as one it never manages.
-  void Withdraw() {
-    XWithdrawWindow(watch_, window_, DefaultScreen(watch_));
-    XSync(watch_, False);
-    WaitFor([this] { return !Viewable() && !Managed(); });
-  }
-
-  // Mapped again as a window no window manager manages, over the whole screen, on top.
-  void ShowOnTop() {
+  // Mapped again as a window no window manager manages, over its whole monitor, on top.
+  void ShowOnTop(const Shown& s) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    XChangeWindowAttributes(watch_, window_, CWOverrideRedirect, &attributes);
-    const SDL_Rect r = Screen();
-    XMoveResizeWindow(watch_, window_, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
-    XMapRaised(watch_, window_);
+    XChangeWindowAttributes(watch_, s.id, CWOverrideRedirect, &attributes);
+    const SDL_Rect r = Screen(s);
+    XMoveResizeWindow(watch_, s.id, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+    XMapRaised(watch_, s.id);
     XSync(watch_, False);
   }
 
-  // Raises the window when any other shown window is above it.
+  // Raises the show's windows when any other shown window is above one of them.
   void KeepOnTop() {
-    Window rootReturn, parent;
-    Window* children = nullptr;
+    ::Window rootReturn, parent;
+    ::Window* children = nullptr;
     unsigned n = 0;
     if (XQueryTree(watch_, root_, &rootReturn, &parent, &children, &n) == 0) return;
-    bool above = false, covered = false;
+    bool ours = false, covered = false;
     for (unsigned i = 0; i < n && !covered; ++i) {
-      if (children[i] == window_) {
-        above = true;
-      } else if (above) {
+      if (Find(children[i]) != nullptr) {
+        ours = true;
+      } else if (ours) {
         XWindowAttributes a;
         covered = XGetWindowAttributes(watch_, children[i], &a) != 0 && a.map_state == IsViewable &&
                   a.c_class == InputOutput;
       }
     }
     if (children != nullptr) XFree(children);
-    if (covered) XRaiseWindow(watch_, window_);
+    if (!covered) return;
+    for (const Shown& s : shown_) {
+      if (s.id != main_) XRaiseWindow(watch_, s.id);
+    }
+    XRaiseWindow(watch_, main_);
   }
 
   void TakeFocus() {
-    Window focus = None;
+    ::Window focus = None;
     int revert = 0;
     XGetInputFocus(watch_, &focus, &revert);
-    if (focus != window_ && Viewable()) XSetInputFocus(watch_, window_, RevertToParent, CurrentTime);
+    if (focus != main_ && Viewable(main_)) XSetInputFocus(watch_, main_, RevertToParent, CurrentTime);
     XSync(watch_, False);
   }
 
   // The grabs, on SDL's connection: only the grabbing client receives what is grabbed.
+  // The pointer may go over every monitor, each covered by one of the show's windows.
   // A grab another client holds for a moment (a window manager's own) is tried again at
   // the next round.
   void Grab() {
-    const int keyboard = XGrabKeyboard(sdl_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int keyboard = XGrabKeyboard(sdl_, main_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     const int pointer =
-        XGrabPointer(sdl_, window_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, window_, None, CurrentTime);
+        XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     if (keyboard != GrabSuccess || pointer != GrabSuccess) regrab_ = true;
-
   }
 
   void Drain() {
@@ -336,31 +377,27 @@ class X11Lock final : public DesktopLock {
     }
   }
 
-  SDL_Window* sdlWindow_;
+  ShowWindows& windows_;
   Display* sdl_;
-  Window window_;
   Display* watch_;
-  Window root_;
+  ::Window root_;
   Atom wmState_, netWmState_, fullscreenState_;
-  long sdlMask_ = 0;
+  std::vector<Shown> shown_;
+  ::Window main_ = None;  // the one with keyboard, pointer and focus
   bool held_ = false;
-  bool wasFullscreen_ = true;
-  int windowedW_ = 0, windowedH_ = 0;
-  // What the next round has to put right.
   std::chrono::steady_clock::time_point nextGrab_{};
-  bool remap_ = false, reshape_ = false, reparented_ = false, restack_ = false, refocus_ = false,
-       regrab_ = false;
+  bool restack_ = false, refocus_ = false, regrab_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<DesktopLock> OpenX11Lock(SDL_Window* window) {
+std::unique_ptr<DesktopLock> OpenX11Lock(ShowWindows& windows) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (SDL_GetWindowWMInfo(windows.Handle(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
   Display* watch = XOpenDisplay(DisplayString(info.info.x11.display));
   if (watch == nullptr) return nullptr;
-  return std::make_unique<X11Lock>(window, info.info.x11.display, info.info.x11.window, watch);
+  return std::make_unique<X11Lock>(windows, info.info.x11.display, watch);
 }
 
 }  // namespace vurn::sdl

@@ -23,7 +23,7 @@
 
 namespace vurn::sdl {
 
-// The lock for `window`, or null when SDL does not run it on X11.
-std::unique_ptr<DesktopLock> OpenX11Lock(SDL_Window* window);
+// The lock over the show's windows, or null when SDL does not run them on X11.
+std::unique_ptr<DesktopLock> OpenX11Lock(ShowWindows& windows);
 
 }  // namespace vurn::sdl
