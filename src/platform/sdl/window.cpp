@@ -49,7 +49,7 @@ std::int64_t Window::RefreshPeriod() const {
   return 1'000'000'000LL / 60;
 }
 
-void Window::Note(const DirtyRect& changed) { Merge(dirty_, changed); }
+void Window::Note(const DirtyRect& changed) { dirty_.Add(changed); }
 
 bool Window::Changed(Screen& screen) {
   dirty_.Add(screen.TakeDirty());
