@@ -25,7 +25,11 @@ constexpr std::int64_t kLongestWait = 20 * kMs;
 void RequestStop() { stopRequested = 1; }
 
 SdlHost::SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace)
-    : window_(window), audio_(audio), trace_(trace), refreshPeriod_(window.RefreshPeriod()) {}
+    : window_(window),
+      audio_(audio),
+      trace_(trace),
+      lock_(OpenDesktopLock(window.Handle())),
+      refreshPeriod_(window.RefreshPeriod()) {}
 
 void SdlHost::TimePassed(Machine& m) {
   const WallTime now = WallNow();
@@ -86,6 +90,8 @@ void SdlHost::Chores(Machine& m, WallTime now) {
   nextChores_ = now + kChoresEvery;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) Handle(m, e);
+  TakeKeys(m, keyboard_.EndOfBatch());
+  lock_->Service();
   if (stopRequested != 0) throw HostStop{0};
   if (closeRequested_) {
     closeRequested_ = false;
@@ -108,25 +114,18 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-    case SDL_TEXTINPUT: {
-      const KeyboardReader::Result r = keyboard_.OnEvent(e);
-      for (const std::string& key : r.keys) m.keys.Push(key);  // a full queue drops it
-      if (r.wentDown) keyWentDown_ = true;
+    case SDL_TEXTINPUT:
+      TakeKeys(m, keyboard_.OnEvent(e));
       break;
-    }
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          // A grab only takes while the window has the focus: take it again each time.
-          if (locked_) {
-            ApplyLock(false);
-            ApplyLock(true);
-          }
+          if (locked_) lock_->FocusGained();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          // Something took the focus (a new window, a notification) and with it the
-          // grab: ask for both back.
-          if (locked_) SDL_RaiseWindow(window_.Handle());
+          // Something took the focus (a new window, a notification): the lock asks
+          // for it back.
+          if (locked_) lock_->FocusLost();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -148,10 +147,17 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
   }
 }
 
+void SdlHost::TakeKeys(Machine& m, const KeyboardReader::Result& r) {
+  for (const std::string& key : r.keys) m.keys.Push(key);  // a full queue drops it
+  if (r.wentDown) keyWentDown_ = true;
+}
+
 void SdlHost::ApplyLock(bool on) {
-  SDL_Window* w = window_.Handle();
-  SDL_SetWindowKeyboardGrab(w, on ? SDL_TRUE : SDL_FALSE);
-  SDL_SetWindowMouseGrab(w, on ? SDL_TRUE : SDL_FALSE);
+  if (on) {
+    lock_->Take();
+  } else {
+    lock_->Release();
+  }
   locked_ = on;
 }
 

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 #include "platform/model/clock_lineup.h"
 #include "platform/model/host.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/desktop_lock.h"
 #include "platform/sdl/key_mapping.h"
 #include "platform/sdl/window.h"
 
@@ -39,6 +41,8 @@ class SdlHost : public Host {
   // Events, the lock, a frame if one is due. Throws HostStop when the program must end.
   void Chores(Machine& m, WallTime now);
   void Handle(Machine& m, const SDL_Event& e);
+  void TakeKeys(Machine& m, const KeyboardReader::Result& r);
+  // Takes or releases the lock when Kid-Secure mode has begun or ended.
   void ApplyLock(bool on);
 
   Window& window_;
@@ -46,6 +50,7 @@ class SdlHost : public Host {
   std::ofstream& trace_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;
+  std::unique_ptr<DesktopLock> lock_;
   std::int64_t refreshPeriod_;
   WallTime nextFrame_ = 0;
   WallTime nextChores_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/video_driver.h"
 #include "platform/sdl/window.h"
 
 namespace vurn::sdl {
@@ -71,6 +72,7 @@ int RunVurn(const VurnOptions& options, std::string& error) {
   }
 
   SetHints();
+  ChooseVideoDriver();
   int init;
   {
     const QuietStderr quiet;
@@ -101,6 +103,9 @@ int RunVurn(const VurnOptions& options, std::string& error) {
     error = "cannot open a window: " + window.Error();
     return 1;
   }
+  // SDL starts text input by itself only when a keyboard is there at the start; on
+  // Wayland a keyboard plugged in (or paired) later would then type nothing.
+  SDL_StartTextInput();
 
   std::unique_ptr<AudioOutput> audio;
   if (!options.mute) {
@@ -116,6 +121,7 @@ int RunVurn(const VurnOptions& options, std::string& error) {
   SdlHost host(window, audio.get(), trace);
   Machine machine(host, LocalSecondsSinceMidnight());
   ActiveMachine active(machine);
+  machine.Trace(std::string("video ") + driver);
   int status = 0;
   try {
     status = RunShow(options.tail, options.kidSecure);
