@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/run_show.h"
 #include "control/routine.h"
 #include "control/shared_state.h"
 #include "control/show.h"
@@ -22,7 +23,7 @@ using namespace vurn;
 // A host that only counts: it stops the show once a number of polls has been made.
 class CountingHost : public Host {
  public:
-  void TimePassed(Machine& m) override { m.tones.DropEndedBefore(m.clock.Now()); }
+  void TimePassed(Machine&) override {}
   void BeforePoll(Machine&, std::uint64_t poll) override {
     if (poll > stopAfter) throw HostStop{0};
   }
@@ -61,11 +62,7 @@ void ShowSecondsPerWallSecond(benchmark::State& state) {
   for (auto _ : state) {
     sim::SimHost host({}, std::nullopt, static_cast<ShowTime>(kShowSeconds * cost::kNanosPerSecond));
     Machine machine(host, 0);
-    ActiveMachine active(machine);
-    try {
-      RunShow("");
-    } catch (const HostStop&) {
-    }
+    app::RunShowOn(machine, {});
     benchmark::DoNotOptimize(machine.clock.Now());
   }
   state.counters["show_s_per_wall_s"] = benchmark::Counter(

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_show.h"
 #include "control/routine.h"
 #include "control/shared_state.h"
 #include "control/show.h"
@@ -19,6 +20,16 @@ namespace vurn::testing {
 
 // Builds a scripted key from the simulator's own syntax ("@5:a", "1.5:esc").
 inline sim::ScriptedKey Key(const std::string& given) { return sim::ParseScriptedKey(given); }
+
+// The same for a key waiting at keyboard poll number `poll`: "@<poll>:<key>". Built by
+// appending, because GCC 12 at -O3 warns falsely (-Wrestrict) about "@" + std::string.
+inline sim::ScriptedKey KeyAtPoll(std::uint64_t poll, const std::string& key) {
+  std::string given = "@";
+  given += std::to_string(poll);
+  given += ':';
+  given += key;
+  return Key(given);
+}
 
 class ShowFixture : public ::testing::Test {
  protected:
@@ -47,11 +58,9 @@ class ShowFixture : public ::testing::Test {
   // Runs the whole show until it exits or the host stops it; returns the exit status,
   // or nothing when the host stopped it.
   std::optional<int> RunWholeShow(const std::string& tail = "") {
-    try {
-      return RunShow(tail);
-    } catch (const HostStop&) {
-      return std::nullopt;
-    }
+    const app::ShowEnd end = app::RunShowOn(*machine_, {tail});
+    if (end.hostStopped) return std::nullopt;
+    return end.status;
   }
 
   // Runs one routine from its beginning: what it returned, or where a key choice sent

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVURN_BUILD_BENCH=ON -DVURN_WERROR="${VURN_WERROR:-OFF}"
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVURN_BUILD_TOOLS=ON -DVURN_WERROR="${VURN_WERROR:-OFF}"
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j"$(nproc)"
 
@@ -14,7 +14,7 @@ if [ "${VURN_EVIDENCE:-ON}" != OFF ]; then
   # -O1 with line tables builds in half the time of -O2 -g; Debug keeps assert() on.
   ASAN_DIR=${ASAN_BUILD_DIR:-build-asan}
   cmake -S . -B "$ASAN_DIR" -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DVURN_WERROR="${VURN_WERROR:-OFF}" -DVURN_SANITIZE=ON -DVURN_BUILD_SDL=OFF -DVURN_BUILD_BENCH=OFF
+    -DVURN_WERROR="${VURN_WERROR:-OFF}" -DVURN_SANITIZE=ON -DVURN_BUILD_SDL=OFF -DVURN_BUILD_TOOLS=ON
   cmake --build "$ASAN_DIR" -j"$(nproc)"
   ctest --test-dir "$ASAN_DIR" --output-on-failure --no-tests=error -j"$(nproc)"
   tools/run-fuzz.sh

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/restarting_parent.h"
+#include "app/vurn_run.h"
 #include "platform/sdl/vurn_options.h"
-#include "platform/sdl/vurn_run.h"
 
 int main(int argc, char** argv) {
   using namespace vurn::sdl;
+  using vurn::app::RunVurn;
+  using vurn::app::RunWatch;
   VurnOptions options;
   try {
     options = ParseVurnOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -24,8 +27,14 @@ int main(int argc, char** argv) {
     std::printf("vurn %s\n", VURN_VERSION);
     return 0;
   }
-  std::string error;
-  const int status = RunVurn(options, error);
-  if (!error.empty()) std::fprintf(stderr, "vurn: %s\n", error.c_str());
-  return status;
+  // The show runs in a child: a parent watches it and brings it back locked when a lock
+  // ends without the three Esc (a crash, the X connection killed, the window destroyed).
+  return vurn::app::RunRestarting(options.kidSecure, [&options](bool locked, int lockFd, bool again) {
+    VurnOptions run = options;
+    run.kidSecure = locked;
+    std::string error;
+    const int status = RunVurn(run, error, RunWatch{lockFd, again});
+    if (!error.empty()) std::fprintf(stderr, "vurn: %s\n", error.c_str());
+    return status;
+  });
 }

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "platform/sim/sim_options.h"
-#include "platform/sim/sim_run.h"
+#include "app/sim_run.h"
 
 int main(int argc, char** argv) {
   using namespace vurn::sim;
+  using vurn::app::RunSimulation;
   SimOptions options;
   try {
     options = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -17,6 +17,7 @@ namespace vurn {
 namespace {
 
 using testing::Key;
+using testing::KeyAtPoll;
 using testing::ShowFixture;
 
 ShowTime TimeOf(const std::string& traceLine) {
@@ -145,7 +146,7 @@ TEST_F(Farewell, HalvesTheDelayEveryFlashTiesToEven) {
   };
   for (const auto& c : cases) {
     for (std::size_t k = 0; k < c.halvings.size(); ++k) {
-      Boot({Key("@" + std::to_string(k + 1) + ":esc")});
+      Boot({KeyAtPoll(k + 1, "esc")});
       shared.delayCount = c.start;
       vurn::Farewell();
       EXPECT_EQ(shared.delayCount, c.halvings[k]) << "start " << c.start << ", Esc at poll " << k + 1;
@@ -191,7 +192,7 @@ TEST_F(Abandoning, StackDepthStaysBoundedOverManyKeyChoices) {
     std::vector<sim::ScriptedKey> keys;
     const char letters[] = {'a', 'b', 'c', 'd', 'z'};
     for (int i = 0; i < runs[r]; ++i) {
-      keys.push_back(Key("@" + std::to_string(10 + 3 * i) + ":" + letters[i % 5]));
+      keys.push_back(KeyAtPoll(static_cast<std::uint64_t>(10 + 3 * i), std::string(1, letters[i % 5])));
     }
     Boot(keys, static_cast<std::uint64_t>(10 + 3 * runs[r] + 50));
     // The time sink runs inside every service call: its frame's address marks the depth.

@@ -5,8 +5,12 @@
 set -uo pipefail
 SRC=${1:?source dir}
 VURN=${2:-}
-MENU=$SRC/packaging/vurn.desktop
-SESSION=$SRC/packaging/vurn-session.desktop
+MENU=$SRC/packaging/org.vurn.Vurn.desktop
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+# The session entry as the install writes it for the prefix /usr.
+SESSION=$WORK/org.vurn.Vurn.desktop
+sed 's|@VURN_GAMES@|/usr/games|g' "$SRC/packaging/org.vurn.Vurn-session.desktop.in" >"$SESSION"
 
 # shellcheck source=checks.sh
 . "$(dirname "$0")/checks.sh"
@@ -33,14 +37,17 @@ check "menu: an application" is Application "$(value "$MENU" "$E" Type)"
 check "menu: runs vurn" is vurn "$(value "$MENU" "$E" Exec)"
 check "menu: the icon's name" is vurn "$(value "$MENU" "$E" Icon)"
 check "menu: not in a terminal" is false "$(value "$MENU" "$E" Terminal)"
+check "menu: has keywords" test -n "$(value "$MENU" "$E" Keywords)"
+check "session: has keywords" test -n "$(value "$SESSION" "$E" Keywords)"
 check "menu: in Game and KidsGame" bash -c "grep -qx 'Categories=Game;KidsGame;' '$MENU'"
 check "menu: offers the kid-secure action" is "kid-secure;" "$(value "$MENU" "$E" Actions)"
 check "menu: the action starts in Kid-Secure mode" \
   is "vurn --kid-secure" "$(value "$MENU" "Desktop Action kid-secure" Exec)"
 check "menu: the action has a name" test -n "$(value "$MENU" "Desktop Action kid-secure" Name)"
 
-check "session: runs only the locked show" is "vurn --kid-secure" "$(value "$SESSION" "$E" Exec)"
-check "session: offered only where vurn is installed" is vurn "$(value "$SESSION" "$E" TryExec)"
+check "session: runs only the locked show" is "/usr/games/vurn --kid-secure" "$(value "$SESSION" "$E" Exec)"
+check "session: offered only where vurn is installed" is /usr/games/vurn "$(value "$SESSION" "$E" TryExec)"
+check "session: nothing left unfilled" bash -c "! grep -q '@' '$SESSION'"
 check "session: has a name for the login screen" test -n "$(value "$SESSION" "$E" Name)"
 
 # The option both entries use is one vurn takes.

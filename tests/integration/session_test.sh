@@ -32,9 +32,12 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 
 cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
   { echo "FAIL: cmake --install"; cat "$WORK/install.log"; exit 1; }
-ENTRY=$WORK/prefix/share/xsessions/vurn.desktop
+ENTRY=$WORK/prefix/share/xsessions/org.vurn.Vurn.desktop
 EXEC=$(sed -n 's/^Exec=//p' "$ENTRY")
-check "the session entry has a command ($EXEC)" test -n "$EXEC"
+TRY_EXEC=$(sed -n 's/^TryExec=//p' "$ENTRY")
+check "the session entry runs the installed vurn, locked ($EXEC)" \
+  test "$EXEC" = "$WORK/prefix/games/vurn --kid-secure"
+check "the session entry's TryExec is the installed vurn ($TRY_EXEC)" test -x "$TRY_EXEC"
 
 exec 3>"$WORK/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
@@ -43,10 +46,11 @@ exec 3>&-
 wait_for 20 test -s "$WORK/display" || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -1 "$WORK/display")"
 
-# As the display manager runs it, with the installed programs on the PATH; a trace to
-# watch it by, and no sound driver so that every machine takes the same path.
+# As the display manager runs it, with a system service's PATH that holds no games
+# folder; a trace to watch it by, and no sound driver so that every machine takes the
+# same path.
 # shellcheck disable=SC2086
-(PATH="$WORK/prefix/bin:$PATH" SDL_AUDIODRIVER=none exec $EXEC --trace "$TRACE" 2>"$WORK/stderr") &
+(PATH=/usr/sbin:/usr/bin:/sbin:/bin SDL_AUDIODRIVER=none exec $EXEC --trace "$TRACE" 2>"$WORK/stderr") &
 SHOW=$!
 PIDS+=("$SHOW")
 WID=""

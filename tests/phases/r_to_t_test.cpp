@@ -18,6 +18,7 @@ namespace {
 
 using testing::FindSeed;
 using testing::Key;
+using testing::KeyAtPoll;
 using testing::ShowFixture;
 
 int Draw(RandomSource& r, int n) { return RoundToInt(r.Next() * static_cast<float>(n)); }
@@ -456,7 +457,7 @@ TEST_F(PhasesRToT, KeyChoiceInTheFirstStepCheckLeavesTheVerticalLineUndrawn) {
         Colours(k.phase, [](int c, int c2) { return c % 256 && c2 % 256; }),
         Placed(k.phase, [](int y, int x, int n) { return y < 199 && x < 319 && n >= 1; }));
     const StartDraws d = ReadStart(k.phase, s);
-    BootAt(s, {Key("@" + std::to_string(k.keyAtPoll) + ":a")});
+    BootAt(s, {KeyAtPoll(k.keyAtPoll, "a")});
     const auto outcome = RunOnce(k.phase);
     EXPECT_EQ(outcome.how, Outcome::How::Transferred);
     EXPECT_EQ(outcome.next, Routine::PhaseA);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,10 +81,16 @@ TEST_P(EachSize, InkExactlyOnPrintableCharactersOtherThanSpace) {
 }
 
 TEST_P(EachSize, PrintableGlyphsAreAllDifferent) {
-  std::set<Rows> seen;
+  // Compared pair by pair rather than ordered in a std::set: GCC 12 at -O3 warns falsely
+  // (-Wstringop-overread) about the ordering of byte vectors.
+  std::vector<Rows> seen;
   for (int c = ' '; c <= '~'; ++c) {
-    EXPECT_TRUE(seen.insert(GetParam().glyph(static_cast<unsigned char>(c))).second)
-        << "'" << static_cast<char>(c) << "' repeats an earlier glyph";
+    const Rows rows = GetParam().glyph(static_cast<unsigned char>(c));
+    for (std::size_t e = 0; e < seen.size(); ++e) {
+      EXPECT_NE(rows, seen[e]) << "'" << static_cast<char>(c) << "' repeats the glyph of '"
+                               << static_cast<char>(' ' + e) << "'";
+    }
+    seen.push_back(rows);
   }
 }
 

@@ -32,9 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_show.h"
 #include "control/shared_state.h"
-#include "control/show.h"
-#include "phases/phases.h"
 #include "platform/model/host.h"
 #include "platform/model/key_text.h"
 #include "platform/model/machine.h"
@@ -128,9 +127,6 @@ class SoakHost : public vurn::Host {
   void TimePassed(vurn::Machine& m) override {
     NoteStack();
     const ShowTime now = m.clock.Now();
-    // The real host's audio callback takes tones off the timeline as it plays them;
-    // here nothing plays them, so they go once they have ended.
-    m.tones.DropEndedBefore(now);
     while (nextKeyAt_ <= now) PressNextKey(m);
     while (nextSampleAt_ <= now && report_.samples.size() < kMaxSamples) {
       report_.samples.push_back({ToSeconds(nextSampleAt_) / 3600, HeapInUse(), ResidentBytes()});
@@ -238,18 +234,12 @@ class SoakHost : public vurn::Host {
   report.samples.reserve(kMaxSamples);
   SoakHost host(report, showTime, keys, seed, sampleEvery);
   vurn::Machine machine(host, 0);
-  vurn::ActiveMachine active(machine);
-  std::string showTail = tail;
   if (heldLetter != 0) {
     // The letter is waiting at the title's fifth step; from then on no key at all.
     machine.keys.Push(std::string(1, heldLetter));
   }
   const auto start = std::chrono::steady_clock::now();
-  try {
-    vurn::RunShow(showTail);
-    report.exited = true;
-  } catch (const vurn::HostStop&) {
-  }
+  report.exited = !vurn::app::RunShowOn(machine, {tail}).hostStopped;
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.showTime = machine.clock.Now();
   report.polls = machine.polls;
@@ -297,7 +287,10 @@ Options ParseOptions(int argc, char** argv) {
       } else if (a == "--max-heap-growth") {
         o.maxHeapGrowth = std::stoull(value());
       } else if (a == "--") {
-        for (++i; i < argc; ++i) o.tail += (o.tail.empty() ? "" : " ") + std::string(argv[i]);
+        for (++i; i < argc; ++i) {
+          if (!o.tail.empty()) o.tail += ' ';
+          o.tail += argv[i];
+        }
       } else {
         Usage("unknown option " + a);
       }

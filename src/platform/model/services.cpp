@@ -95,7 +95,7 @@ void PlayTone(std::int16_t hz, float ticks) {
   Machine& m = M();
   m.AdvanceTo(m.tones.ReadyAt(m.clock.Now()));
   const int units = ToneUnitsFor(ticks);
-  const Tone& tone = m.tones.Queue(m.clock.Now(), hz, units);
+  const Tone tone = m.tones.Queue(m.clock.Now(), hz, units);
   m.Trace("tone " + std::to_string(hz) + " " + std::to_string(units));
   m.host.ToneQueued(tone);
 }

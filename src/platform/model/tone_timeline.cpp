@@ -16,15 +16,10 @@ ShowTime ToneTimeline::ReadyAt(ShowTime now) const {
   return ready > now ? ready : now;
 }
 
-const Tone& ToneTimeline::Queue(ShowTime now, int hz, int units) {
-  Tone tone{end_ > now ? end_ : now, units, hz};
+Tone ToneTimeline::Queue(ShowTime now, int hz, int units) {
+  const Tone tone{end_ > now ? end_ : now, units, hz};
   end_ = tone.End();
-  tones_.push_back(tone);
-  return tones_.back();
-}
-
-void ToneTimeline::DropEndedBefore(ShowTime when) {
-  while (!tones_.empty() && tones_.front().End() < when) tones_.pop_front();
+  return tone;
 }
 
 }  // namespace vurn

@@ -46,8 +46,8 @@ AudioOutput::AudioOutput(int volume) {
   frames_ = have.samples;
   lead_ = static_cast<std::int64_t>(frames_) * 1'000'000'000LL / rate_ + kLeadMargin;
   synth_ = std::make_unique<Synth>(rate_, volume);
-  pending_.reserve(256);
-  taken_.reserve(256);
+  pending_.reserve(kMostWaiting);
+  taken_.reserve(kMostWaiting);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -58,10 +58,14 @@ AudioOutput::~AudioOutput() {
   }
 }
 
-void AudioOutput::Queue(const Tone& tone) {
+void AudioOutput::Queue(const Tone& tone, WallTime due) {
   if (device_ == 0) return;
+  // The show may lay a tone a little before its time (it runs a step ahead of the wall
+  // clock); it sounds at its time all the same.
+  const Queued q{tone, std::max(WallNow(), due)};
   const std::lock_guard<std::mutex> lock(mutex_);
-  pending_.push_back({tone, WallNow()});
+  if (pending_.size() >= kMostWaiting) pending_.erase(pending_.begin());
+  pending_.push_back(q);
 }
 
 void SDLCALL AudioOutput::Callback(void* self, Uint8* stream, int bytes) {

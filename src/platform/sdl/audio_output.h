@@ -33,13 +33,19 @@ class AudioOutput {
   int SampleRate() const { return rate_; }
   int BufferFrames() const { return frames_; }
 
-  // A tone was laid on the timeline just now. Called on the show's thread.
-  void Queue(const Tone& tone);
+  // A tone was laid on the timeline just now; `due` is the wall time its start is due
+  // at. Called on the show's thread.
+  void Queue(const Tone& tone, WallTime due);
+
+  // At most this many tones wait for the audio thread. It takes them all every buffer,
+  // so only a device that has stopped asking for samples lets them pile up, and then
+  // the oldest, whose time has long passed, make room.
+  static constexpr std::size_t kMostWaiting = 256;
 
  private:
   struct Queued {
     Tone tone;
-    WallTime at;  // when the show queued it
+    WallTime at;  // when it should sound: when it was queued, or its due time if later
   };
   static void SDLCALL Callback(void* self, Uint8* stream, int bytes);
   void Fill(std::int16_t* out, std::size_t frames);

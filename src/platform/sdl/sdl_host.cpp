@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
+#include "platform/model/key_repeat.h"
 #include "platform/model/machine.h"
 
 namespace vurn::sdl {
@@ -60,7 +63,7 @@ ShowTime SdlHost::WaitForKeyDown(Machine& m, ShowTime until) {
 }
 
 void SdlHost::ToneQueued(const Tone& tone) {
-  if (audio_ != nullptr) audio_->Queue(tone);
+  if (audio_ != nullptr) audio_->Queue(tone, lineup_ ? lineup_->DueAt(tone.start) : WallNow());
 }
 
 void SdlHost::TraceLine(std::string_view line) {
@@ -99,7 +102,15 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     // asks the window to close, does nothing.
     if (!m.kidSecureLock) throw HostStop{0};
   }
-  if (m.kidSecureLock != locked_) ApplyLock(m.kidSecureLock);
+  if (m.kidSecureLock != locked_) {
+    // The watching parent hears of it first: a crash while taking the lock is a crash
+    // while locked.
+    if (lockFd_ >= 0) {
+      const char state = m.kidSecureLock ? '1' : '0';
+      [[maybe_unused]] const ssize_t n = write(lockFd_, &state, 1);
+    }
+    ApplyLock(m.kidSecureLock);
+  }
   if (now >= nextFrame_ && window_.Changed(m.screen)) {
     if (!window_.Present(m.screen)) {
       std::fprintf(stderr, "vurn: cannot show the picture: %s\n", window_.Error().c_str());
@@ -115,6 +126,10 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
+      if (e.type == SDL_KEYDOWN &&
+          !KeyDownCounts(e.key.repeat != 0, e.key.keysym.sym == SDLK_ESCAPE, m.kidSecureLock)) {
+        break;
+      }
       TakeKeys(m, keyboard_.OnEvent(e));
       break;
     case SDL_WINDOWEVENT:

@@ -27,6 +27,9 @@ class SdlHost : public Host {
   // `audio` may be null (muted, or no device); `trace` may be closed.
   SdlHost(Window& window, AudioOutput* audio, std::ofstream& trace);
 
+  // Each change of the lock is written to `fd` as one byte, '1' or '0' (-1: nowhere).
+  void ReportLockTo(int fd) { lockFd_ = fd; }
+
   void TimePassed(Machine& m) override;
   void BeforePoll(Machine& m, std::uint64_t poll) override;
   ShowTime WaitForKeyDown(Machine& m, ShowTime until) override;
@@ -57,6 +60,7 @@ class SdlHost : public Host {
   bool keyWentDown_ = false;
   bool closeRequested_ = false;
   bool locked_ = false;
+  int lockFd_ = -1;
 };
 
 }  // namespace vurn::sdl

@@ -5,9 +5,9 @@
 
 #include "platform/sim/sim_options.h"
 
-namespace vurn::sim {
+namespace vurn::app {
 
 // Returns the process exit status; writes a one-line error to `error` on failure.
-int RunSimulation(const SimOptions& options, std::string& error);
+int RunSimulation(const sim::SimOptions& options, std::string& error);
 
-}  // namespace vurn::sim
+}  // namespace vurn::app

@@ -1,4 +1,4 @@
-#include "platform/sdl/vurn_run.h"
+#include "app/vurn_run.h"
 
 #include <SDL.h>
 
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <memory>
 
-#include "control/show.h"
+#include "app/run_show.h"
 #include "platform/model/machine.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/quiet_stderr.h"
@@ -19,8 +19,10 @@
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/window.h"
 
-namespace vurn::sdl {
+namespace vurn::app {
 namespace {
+
+using namespace vurn::sdl;
 
 // Kid-Secure mode grabs the keyboard, and the desktop must not take it back: SDL would
 // otherwise let Alt+Tab through (and minimise its own window, losing every later key),
@@ -61,10 +63,10 @@ struct SdlSession {
 
 }  // namespace
 
-int RunVurn(const VurnOptions& options, std::string& error) {
+int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   std::ofstream trace;
   if (!options.traceFile.empty()) {
-    trace.open(options.traceFile, std::ios::out | std::ios::trunc);
+    trace.open(options.traceFile, std::ios::out | (watch.again ? std::ios::app : std::ios::trunc));
     if (!trace) {
       error = "cannot write " + options.traceFile + ": " + std::strerror(errno);
       return 1;
@@ -119,16 +121,10 @@ int RunVurn(const VurnOptions& options, std::string& error) {
 
   InstallSignalHandlers();
   SdlHost host(window, audio.get(), trace);
+  host.ReportLockTo(watch.lockFd);
   Machine machine(host, LocalSecondsSinceMidnight());
-  ActiveMachine active(machine);
   machine.Trace(std::string("video ") + driver);
-  int status = 0;
-  try {
-    status = RunShow(options.tail, options.kidSecure);
-  } catch (const HostStop& stop) {
-    status = stop.status;
-  }
-  return status;
+  return RunShowOn(machine, {options.tail, options.kidSecure}).status;
 }
 
-}  // namespace vurn::sdl
+}  // namespace vurn::app

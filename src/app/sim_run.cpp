@@ -1,4 +1,4 @@
-#include "platform/sim/sim_run.h"
+#include "app/sim_run.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,14 +7,16 @@
 #include <limits>
 #include <vector>
 
-#include "control/show.h"
+#include "app/run_show.h"
 #include "platform/model/machine.h"
 #include "platform/sim/gif_writer.h"
 #include "platform/sim/picture_files.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/wav_file.h"
 
-namespace vurn::sim {
+namespace vurn::app {
+
+using namespace vurn::sim;
 
 int RunSimulation(const SimOptions& options, std::string& error) {
   std::ofstream trace;
@@ -39,13 +41,7 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   if (!options.wavFile.empty()) host.SetToneSink([&](const Tone& t) { tones.push_back(t); });
 
   Machine machine(host, options.clockSeconds);
-  ActiveMachine active(machine);
-  int status = 0;
-  try {
-    status = RunShow(options.tail, options.kidSecure);
-  } catch (const HostStop& stop) {
-    status = stop.status;
-  }
+  const int status = RunShowOn(machine, {options.tail, options.kidSecure}).status;
   if (trace.is_open()) {
     trace.flush();
     if (!trace) {
@@ -71,4 +67,4 @@ int RunSimulation(const SimOptions& options, std::string& error) {
   return status;
 }
 
-}  // namespace vurn::sim
+}  // namespace vurn::app

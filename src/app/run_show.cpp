@@ -1,0 +1,17 @@
+#include "app/run_show.h"
+
+#include "control/show.h"
+#include "platform/model/host.h"
+
+namespace vurn::app {
+
+ShowEnd RunShowOn(Machine& machine, const ShowStart& start) {
+  const ActiveMachine active(machine);
+  try {
+    return {RunShow(start.tail, start.kidSecure), false};
+  } catch (const HostStop& stop) {
+    return {stop.status, true};
+  }
+}
+
+}  // namespace vurn::app

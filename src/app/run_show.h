@@ -1,0 +1,25 @@
+// The one way a program runs the show on a host: the same wiring for vurn, vurn-sim, the
+// soak tool, the benchmark and the tests, so none of them can start it differently.
+#pragma once
+
+#include <string>
+
+#include "platform/model/machine.h"
+
+namespace vurn::app {
+
+struct ShowStart {
+  std::string tail;        // the command-line tail (the starting delay)
+  bool kidSecure = false;  // start in Kid-Secure mode, as vurn --kid-secure does
+};
+
+struct ShowEnd {
+  int status = 0;            // the process exit status
+  bool hostStopped = false;  // the host ended it (a stop rule, a close, a signal)
+};
+
+// Makes `machine` the active one and runs the show on it from a fresh shared state until
+// the show exits or its host stops it.
+ShowEnd RunShowOn(Machine& machine, const ShowStart& start);
+
+}  // namespace vurn::app

@@ -1,0 +1,20 @@
+// One run of the real program: SDL up, the show on the SdlHost, SDL down.
+#pragma once
+
+#include <string>
+
+#include "platform/sdl/vurn_options.h"
+
+namespace vurn::app {
+
+// How a run is watched: where it reports its lock (-1: nowhere), and whether it is a
+// restart, whose trace goes on after the one before.
+struct RunWatch {
+  int lockFd = -1;
+  bool again = false;
+};
+
+// Returns the process exit status; writes a one-line error to `error` on failure.
+int RunVurn(const sdl::VurnOptions& options, std::string& error, RunWatch watch = {});
+
+}  // namespace vurn::app
