@@ -198,16 +198,113 @@ class TraceWatcher:
         return out
 
 
-def process_cpu_seconds(pid):
-    """User plus system CPU time of a process so far."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+def process_tree(pid):
+    """The process and all its descendants. vurn runs its show in a child process, under
+    a small parent that starts it again if a lock ends badly: the show's CPU, memory and
+    wake-ups are the child's, so every figure must look below the pid that was started."""
+    pids, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        pids.append(p)
+        try:
+            for task in os.listdir(f"/proc/{p}/task"):
+                with open(f"/proc/{p}/task/{task}/children") as f:
+                    todo.extend(int(c) for c in f.read().split())
+        except OSError:
+            pass  # gone meanwhile
+    return pids
+
+
+def show_pid(pid):
+    """The process that runs the show: the deepest descendant of the started vurn (the
+    started process itself when it has no child)."""
+    tree = process_tree(pid)
+    return tree[-1]
+
+
+def _cpu_of(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def process_cpu_seconds(pid):
+    """User plus system CPU time so far of a process and its descendants (the show)."""
+    return sum(_cpu_of(p) for p in process_tree(pid))
+
+
 def process_peak_rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
+    """Peak resident memory of the process that runs the show."""
+    with open(f"/proc/{show_pid(pid)}/status") as f:
         for line in f:
             if line.startswith("VmHWM:"):
                 return int(line.split()[1])
     return 0
+
+
+def process_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def show_pid(pid, timeout=5.0):
+    """The process that runs the show: vurn runs it in a child, which a small parent
+    watches (and starts again if a lock ends the wrong way). That child, or `pid` itself
+    when it has none."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                children = f.read().split()
+        except FileNotFoundError:
+            return pid
+        if children:
+            return int(children[0])
+        time.sleep(0.02)
+    return pid
+
+
+def thread_switches(pid):
+    """{thread id: (name, voluntary context switches)} of a process: each voluntary
+    switch is one time the thread went to sleep and was woken again."""
+    out = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                switches = next(int(line.split()[1]) for line in f
+                                if line.startswith("voluntary_ctxt_switches:"))
+        except (FileNotFoundError, ProcessLookupError, StopIteration):
+            continue
+        out[int(tid)] = (name, switches)
+    return out
+
+
+class WindowManager:
+    """A window manager on a display (openbox by default), as a desktop would have one."""
+
+    def __init__(self, display, program="openbox"):
+        self.process = subprocess.Popen(
+            [program, "--sm-disable"] if program == "openbox" else [program],
+            env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        # Openbox takes over the screen within a few hundred milliseconds; windows that
+        # come before it are managed all the same.
+        time.sleep(0.5)
+        if self.process.poll() is not None:
+            raise RuntimeError(f"{program} did not start")
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()

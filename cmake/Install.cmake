@@ -4,7 +4,10 @@ include(GNUInstallDirs)
 # The release: its version is the project's (CMakeLists.txt), its date is here. Both feed
 # --version, the manual pages, the package, its changelog and the software-centre listing.
 set(VURN_RELEASE_DATE 2026-12-23)
-set(VURN_APP_ID org.vurn.Vurn)
+set(VURN_APP_ID org.vurn.vurn)
+set(VURN_HOMEPAGE https://vurn.org CACHE STRING "The project's home page, for the software-centre listing")
+set(VURN_GALLERY_URL ${VURN_HOMEPAGE}/gallery CACHE STRING
+  "Where docs/gallery is published, for the software-centre listing's screenshots")
 # The Debian package's revision: 1.0.0-1 is the first package of 1.0.0.
 set(VURN_PACKAGE_REVISION 1)
 set(VURN_PACKAGE_VERSION ${PROJECT_VERSION}-${VURN_PACKAGE_REVISION})
@@ -42,6 +45,12 @@ install(CODE "
   message(STATUS \"Installing: \${entry}\")
   configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${VURN_APP_ID}-session.desktop.in\" \"\${entry}\" @ONLY)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")")
+
+# The software-centre listing (AppStream), under the same id as the menu entry.
+configure_file(packaging/${VURN_APP_ID}.metainfo.xml.in
+  ${PROJECT_BINARY_DIR}/packaging/${VURN_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/${VURN_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icon, made from one of the show's own pictures by tools/make-icons.sh.
 foreach(size 48 128 256)

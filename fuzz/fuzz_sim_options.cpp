@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/sim/sim_options.h"
+#include "app/sim_options.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void CheckKey(const ScriptedKey& key, const std::string& given) {
                   key.time % 1'000'000'000);
     plain = std::string(when) + ":" + name;
   }
-  const ScriptedKey again = vurn::sim::ParseScriptedKey(plain);
+  const ScriptedKey again = vurn::app::ParseScriptedKey(plain);
   FUZZ_CHECK(again.atPoll == key.atPoll && again.poll == key.poll && again.time == key.time &&
              again.text == key.text);
 }
@@ -70,15 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const std::string& a : args) {
     try {
-      CheckKey(vurn::sim::ParseScriptedKey(a), a);
+      CheckKey(vurn::app::ParseScriptedKey(a), a);
     } catch (const std::invalid_argument& e) {
       FUZZ_CHECK(OneLine(e.what()));
     }
   }
 
   try {
-    const vurn::sim::SimOptions o = vurn::sim::ParseSimOptions(args);
-    FUZZ_CHECK(std::isfinite(o.clockSeconds) && o.clockSeconds >= 0);
+    const vurn::app::SimOptions o = vurn::app::ParseSimOptions(args);
+    FUZZ_CHECK(std::isfinite(o.clockSeconds) && o.clockSeconds >= 0 && o.clockSeconds <= 86399.99);
     FUZZ_CHECK(!o.seconds || *o.seconds >= 0);
     for (const ScriptedKey& k : o.keys) CheckKey(k, k.spelled);
   } catch (const std::invalid_argument& e) {

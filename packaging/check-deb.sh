@@ -63,11 +63,9 @@ if [ "$with_vurn" = 1 ]; then
 fi
 step "vurn-sim runs" /usr/games/vurn-sim --polls 10
 step "the desktop entries are valid" desktop-file-validate \
-  /usr/share/applications/org.vurn.Vurn.desktop /usr/share/xsessions/org.vurn.Vurn.desktop
-if [ -e /usr/share/metainfo/org.vurn.Vurn.metainfo.xml ]; then
-  step "the software-centre listing is valid" \
-    appstreamcli validate --pedantic --no-net /usr/share/metainfo/org.vurn.Vurn.metainfo.xml
-fi
+  /usr/share/applications/org.vurn.vurn.desktop /usr/share/xsessions/org.vurn.vurn.desktop
+step "the software-centre listing is valid" \
+  appstreamcli validate --pedantic --no-net /usr/share/metainfo/org.vurn.vurn.metainfo.xml
 step "man finds both manual pages" man -w vurn vurn-sim
 step "apt removes it" $SUDO apt-get remove -y vurn
 installed=0

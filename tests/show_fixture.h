@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,12 @@
 #include "control/show.h"
 #include "platform/model/machine.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/sim_options.h"
+#include "app/sim_options.h"
 
 namespace vurn::testing {
 
 // Builds a scripted key from the simulator's own syntax ("@5:a", "1.5:esc").
-inline sim::ScriptedKey Key(const std::string& given) { return sim::ParseScriptedKey(given); }
+inline sim::ScriptedKey Key(const std::string& given) { return app::ParseScriptedKey(given); }
 
 // The same for a key waiting at keyboard poll number `poll`: "@<poll>:<key>". Built by
 // appending, because GCC 12 at -O3 warns falsely (-Wrestrict) about "@" + std::string.
@@ -58,7 +59,7 @@ class ShowFixture : public ::testing::Test {
   // Runs the whole show until it exits or the host stops it; returns the exit status,
   // or nothing when the host stopped it.
   std::optional<int> RunWholeShow(const std::string& tail = "") {
-    const app::ShowEnd end = app::RunShowOn(*machine_, {tail});
+    const app::ShowOutcome end = app::RunShowOn(*machine_, {tail});
     if (end.hostStopped) return std::nullopt;
     return end.status;
   }
@@ -107,3 +108,17 @@ class ShowFixture : public ::testing::Test {
 };
 
 }  // namespace vurn::testing
+
+namespace vurn {
+namespace {
+
+// Table rows with a name print as it when a case fails, instead of as their bytes. (In
+// the test file's own unnamed namespace, where argument-dependent lookup finds it.)
+template <typename Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+}  // namespace
+}  // namespace vurn

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders the gallery with vurn-sim: for each phase A to Y an animated GIF of the phase
 # held for a few seconds of show time (started by its key during the title, as a child
-# would), and one contact sheet of all 25. The files in docs/gallery/ are committed; to
+# would), one contact sheet of all 25, and a few stills at full size (screenshot-*.png). The files in docs/gallery/ are committed; to
 # regenerate them after a change to the show, build and run this again:
 #   tools/make-gallery.sh [PATH-TO-vurn-sim]
 # A phase that is not built yet is left out (its tile says so); run again once it is.
@@ -19,6 +19,8 @@ mkdir -p "$OUT"
 # that moment says little: W ends each pass on a black screen, so it is caught mid-wipe,
 # and O's line is caught halfway down its first sweep, with the title still below it.
 declare -A still_at=([o]=0.9 [w]=1.2)
+# A few of the tiles at full size are the software-centre listing's screenshots.
+declare -A screenshot=([s]=1 [x]=1 [y]=1)
 
 tiles=()
 for p in a b c d e f g h i j k l m n o p q r s t u v w x y; do
@@ -33,6 +35,9 @@ for p in a b c d e f g h i j k l m n o p q r s t u v w x y; do
     # The picture as the window shows it: 4:3, mode 13h stretched by nearest pixels.
     convert "$WORK/$p.png" -filter point -resize '640x480!' "$WORK/tile-$p.png"
     echo "phase $P: $OUT/$p.gif ($(stat -c %s "$OUT/$p.gif") bytes)"
+    if [ -n "${screenshot[$p]:-}" ]; then
+      convert "$WORK/tile-$p.png" -strip -define png:exclude-chunks=date,time "$OUT/screenshot-$p.png"
+    fi
   else
     rm -f "$OUT/$p.gif"
     convert -size 640x480 xc:'#202020' -fill '#909090' -pointsize 40 -gravity center \

@@ -5,7 +5,7 @@
 
 namespace vurn::app {
 
-ShowEnd RunShowOn(Machine& machine, const ShowStart& start) {
+ShowOutcome RunShowOn(Machine& machine, const ShowStart& start) {
   const ActiveMachine active(machine);
   try {
     return {RunShow(start.tail, start.kidSecure), false};

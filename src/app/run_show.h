@@ -13,13 +13,13 @@ struct ShowStart {
   bool kidSecure = false;  // start in Kid-Secure mode, as vurn --kid-secure does
 };
 
-struct ShowEnd {
+struct ShowOutcome {
   int status = 0;            // the process exit status
   bool hostStopped = false;  // the host ended it (a stop rule, a close, a signal)
 };
 
 // Makes `machine` the active one and runs the show on it from a fresh shared state until
 // the show exits or its host stops it.
-ShowEnd RunShowOn(Machine& machine, const ShowStart& start);
+ShowOutcome RunShowOn(Machine& machine, const ShowStart& start);
 
 }  // namespace vurn::app

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <vector>
 
 #include "app/run_show.h"
+#include "app/trace_file.h"
 #include "platform/model/machine.h"
 #include "platform/sim/gif_writer.h"
 #include "platform/sim/picture_files.h"
@@ -19,22 +18,19 @@ namespace vurn::app {
 using namespace vurn::sim;
 
 int RunSimulation(const SimOptions& options, std::string& error) {
-  std::ofstream trace;
-  if (!options.traceFile.empty()) {
-    trace.open(options.traceFile, std::ios::out | std::ios::trunc);
-    if (!trace) {
-      error = "cannot write " + options.traceFile + ": " + std::strerror(errno);
-      return 1;
-    }
-  }
+  TraceFile trace;
+  if (!options.traceFile.empty() && !trace.Open(options.traceFile, false, error)) return 1;
   SimHost host(options.keys, options.polls, options.seconds);
-  if (trace.is_open()) host.SetTraceSink([&](std::string_view line) { trace << line << '\n'; });
+  if (trace.IsOpen()) host.SetTraceSink(trace.Sink(false));
   GifWriter gif;
   const bool gifWanted = !options.gifFile.empty();
   // A stop at --seconds may come a little after that time; the GIF ends at it exactly.
   const ShowTime gifEnd = options.seconds.value_or(std::numeric_limits<ShowTime>::max());
   if (gifWanted) {
-    if (!gif.Open(options.gifFile, options.gifFps, error)) return 1;
+    if (!gif.Open(options.gifFile, options.gifFps, error)) {
+      error = CannotWrite(options.gifFile, error);
+      return 1;
+    }
     host.SetTimeSink([&](Machine& m) { gif.CatchUp(m.screen, std::min(m.clock.Now(), gifEnd)); });
   }
   std::vector<Tone> tones;
@@ -42,26 +38,25 @@ int RunSimulation(const SimOptions& options, std::string& error) {
 
   Machine machine(host, options.clockSeconds);
   const int status = RunShowOn(machine, {options.tail, options.kidSecure}).status;
-  if (trace.is_open()) {
-    trace.flush();
-    if (!trace) {
-      error = "cannot write " + options.traceFile;
-      return 1;
-    }
-  }
+  if (!trace.Finish(error)) return 1;
   if (gifWanted && !gif.Finish(machine.screen, std::min(machine.clock.Now(), gifEnd), error)) {
+    error = CannotWrite(options.gifFile, error);
     return 1;
   }
+  // errno from before says nothing about these: each write starts from a clean slate.
+  errno = 0;
   if (!options.dumpFile.empty() && !WriteDump(machine.screen, options.dumpFile)) {
-    error = "cannot write " + options.dumpFile + ": " + std::strerror(errno);
+    error = CannotWrite(options.dumpFile);
     return 1;
   }
+  errno = 0;
   if (!options.pngFile.empty() && !WritePng(machine.screen, options.pngFile)) {
-    error = "cannot write " + options.pngFile;
+    error = CannotWrite(options.pngFile);
     return 1;
   }
+  errno = 0;
   if (!options.wavFile.empty() && !WriteWav(options.wavFile, tones, machine.clock.Now())) {
-    error = "cannot write " + options.wavFile + ": " + std::strerror(errno);
+    error = CannotWrite(options.wavFile);
     return 1;
   }
   return status;

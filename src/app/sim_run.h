@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/sim/sim_options.h"
+#include "app/sim_options.h"
 
 namespace vurn::app {
 
 // Returns the process exit status; writes a one-line error to `error` on failure.
-int RunSimulation(const sim::SimOptions& options, std::string& error);
+int RunSimulation(const SimOptions& options, std::string& error);
 
 }  // namespace vurn::app

@@ -1,21 +1,19 @@
 // vurn: the show, full screen, for a child at the keyboard.
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/restarting_parent.h"
+#include "app/vurn_options.h"
 #include "app/vurn_run.h"
-#include "platform/sdl/vurn_options.h"
 
 int main(int argc, char** argv) {
-  using namespace vurn::sdl;
-  using vurn::app::RunVurn;
-  using vurn::app::RunWatch;
+  using namespace vurn::app;
   VurnOptions options;
   try {
     options = ParseVurnOptions(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const std::invalid_argument& e) {
+  } catch (const OptionError& e) {
     std::fprintf(stderr, "vurn: %s\n", e.what());
     return 2;
   }
@@ -29,7 +27,7 @@ int main(int argc, char** argv) {
   }
   // The show runs in a child: a parent watches it and brings it back locked when a lock
   // ends without the three Esc (a crash, the X connection killed, the window destroyed).
-  return vurn::app::RunRestarting(options.kidSecure, [&options](bool locked, int lockFd, bool again) {
+  return RunRestarting(options.kidSecure, [&options](bool locked, int lockFd, bool again) {
     VurnOptions run = options;
     run.kidSecure = locked;
     std::string error;

@@ -2,22 +2,22 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/run_show.h"
+#include "app/trace_file.h"
 #include "platform/model/machine.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/show_windows.h"
 #include "platform/sdl/video_driver.h"
-#include "platform/sdl/window.h"
 
 namespace vurn::app {
 namespace {
@@ -57,6 +57,17 @@ double LocalSecondsSinceMidnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
+// Which displays SDL was pointed at, for the error when none of them opens.
+std::string DisplaysTried() {
+  std::string tried;
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    tried += (tried.empty() ? "" : " and ") + std::string(name) + " " + Quoted(value);
+  }
+  return tried.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : "tried " + tried;
+}
+
 struct SdlSession {
   ~SdlSession() { SDL_Quit(); }
 };
@@ -64,14 +75,9 @@ struct SdlSession {
 }  // namespace
 
 int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
-  std::ofstream trace;
-  if (!options.traceFile.empty()) {
-    trace.open(options.traceFile, std::ios::out | (watch.again ? std::ios::app : std::ios::trunc));
-    if (!trace) {
-      error = "cannot write " + options.traceFile + ": " + std::strerror(errno);
-      return 1;
-    }
-  }
+  TraceFile trace;
+  // A restart's trace goes on after the one before.
+  if (!options.traceFile.empty() && !trace.Open(options.traceFile, watch.again, error)) return 1;
 
   SetHints();
   ChooseVideoDriver();
@@ -81,7 +87,7 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
     init = SDL_Init(SDL_INIT_VIDEO);
   }
   if (init != 0) {
-    error = std::string("cannot open a display: ") + SDL_GetError();
+    error = "cannot open a display (" + DisplaysTried() + "): " + SDL_GetError();
     return 1;
   }
   const SdlSession session;
@@ -91,7 +97,7 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       (asked == nullptr || std::strcmp(asked, driver) != 0)) {
-    error = "cannot open a display: no X11 or Wayland display to show the window on";
+    error = "cannot open a display (" + DisplaysTried() + "): no X11 or Wayland display to show the window on";
     return 1;
   }
   // On X11 the window's own shared-memory image is by far the cheapest way to show a
@@ -100,7 +106,11 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   if (std::strcmp(driver, "x11") == 0) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  Window window(options.windowed);
+  if (options.listDisplays) {
+    std::fputs(DescribeDisplays().c_str(), stdout);
+    return 0;
+  }
+  ShowWindows window(options.windowed, options.display);
   if (!window.Ok()) {
     error = "cannot open a window: " + window.Error();
     return 1;
@@ -120,7 +130,9 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   }
 
   InstallSignalHandlers();
-  SdlHost host(window, audio.get(), trace);
+  SdlHost host(window, audio.get());
+  // Flushed line by line: the trace is for watching the show as it runs.
+  if (trace.IsOpen()) host.SetTraceSink(trace.Sink(true));
   host.ReportLockTo(watch.lockFd);
   Machine machine(host, LocalSecondsSinceMidnight());
   machine.Trace(std::string("video ") + driver);

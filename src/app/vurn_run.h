@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/sdl/vurn_options.h"
+#include "app/vurn_options.h"
 
 namespace vurn::app {
 
@@ -15,6 +15,6 @@ struct RunWatch {
 };
 
 // Returns the process exit status; writes a one-line error to `error` on failure.
-int RunVurn(const sdl::VurnOptions& options, std::string& error, RunWatch watch = {});
+int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch = {});
 
 }  // namespace vurn::app

@@ -11,10 +11,6 @@
 
 namespace vurn {
 
-SharedState shared;
-
-void ResetSharedState() { shared = SharedState{}; }
-
 Routine Run(Routine routine) {
   switch (routine) {
     case Routine::Title:

@@ -5,7 +5,6 @@
 #include "control/kid_secure.h"
 #include "control/routine.h"
 #include "control/shared_state.h"
-#include "phases/phases.h"
 #include "platform/model/key_text.h"
 #include "platform/services.h"
 

@@ -5,12 +5,12 @@
 set -uo pipefail
 SRC=${1:?source dir}
 VURN=${2:-}
-MENU=$SRC/packaging/org.vurn.Vurn.desktop
+MENU=$SRC/packaging/org.vurn.vurn.desktop
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 # The session entry as the install writes it for the prefix /usr.
-SESSION=$WORK/org.vurn.Vurn.desktop
-sed 's|@VURN_GAMES@|/usr/games|g' "$SRC/packaging/org.vurn.Vurn-session.desktop.in" >"$SESSION"
+SESSION=$WORK/org.vurn.vurn.desktop
+sed 's|@VURN_GAMES@|/usr/games|g' "$SRC/packaging/org.vurn.vurn-session.desktop.in" >"$SESSION"
 
 # shellcheck source=checks.sh
 . "$(dirname "$0")/checks.sh"

@@ -30,8 +30,8 @@ check "cmake --install succeeds" test $? -eq 0 || cat "$LOG"
 
 expected=(
   games/vurn-sim
-  share/applications/org.vurn.Vurn.desktop
-  share/xsessions/org.vurn.Vurn.desktop
+  share/applications/org.vurn.vurn.desktop
+  share/xsessions/org.vurn.vurn.desktop
   share/icons/hicolor/48x48/apps/vurn.png
   share/icons/hicolor/128x128/apps/vurn.png
   share/icons/hicolor/256x256/apps/vurn.png
@@ -43,6 +43,7 @@ expected=(
   share/doc/vurn/changelog.gz
   share/doc/vurn/changelog.Debian.gz
   share/lintian/overrides/vurn
+  share/metainfo/org.vurn.vurn.metainfo.xml
 )
 if [ "$WITH_VURN" = 1 ]; then expected+=(games/vurn); fi
 for f in "${expected[@]}"; do
@@ -76,13 +77,13 @@ for size in 48 128 256; do
 done
 
 # Desktop entries, as installed: valid, and pointing at what was installed.
-for f in share/applications/org.vurn.Vurn.desktop share/xsessions/org.vurn.Vurn.desktop; do
+for f in share/applications/org.vurn.vurn.desktop share/xsessions/org.vurn.vurn.desktop; do
   check "$f passes desktop-file-validate" desktop-file-validate "$PREFIX/$f"
 done
 check "the menu entry's icon is installed under that name" \
-  bash -c "grep -qx 'Icon=vurn' '$PREFIX/share/applications/org.vurn.Vurn.desktop' && test -e '$PREFIX/share/icons/hicolor/48x48/apps/vurn.png'"
+  bash -c "grep -qx 'Icon=vurn' '$PREFIX/share/applications/org.vurn.vurn.desktop' && test -e '$PREFIX/share/icons/hicolor/48x48/apps/vurn.png'"
 check "the login session runs the vurn of this prefix" \
-  grep -qx "Exec=$PREFIX/games/vurn --kid-secure" "$PREFIX/share/xsessions/org.vurn.Vurn.desktop"
+  grep -qx "Exec=$PREFIX/games/vurn --kid-secure" "$PREFIX/share/xsessions/org.vurn.vurn.desktop"
 
 # Manual pages: compressed, the version filled in, and they render without warnings.
 for page in vurn vurn-sim; do

@@ -32,7 +32,7 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 
 cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
   { echo "FAIL: cmake --install"; cat "$WORK/install.log"; exit 1; }
-ENTRY=$WORK/prefix/share/xsessions/org.vurn.Vurn.desktop
+ENTRY=$WORK/prefix/share/xsessions/org.vurn.vurn.desktop
 EXEC=$(sed -n 's/^Exec=//p' "$ENTRY")
 TRY_EXEC=$(sed -n 's/^TryExec=//p' "$ENTRY")
 check "the session entry runs the installed vurn, locked ($EXEC)" \

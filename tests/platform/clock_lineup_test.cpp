@@ -15,7 +15,7 @@ constexpr std::int64_t kMs = 1'000'000;
 // A wall clock that only moves when told to; every sleep wakes a little late, as a
 // real one does.
 struct FakeWall {
-  WallTime now = 5'000 * kMs;  // any origin
+  WallTime now{5'000 * kMs};  // any origin
   std::int64_t lateness = 0;
   void Sleep(std::int64_t ns) { now += ns + lateness; }
 };
@@ -55,7 +55,7 @@ TEST(ClockLineup, DecidesFromHowFarAheadOrBehindTheShowIs) {
       {"too far behind: re-base", -ClockLineup::kMaxLag - 1, 0, true},
   };
   for (const Case& c : cases) {
-    const WallTime start = 1'000 * kMs;
+    const WallTime start{1'000 * kMs};
     ClockLineup lineup(0, start);
     const ShowTime show = 500 * kMs;
     const WallTime wall = start + show - c.showAheadBy;
@@ -111,11 +111,11 @@ TEST(ClockLineup, AStallIsNotCaughtUpInABurst) {
 }
 
 TEST(ClockLineup, ShowAtIsTheInverseOfDueAt) {
-  ClockLineup lineup(7 * kMs, 100 * kMs);
-  EXPECT_EQ(lineup.DueAt(7 * kMs), 100 * kMs);
+  ClockLineup lineup(7 * kMs, WallTime(100 * kMs));
+  EXPECT_EQ(lineup.DueAt(7 * kMs), WallTime(100 * kMs));
   EXPECT_EQ(lineup.ShowAt(lineup.DueAt(123 * kMs)), 123 * kMs);
-  lineup.Rebase(50 * kMs, 900 * kMs);
-  EXPECT_EQ(lineup.ShowAt(901 * kMs), 51 * kMs);
+  lineup.Rebase(50 * kMs, WallTime(900 * kMs));
+  EXPECT_EQ(lineup.ShowAt(WallTime(901 * kMs)), 51 * kMs);
 }
 
 }  // namespace

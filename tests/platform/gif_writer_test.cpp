@@ -12,7 +12,7 @@
 #include "platform/model/palette.h"
 #include "platform/services.h"
 #include "platform/sim/gif_writer.h"
-#include "platform/sim/sim_options.h"
+#include "app/sim_options.h"
 #include "show_fixture.h"
 
 namespace vurn {
@@ -234,9 +234,9 @@ TEST_F(GifFile, OpenRefusesBadRatesAndUnwritablePaths) {
     int fps;
     const char* message;
   } cases[] = {
-      {path, 0, "--fps"},
-      {path, 51, "--fps"},
-      {::testing::TempDir() + "no/such/dir/x.gif", 10, "cannot write"},
+      {path, 0, "frame rate"},
+      {path, 51, "frame rate"},
+      {::testing::TempDir() + "no/such/dir/x.gif", 10, "No such file or directory"},
   };
   for (const auto& c : cases) {
     GifWriter gif;
@@ -279,13 +279,13 @@ TEST_F(GifFile, EachFrameIsTheScreenAtItsFrameTime) {
 }
 
 TEST(GifOptions, GifAndFps) {
-  const auto o = sim::ParseSimOptions({"--gif", "run.gif", "--fps", "25"});
+  const auto o = app::ParseSimOptions({"--gif", "run.gif", "--fps", "25"});
   EXPECT_EQ(o.gifFile, "run.gif");
   EXPECT_EQ(o.gifFps, 25);
-  EXPECT_EQ(sim::ParseSimOptions({"--gif", "x.gif"}).gifFps, 10);
+  EXPECT_EQ(app::ParseSimOptions({"--gif", "x.gif"}).gifFps, 10);
   for (const auto& bad : std::vector<std::vector<std::string>>{
            {"--fps", "0"}, {"--fps", "51"}, {"--fps", "x"}, {"--fps", "2.5"}, {"--fps"}, {"--gif"}}) {
-    EXPECT_THROW(sim::ParseSimOptions(bad), std::invalid_argument) << bad[0];
+    EXPECT_THROW(app::ParseSimOptions(bad), std::invalid_argument) << bad[0];
   }
 }
 

@@ -197,5 +197,39 @@ TEST(Screen, SlantedLinesLightBothEndsAndOnePixelPerStep) {
   }
 }
 
+// The dirty box is what the window redraws: everything drawn since it was last taken
+// must be inside it, and nothing else may make it grow.
+TEST(Screen, TheDirtyBoxBoundsWhatWasDrawnSinceItWasTaken) {
+  const auto box = [](const DirtyRect& d) {
+    return std::to_string(d.x0) + "," + std::to_string(d.y0) + ".." + std::to_string(d.x1) + "," +
+           std::to_string(d.y1);
+  };
+  Screen s;
+  s.SetMode(ScreenMode::Vga13h);
+  EXPECT_EQ(box(s.TakeDirty()), "0,0..319,199");  // a new mode: the whole screen
+  EXPECT_TRUE(s.TakeDirty().Empty());              // taken: nothing left
+  s.DrawLine({10, 20}, {30, 20}, 4);
+  s.DrawLine({5, 40}, {5, 50}, 4);
+  EXPECT_EQ(box(s.TakeDirty()), "5,20..30,50");
+  s.DrawLine({-50, -5}, {-10, -5}, 4);  // entirely off the screen
+  EXPECT_TRUE(s.TakeDirty().Empty());
+
+  const struct Case {
+    DirtyRect into, added;
+    std::string after;
+  } cases[] = {
+      {{}, {}, "0,0..-1,-1"},
+      {{}, {3, 4, 5, 6}, "3,4..5,6"},
+      {{3, 4, 5, 6}, {}, "3,4..5,6"},
+      {{3, 4, 5, 6}, {9, 9, 8, 8}, "3,4..5,6"},  // an inverted box is empty
+      {{3, 4, 5, 6}, {0, 10, 4, 12}, "0,4..5,12"},
+      {{0, 0, 10, 10}, {2, 2, 3, 3}, "0,0..10,10"},
+  };
+  for (Case c : cases) {
+    c.into.Add(c.added);
+    EXPECT_EQ(box(c.into), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace vurn

@@ -14,7 +14,7 @@
 #include "platform/model/machine.h"
 #include "platform/model/tone_timeline.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/sim_options.h"
+#include "app/sim_options.h"
 
 namespace vurn {
 namespace {
@@ -60,7 +60,7 @@ TEST(ToneTimeline, QuietBeforeTheFirstTone) {
 }
 
 // Heap in use, as glibc counts it: small blocks and the large ones mapped on their own.
-std::size_t HeapInUse() {
+[[maybe_unused]] std::size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
@@ -76,7 +76,7 @@ TEST(LongShow, KidSecureTypingHoldsNoMoreHeapAfterTenMinutesThanAfterOne) {
   std::vector<sim::ScriptedKey> keys;
   const char* const letters[] = {"a", "k", "7", "+", "-", "space", "up", "shift", "z", "enter"};
   for (int s = 1; s < kSeconds; ++s) {
-    keys.push_back(sim::ParseScriptedKey(std::to_string(s) + ".25:" + letters[s % std::size(letters)]));
+    keys.push_back(app::ParseScriptedKey(std::to_string(s) + ".25:" + letters[s % std::size(letters)]));
   }
   sim::SimHost host(std::move(keys), std::nullopt, kSeconds * cost::kNanosPerSecond);
   std::optional<std::size_t> afterOneMinute, atTheEnd;

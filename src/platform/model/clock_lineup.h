@@ -8,11 +8,9 @@
 #include <cstdint>
 
 #include "platform/model/cost_model.h"
+#include "platform/model/wall_time.h"
 
 namespace vurn {
-
-// Wall time in nanoseconds, from any fixed origin (the host's monotonic clock).
-using WallTime = std::int64_t;
 
 class ClockLineup {
  public:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/model/cost_model.h"
@@ -17,6 +18,9 @@ class Machine;
 struct HostStop {
   int status = 0;
 };
+
+// Where the trace goes: one finished line at a time, without its newline.
+using TraceSink = std::function<void(std::string_view line)>;
 
 class Host {
  public:
@@ -36,9 +40,14 @@ class Host {
   // A tone has been laid on the timeline.
   virtual void ToneQueued(const Tone&) {}
 
-  // One finished trace line, without its newline; only called when Tracing().
-  virtual bool Tracing() const { return false; }
-  virtual void TraceLine(std::string_view) {}
+  // One finished trace line, without its newline; only called when Tracing(). By
+  // default it goes to the trace sink, when one is set.
+  virtual bool Tracing() const { return static_cast<bool>(traceSink_); }
+  virtual void TraceLine(std::string_view line) { traceSink_(line); }
+  void SetTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
+
+ private:
+  TraceSink traceSink_;
 };
 
 }  // namespace vurn

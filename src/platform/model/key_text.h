@@ -1,9 +1,12 @@
 // Key texts: one character for an ordinary key, NUL plus the PC scan code for an
-// extended key.
+// extended key; and the one table of those scan codes, which the real host's key mapping
+// and the simulator's key names both read.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vurn {
 
@@ -13,8 +16,54 @@ inline std::string ExtendedKey(std::uint8_t scanCode) {
 
 inline constexpr char kEsc = 27;
 
+// The classic PC scan codes an extended key text carries.
+namespace scan {
+
+// The grey cursor block; the keypad gives the same codes with Num Lock off, and its
+// centre key (no arrow on it) 76.
+inline constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kKeypadCentre = 76,
+                              kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82,
+                              kDelete = 83;
+// Tab with a modifier: plain Tab is the character 9.
+inline constexpr std::uint8_t kShiftTab = 15, kCtrlTab = 148, kAltTab = 165;
+// Not on the PC's own keyboard: the codes later keyboards sent for them.
+inline constexpr std::uint8_t kLeftWindows = 91, kRightWindows = 92, kMenu = 93;
+
+// Which modifier, if any, changes a function key's code; Alt wins over Ctrl over Shift.
+enum class Form { Plain, Shift, Ctrl, Alt };
+
+// F1 to F12 (n from 1). F1 to F10 and their Shift, Ctrl and Alt forms are 59.., 84..,
+// 94.., 104..; F11 and F12 came later with the enhanced keyboard and sit after the
+// rest: 133/134, 135/136, 137/138, 139/140.
+constexpr std::uint8_t FunctionKey(int n, Form form = Form::Plain) {
+  const int f = static_cast<int>(form);
+  if (n <= 10) {
+    constexpr int kFirst[] = {59, 84, 94, 104};
+    return static_cast<std::uint8_t>(kFirst[f] + n - 1);
+  }
+  return static_cast<std::uint8_t>(133 + 2 * f + (n - 11));
+}
+
+// A letter key's own code, by its place on the keyboard (Alt+letter gives it): Q W E R
+// T Y U I O P are 16 to 25, A S D F G H J K L 30 to 38, Z X C V B N M 44 to 50.
+// `letter` is 'a' to 'z'.
+constexpr std::uint8_t Letter(char letter) {
+  constexpr std::uint8_t kByLetter[26] = {
+      30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a .. m
+      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n .. z
+  };
+  return kByLetter[letter - 'a'];
+}
+
+}  // namespace scan
+
 // How a key text shows in a trace: printable characters as themselves, every other
 // byte as #code, so an arrow reads #0#72.
 std::string KeyTextForTrace(const std::string& keyText);
+
+// The key text of a key as the simulator names it: one printable character, or one of
+// space esc enter tab backspace up down left right home end pgup pgdn ins del f1..f12
+// shift ctrl alt (the last three go down without a key text: ""). Nothing when unknown.
+std::optional<std::string> KeyTextFromName(std::string_view name);
 
 }  // namespace vurn

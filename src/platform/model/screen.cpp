@@ -47,17 +47,19 @@ std::uint8_t Screen::At(int x, int y) const {
   return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
-void Screen::MarkDirty(int x0, int y0, int x1, int y1) {
-  if (x1 < x0 || y1 < y0) return;
-  if (dirty_.Empty()) {
-    dirty_ = {x0, y0, x1, y1};
+void DirtyRect::Add(const DirtyRect& d) {
+  if (d.Empty()) return;
+  if (Empty()) {
+    *this = d;
     return;
   }
-  dirty_.x0 = std::min(dirty_.x0, x0);
-  dirty_.y0 = std::min(dirty_.y0, y0);
-  dirty_.x1 = std::max(dirty_.x1, x1);
-  dirty_.y1 = std::max(dirty_.y1, y1);
+  x0 = std::min(x0, d.x0);
+  y0 = std::min(y0, d.y0);
+  x1 = std::max(x1, d.x1);
+  y1 = std::max(y1, d.y1);
 }
+
+void Screen::MarkDirty(int x0, int y0, int x1, int y1) { dirty_.Add({x0, y0, x1, y1}); }
 
 DirtyRect Screen::TakeDirty() {
   DirtyRect d = dirty_;

@@ -19,6 +19,8 @@ struct Point {
 struct DirtyRect {
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive; empty when x1 < x0
   bool Empty() const { return x1 < x0 || y1 < y0; }
+  // Grows to the bounding box of itself and `d`; an empty one adds nothing.
+  void Add(const DirtyRect& d);
 };
 
 class Screen {

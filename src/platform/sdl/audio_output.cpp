@@ -1,9 +1,9 @@
 #include "platform/sdl/audio_output.h"
 
 #include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/wall_clock.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace vurn::sdl {
 namespace {
@@ -15,11 +15,6 @@ constexpr Uint16 kWantedFrames = 512;
 constexpr std::int64_t kLeadMargin = 2'000'000;
 
 }  // namespace
-
-WallTime WallNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 AudioOutput::AudioOutput(int volume) {
   const QuietStderr quiet;

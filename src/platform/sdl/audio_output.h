@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/model/clock_lineup.h"
+#include "platform/model/wall_time.h"
 #include "platform/model/synth.h"
 #include "platform/model/tone_timeline.h"
 
 namespace vurn::sdl {
-
-// The host's monotonic wall clock, in nanoseconds.
-WallTime WallNow();
 
 class AudioOutput {
  public:

@@ -1,59 +1,46 @@
 #include "platform/sdl/key_mapping.h"
 
-#include <array>
-
 #include "platform/model/key_text.h"
 
 namespace vurn::sdl {
 namespace {
 
-// The PC's scan codes of the letter keys, by position: Q W E R T Y U I O P are 16 to
-// 25, A S D F G H J K L 30 to 38, Z X C V B N M 44 to 50. Alt+letter gives these.
-constexpr std::array<std::uint8_t, 26> kLetterScanCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a .. m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n .. z
-};
-
-// F1 to F10 and their Shift, Ctrl and Alt forms: 59.., 84.., 94.., 104..; F11 and F12
-// come after the rest on the enhanced keyboard: 133/134, 135/136, 137/138, 139/140.
-std::uint8_t FunctionKeyCode(int n, Uint16 mod) {  // n: 1 to 12
-  const int form = (mod & KMOD_ALT) ? 3 : (mod & KMOD_CTRL) ? 2 : (mod & KMOD_SHIFT) ? 1 : 0;
-  if (n <= 10) {
-    constexpr std::array<int, 4> kFirst = {59, 84, 94, 104};
-    return static_cast<std::uint8_t>(kFirst[form] + n - 1);
-  }
-  return static_cast<std::uint8_t>(133 + 2 * form + (n - 11));
+scan::Form FormOf(Uint16 mod) {
+  if (mod & KMOD_ALT) return scan::Form::Alt;
+  if (mod & KMOD_CTRL) return scan::Form::Ctrl;
+  if (mod & KMOD_SHIFT) return scan::Form::Shift;
+  return scan::Form::Plain;
 }
 
 // The grey cursor-block keys, and the keypad's digits when Num Lock is off.
 std::optional<std::uint8_t> CursorKeyCode(SDL_Scancode s, Uint16 mod) {
   const bool numLock = (mod & KMOD_NUM) != 0;
   switch (s) {
-    case SDL_SCANCODE_HOME: return 71;
-    case SDL_SCANCODE_UP: return 72;
-    case SDL_SCANCODE_PAGEUP: return 73;
-    case SDL_SCANCODE_LEFT: return 75;
-    case SDL_SCANCODE_RIGHT: return 77;
-    case SDL_SCANCODE_END: return 79;
-    case SDL_SCANCODE_DOWN: return 80;
-    case SDL_SCANCODE_PAGEDOWN: return 81;
-    case SDL_SCANCODE_INSERT: return 82;
-    case SDL_SCANCODE_DELETE: return 83;
+    case SDL_SCANCODE_HOME: return scan::kHome;
+    case SDL_SCANCODE_UP: return scan::kUp;
+    case SDL_SCANCODE_PAGEUP: return scan::kPageUp;
+    case SDL_SCANCODE_LEFT: return scan::kLeft;
+    case SDL_SCANCODE_RIGHT: return scan::kRight;
+    case SDL_SCANCODE_END: return scan::kEnd;
+    case SDL_SCANCODE_DOWN: return scan::kDown;
+    case SDL_SCANCODE_PAGEDOWN: return scan::kPageDown;
+    case SDL_SCANCODE_INSERT: return scan::kInsert;
+    case SDL_SCANCODE_DELETE: return scan::kDelete;
     default: break;
   }
   if (numLock) return std::nullopt;  // the keypad types its digits and point
   switch (s) {
-    case SDL_SCANCODE_KP_7: return 71;
-    case SDL_SCANCODE_KP_8: return 72;
-    case SDL_SCANCODE_KP_9: return 73;
-    case SDL_SCANCODE_KP_4: return 75;
-    case SDL_SCANCODE_KP_5: return 76;  // the centre key: no arrow, but still a key
-    case SDL_SCANCODE_KP_6: return 77;
-    case SDL_SCANCODE_KP_1: return 79;
-    case SDL_SCANCODE_KP_2: return 80;
-    case SDL_SCANCODE_KP_3: return 81;
-    case SDL_SCANCODE_KP_0: return 82;
-    case SDL_SCANCODE_KP_PERIOD: return 83;
+    case SDL_SCANCODE_KP_7: return scan::kHome;
+    case SDL_SCANCODE_KP_8: return scan::kUp;
+    case SDL_SCANCODE_KP_9: return scan::kPageUp;
+    case SDL_SCANCODE_KP_4: return scan::kLeft;
+    case SDL_SCANCODE_KP_5: return scan::kKeypadCentre;
+    case SDL_SCANCODE_KP_6: return scan::kRight;
+    case SDL_SCANCODE_KP_1: return scan::kEnd;
+    case SDL_SCANCODE_KP_2: return scan::kDown;
+    case SDL_SCANCODE_KP_3: return scan::kPageDown;
+    case SDL_SCANCODE_KP_0: return scan::kInsert;
+    case SDL_SCANCODE_KP_PERIOD: return scan::kDelete;
     default: return std::nullopt;
   }
 }
@@ -68,25 +55,25 @@ std::optional<std::string> KeyDownText(SDL_Keycode sym, SDL_Scancode scancode, U
     case SDL_SCANCODE_KP_ENTER: return std::string("\r");
     case SDL_SCANCODE_BACKSPACE: return std::string("\b");
     case SDL_SCANCODE_TAB:
-      if (mod & KMOD_ALT) return ExtendedKey(165);
-      if (mod & KMOD_CTRL) return ExtendedKey(148);
-      if (mod & KMOD_SHIFT) return ExtendedKey(15);
+      if (mod & KMOD_ALT) return ExtendedKey(scan::kAltTab);
+      if (mod & KMOD_CTRL) return ExtendedKey(scan::kCtrlTab);
+      if (mod & KMOD_SHIFT) return ExtendedKey(scan::kShiftTab);
       return std::string("\t");
     // The Windows keys and the menu key were not on the PC's keyboard; they give the
     // codes later keyboards sent, so that a child pressing them gets a key like any other.
-    case SDL_SCANCODE_LGUI: return ExtendedKey(91);
-    case SDL_SCANCODE_RGUI: return ExtendedKey(92);
-    case SDL_SCANCODE_APPLICATION: return ExtendedKey(93);
+    case SDL_SCANCODE_LGUI: return ExtendedKey(scan::kLeftWindows);
+    case SDL_SCANCODE_RGUI: return ExtendedKey(scan::kRightWindows);
+    case SDL_SCANCODE_APPLICATION: return ExtendedKey(scan::kMenu);
     default: break;
   }
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
-    return ExtendedKey(FunctionKeyCode(scancode - SDL_SCANCODE_F1 + 1, mod));
+    return ExtendedKey(scan::FunctionKey(scancode - SDL_SCANCODE_F1 + 1, FormOf(mod)));
   }
   if (const auto code = CursorKeyCode(scancode, mod)) return ExtendedKey(*code);
   // Left Alt only: the right one is AltGr on many layouts, where it types characters
   // (AltGr+Q is @ in German) that the TEXTINPUT brings.
   if ((mod & KMOD_LALT) && scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-    return ExtendedKey(kLetterScanCodes[scancode - SDL_SCANCODE_A]);
+    return ExtendedKey(scan::Letter(static_cast<char>('a' + (scancode - SDL_SCANCODE_A))));
   }
   // Ctrl+letter is the letter's control code, 1 to 26, by the layout's letter.
   if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && sym >= SDLK_a && sym <= SDLK_z) {

@@ -13,31 +13,20 @@ constexpr int kWindowedWidth = 960, kWindowedHeight = 720;
 // request of its own to the window system.
 constexpr std::size_t kMostRectsSent = 32;
 
-void Merge(DirtyRect& into, const DirtyRect& d) {
-  if (d.Empty()) return;
-  if (into.Empty()) {
-    into = d;
-    return;
-  }
-  into.x0 = std::min(into.x0, d.x0);
-  into.y0 = std::min(into.y0, d.y0);
-  into.x1 = std::max(into.x1, d.x1);
-  into.y1 = std::max(into.y1, d.y1);
-}
-
 }  // namespace
 
-Window::Window(bool windowed) {
+Window::Window(bool windowed, int display) {
   const Uint32 flags = windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
   int w = kWindowedWidth, h = kWindowedHeight;
   SDL_DisplayMode desktop;
   // Full screen at the desktop's own size from the start: with no window manager to
   // make it full screen, the window still covers the screen.
-  if (!windowed && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+  if (!windowed && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
     w = desktop.w;
     h = desktop.h;
   }
-  window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h,
+                             flags);
   if (window_ == nullptr) {
     error_ = SDL_GetError();
     return;
@@ -60,8 +49,10 @@ std::int64_t Window::RefreshPeriod() const {
   return 1'000'000'000LL / 60;
 }
 
+void Window::Note(const DirtyRect& changed) { dirty_.Add(changed); }
+
 bool Window::Changed(Screen& screen) {
-  Merge(dirty_, screen.TakeDirty());
+  dirty_.Add(screen.TakeDirty());
   return whole_ || screen.ModeGeneration() != shownGeneration_ || !dirty_.Empty();
 }
 

@@ -18,8 +18,9 @@ namespace vurn::sdl {
 
 class Window {
  public:
-  // Opens the window; on failure Ok() is false and Error() says why.
-  explicit Window(bool windowed);
+  // Opens the window on SDL's display number `display`; on failure Ok() is false and
+  // Error() says why.
+  explicit Window(bool windowed, int display = 0);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -33,6 +34,9 @@ class Window {
 
   // The window's size or contents were lost: the next frame draws everything.
   void Invalidate() { whole_ = true; }
+
+  // Changes someone else took from the screen, for this window to show too.
+  void Note(const DirtyRect& changed);
 
   // Takes what changed on `screen` since the last call; whether a frame would show it.
   bool Changed(Screen& screen);

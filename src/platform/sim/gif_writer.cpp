@@ -76,21 +76,21 @@ GifWriter::~GifWriter() {
 
 bool GifWriter::Open(const std::string& path, int fps, std::string& error) {
   if (fps < 1 || fps > kGifMaxFps) {
-    error = "--fps must be 1 to " + std::to_string(kGifMaxFps);
+    error = "the frame rate must be 1 to " + std::to_string(kGifMaxFps) + " frames a second";
     return false;
   }
   fps_ = fps;
   // Opened here rather than by giflib, which would make the file readable by its owner only.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = std::strerror(errno);
     return false;
   }
   int err = 0;
   GifFileType* gif = EGifOpenFileHandle(fd, &err);  // closes fd when it is closed
   if (!gif) {
     ::close(fd);
-    error = "cannot write " + path + ": " + GifErrorString(err);
+    error = GifErrorString(err);
     return false;
   }
   file_ = std::make_unique<File>();
@@ -123,7 +123,7 @@ bool GifWriter::Open(const std::string& path, int fps, std::string& error) {
        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
        EGifPutExtensionBlock(gif, 3, kLoop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
   if (!ok) {
-    error = "cannot write " + path + ": " + GifErrorString(gif->Error);
+    error = GifErrorString(gif->Error);
     return false;
   }
   return true;
@@ -154,7 +154,8 @@ void GifWriter::Take(const Screen& screen, std::int64_t frames) {
 }
 
 void GifWriter::WritePending() {
-  if (!file_ || failed_) return;
+  if (!file_ || !failure_.empty()) return;
+  errno = 0;
   GifFileType* gif = file_->gif;
   // Delays are rounded at each frame boundary rather than per frame, so that they add up
   // to the show time covered (at 3 fps: 33, 34, 33 hundredths).
@@ -205,7 +206,10 @@ void GifWriter::WritePending() {
   for (delay -= kMaxDelay; ok && delay > 0 && transparent_ != 0; delay -= kMaxDelay) {
     ok = putFrame({0, 0, 1, 1}, std::min(delay, kMaxDelay), false);
   }
-  if (!ok) failed_ = true;
+  if (!ok) {
+    // giflib only knows that the write failed; the system knows why (a full disk).
+    failure_ = errno != 0 ? std::strerror(errno) : GifErrorString(file_->gif->Error);
+  }
   shown_ = pending_;
 }
 
@@ -220,8 +224,8 @@ bool GifWriter::Finish(const Screen& screen, ShowTime end, std::string& error) {
   int err = 0;
   const bool closed = EGifCloseFile(file_->gif, &err) == GIF_OK;
   file_->gif = nullptr;
-  if (failed_ || !closed) {
-    error = "cannot write " + file_->path + (closed ? "" : std::string(": ") + GifErrorString(err));
+  if (!failure_.empty() || !closed) {
+    error = !failure_.empty() ? failure_ : GifErrorString(err);
     return false;
   }
   return true;

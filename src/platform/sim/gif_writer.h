@@ -32,7 +32,7 @@ class GifWriter {
   GifWriter& operator=(const GifWriter&) = delete;
 
   // Creates the file; `fps` frames per second of show time, 1 to kGifMaxFps.
-  // Returns false with a one-line message in `error`.
+  // Returns false with the reason in `error` (the caller names the file).
   bool Open(const std::string& path, int fps, std::string& error);
 
   // Show time stands at `now` with `screen` as it is now. Every frame time before `now`
@@ -41,7 +41,7 @@ class GifWriter {
   void CatchUp(const Screen& screen, ShowTime now);
 
   // Takes the frames up to `end`, writes the last one and closes the file. A run too
-  // short for one frame time still gets one frame. Returns false with a message.
+  // short for one frame time still gets one frame. Returns false with the reason.
   bool Finish(const Screen& screen, ShowTime end, std::string& error);
 
   // Frame times sampled so far (each 1/fps of show time).
@@ -66,7 +66,7 @@ class GifWriter {
   std::vector<std::uint8_t> shown_;
   std::uint8_t transparent_ = 0;  // an index whose colour another index also has
   std::uint8_t transparentTwin_ = 0;
-  bool failed_ = false;
+  std::string failure_;  // why the first frame that could not be written failed
 };
 
 }  // namespace vurn::sim

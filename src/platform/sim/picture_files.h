@@ -10,7 +10,8 @@ namespace vurn::sim {
 // One byte per pixel, row by row. Returns false (with errno set) on failure.
 bool WriteDump(const Screen& screen, const std::string& path);
 
-// The screen in the palette's colours. Returns false on failure.
+// The screen in the palette's colours. Returns false (with errno set when the system
+// refused) on failure.
 bool WritePng(const Screen& screen, const std::string& path);
 
 }  // namespace vurn::sim

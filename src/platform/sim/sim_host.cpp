@@ -53,8 +53,4 @@ void SimHost::ToneQueued(const Tone& tone) {
   if (toneSink_) toneSink_(tone);
 }
 
-void SimHost::TraceLine(std::string_view line) {
-  if (traceSink_) traceSink_(line);
-}
-
 }  // namespace vurn::sim

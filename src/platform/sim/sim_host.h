@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/model/host.h"
-#include "platform/sim/sim_options.h"
+#include "platform/sim/scripted_key.h"
 
 namespace vurn::sim {
 
@@ -22,11 +22,7 @@ class SimHost : public Host {
   void BeforePoll(Machine& m, std::uint64_t poll) override;
   ShowTime WaitForKeyDown(Machine& m, ShowTime until) override;
   void ToneQueued(const Tone& tone) override;
-  bool Tracing() const override { return static_cast<bool>(traceSink_); }
-  void TraceLine(std::string_view line) override;
 
-  // Where trace lines go; none by default.
-  void SetTraceSink(std::function<void(std::string_view)> sink) { traceSink_ = std::move(sink); }
   // Called with each tone as it is queued (the WAV writer keeps them).
   void SetToneSink(std::function<void(const Tone&)> sink) { toneSink_ = std::move(sink); }
   // Called whenever show time moves on (the GIF writer takes frames here).
@@ -40,7 +36,6 @@ class SimHost : public Host {
   std::size_t nextPollKey_ = 0, nextTimeKey_ = 0;
   std::optional<std::uint64_t> stopBeforePoll_;
   std::optional<ShowTime> stopAt_;
-  std::function<void(std::string_view)> traceSink_;
   std::function<void(const Tone&)> toneSink_;
   std::function<void(Machine&)> timeSink_;
 };

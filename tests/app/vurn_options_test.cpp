@@ -8,9 +8,9 @@
 
 #include "platform/model/number_reader.h"
 #include "platform/model/synth.h"
-#include "platform/sdl/vurn_options.h"
+#include "app/vurn_options.h"
 
-namespace vurn::sdl {
+namespace vurn::app {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -25,6 +25,8 @@ TEST(VurnOptions, Defaults) {
   EXPECT_FALSE(o.kidSecure);
   EXPECT_FALSE(o.help);
   EXPECT_FALSE(o.version);
+  EXPECT_EQ(o.display, -1);  // every monitor
+  EXPECT_FALSE(o.listDisplays);
 }
 
 TEST(VurnOptions, ReadsEachOption) {
@@ -40,6 +42,18 @@ TEST(VurnOptions, ReadsEachOption) {
   EXPECT_EQ(o.tail, "");
   EXPECT_EQ(ParseVurnOptions({"--volume", "0"}).volume, 0);
   EXPECT_EQ(ParseVurnOptions({"--volume", "100"}).volume, 100);
+  EXPECT_EQ(ParseVurnOptions({"--display", "0"}).display, 0);
+  EXPECT_EQ(ParseVurnOptions({"--display", "2", "500"}).display, 2);
+  EXPECT_EQ(ParseVurnOptions({"--display", "2", "500"}).tail, "500");
+  EXPECT_TRUE(ParseVurnOptions({"--list-displays"}).listDisplays);
+}
+
+TEST(VurnOptions, ValuesAfterAnEqualsSignAndShortHelp) {
+  const VurnOptions o = ParseVurnOptions({"--volume=50", "--trace=t=1.txt", "-h", "7"});
+  EXPECT_EQ(o.volume, 50);
+  EXPECT_EQ(o.traceFile, "t=1.txt");
+  EXPECT_TRUE(o.help);
+  EXPECT_EQ(o.tail, "7");
 }
 
 TEST(VurnOptions, OtherWordsAreTheTailAsTheShowReadsIt) {
@@ -83,6 +97,19 @@ TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
       {{"--volume", "50%"}, "50%"},
       {{"--volume", ""}, "--volume"},
       {{"--trace"}, "--trace"},
+      {{"--display"}, "--display"},
+      {{"--display", "-1"}, "-1"},
+      {{"--display", "one"}, "one"},
+      {{"--display", "1.5"}, "1.5"},
+      {{"--display", ""}, "--display"},
+      {{"--trace="}, "--trace"},
+      {{"--volume=101"}, "101"},
+      {{"--volume="}, "--volume"},
+      {{"--mute=yes"}, "--mute=yes"},
+      // A dash word that is no number is an option, not a delay: -w is no --windowed.
+      {{"-w"}, "-w"},
+      {{"-windowed"}, "-windowed"},
+      {{"-V"}, "-V"},
   };
   for (const Case& c : cases) {
     try {
@@ -97,12 +124,24 @@ TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
   }
 }
 
+TEST(VurnOptions, AHugeArgumentIsNotEchoedWhole) {
+  for (const Args& args : {Args{"--" + std::string(100000, 'x')}, Args{"--volume", std::string(100000, '9')}}) {
+    try {
+      ParseVurnOptions(args);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_LT(std::string(e.what()).size(), 140u) << e.what();
+    }
+  }
+}
+
 TEST(VurnOptions, UsageNamesEveryOption) {
   const std::string usage = VurnUsage();
-  for (const char* option : {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version", "--help"}) {
+  for (const char* option : {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version",
+                             "-h, --help", "--volume=50", "--display N", "--list-displays"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
 
 }  // namespace
-}  // namespace vurn::sdl
+}  // namespace vurn::app

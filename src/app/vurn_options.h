@@ -1,10 +1,10 @@
-// The real program's command line: vurn [OPTIONS] [TAIL...]
+// The real program's command line: vurn [OPTIONS] [--] [DELAY...]
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace vurn::sdl {
+namespace vurn::app {
 
 struct VurnOptions {
   std::string tail;  // every word that is not an option, joined with single blanks
@@ -13,15 +13,17 @@ struct VurnOptions {
   bool mute = false;
   std::string traceFile;
   bool kidSecure = false;  // start in Kid-Secure mode
+  int display = -1;        // one SDL display to show on; -1: every display
+  bool listDisplays = false;
   bool help = false;
   bool version = false;
   VurnOptions();
 };
 
-// Parses the arguments after the program name. Throws std::invalid_argument with a
-// one-line message on a bad option.
+// Parses the arguments after the program name. Throws OptionError (a
+// std::invalid_argument) with a one-line message on a bad option.
 VurnOptions ParseVurnOptions(const std::vector<std::string>& args);
 
 std::string VurnUsage();
 
-}  // namespace vurn::sdl
+}  // namespace vurn::app

@@ -1,0 +1,107 @@
+#include "app/command_line.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vurn::app {
+namespace {
+
+constexpr std::size_t kMostQuoted = 60;
+
+// "-7", "-", "-.5" and "- 7" are what the show's number reader makes a number of (a
+// sign, then digits, a point or blanks), so they belong to the tail.
+bool StartsANumber(std::string_view word) {
+  if (word.size() == 1) return true;
+  const char c = word[1];
+  return (c >= '0' && c <= '9') || c == '.' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+const OptionSpec* Find(std::span<const OptionSpec> specs, std::string_view name) {
+  for (const OptionSpec& s : specs) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const OptionSpec> specs) {
+  CommandLine line;
+  std::vector<std::string_view> tail;
+  bool onlyTail = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (onlyTail || a.empty() || a[0] != '-' || StartsANumber(a)) {
+      tail.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      onlyTail = true;
+      continue;
+    }
+    const std::string_view word = a == "-h" ? "--help" : std::string_view(a);
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    const OptionSpec* spec = name.size() > 2 && name.substr(0, 2) == "--" ? Find(specs, name) : nullptr;
+    if (spec == nullptr) throw OptionError("unknown option " + Quoted(a) + " (see --help)");
+    GivenOption given{spec->name, ""};
+    if (equals != std::string_view::npos) {
+      if (!spec->takesValue) {
+        throw OptionError("option " + std::string(spec->name) + " takes no value, got " + Quoted(a) +
+                          " (see --help)");
+      }
+      given.value = word.substr(equals + 1);
+    } else if (spec->takesValue) {
+      if (i + 1 >= args.size()) {
+        throw OptionError("option " + std::string(spec->name) + " needs a value (see --help)");
+      }
+      given.value = args[++i];
+    }
+    line.options.push_back(std::move(given));
+  }
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (i > 0) line.tail += ' ';
+    line.tail += tail[i];
+  }
+  return line;
+}
+
+std::string Quoted(std::string_view given) {
+  std::string out = "'";
+  for (std::size_t i = 0; i < given.size() && i < kMostQuoted; ++i) {
+    const auto c = static_cast<unsigned char>(given[i]);
+    out += c < 32 || c == 127 ? '?' : given[i];
+  }
+  out += given.size() > kMostQuoted ? "'..." : "'";
+  return out;
+}
+
+std::optional<std::uint64_t> ParseCount(std::string_view text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::uint64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return v;
+}
+
+std::optional<double> ParseSeconds(std::string_view text) {
+  if (text.empty() || text.size() > 32) return std::nullopt;
+  bool point = false, digit = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  const double v = std::strtod(std::string(text).c_str(), nullptr);
+  if (!std::isfinite(v) || v > 1e9) return std::nullopt;
+  return v;
+}
+
+}  // namespace vurn::app

@@ -1,0 +1,56 @@
+// The command-line reader both programs share: options anywhere, "--" ends them, every
+// other word joins the tail, which the show reads as its starting delay.
+//
+//   --name          a switch
+//   --name VALUE    an option with a value, also written --name=VALUE
+//   -h              the same as --help
+//   -7, -, -.5      words of the tail, not options: a starting delay may be negative
+//   -x              any other word that starts with a dash is an unknown option
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vurn::app {
+
+// A bad command line. Its message is one line; the program prints it and exits with 2.
+struct OptionError : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+
+struct OptionSpec {
+  std::string_view name;  // with its dashes: "--volume"
+  bool takesValue = false;
+};
+
+struct GivenOption {
+  std::string_view name;  // the spec's name, so a program can compare it with ==
+  std::string value;      // "" for a switch
+};
+
+struct CommandLine {
+  std::vector<GivenOption> options;  // in the order given
+  std::string tail;                  // the other words, joined with single blanks
+};
+
+// Reads the arguments after the program name against the program's options. Throws
+// OptionError on an unknown option, a missing value or a value given to a switch.
+CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const OptionSpec> specs);
+
+// What the user gave, quoted for an error message: at most 60 characters of it, and
+// nothing that would break the message's line.
+std::string Quoted(std::string_view given);
+
+// A whole decimal number, digits only (at most 18 of them).
+std::optional<std::uint64_t> ParseCount(std::string_view text);
+
+// A decimal number of seconds that is not negative: digits, an optional point and
+// digits; at most 1e9.
+std::optional<double> ParseSeconds(std::string_view text);
+
+}  // namespace vurn::app

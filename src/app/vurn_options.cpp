@@ -1,0 +1,88 @@
+#include "app/vurn_options.h"
+
+#include "app/command_line.h"
+#include "platform/model/synth.h"
+
+namespace vurn::app {
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"--windowed"},
+    {"--volume", true},
+    {"--mute"},
+    {"--kid-secure"},
+    {"--trace", true},
+    {"--display", true},
+    {"--list-displays"},
+    {"--version"},
+    {"--help"},
+};
+
+}  // namespace
+
+VurnOptions::VurnOptions() : volume(Synth::kDefaultVolume) {}
+
+VurnOptions ParseVurnOptions(const std::vector<std::string>& args) {
+  const CommandLine line = ReadCommandLine(args, kOptions);
+  VurnOptions o;
+  o.tail = line.tail;
+  for (const GivenOption& given : line.options) {
+    const std::string_view name = given.name;
+    const std::string& v = given.value;
+    if (name == "--help") {
+      o.help = true;
+    } else if (name == "--version") {
+      o.version = true;
+    } else if (name == "--windowed") {
+      o.windowed = true;
+    } else if (name == "--mute") {
+      o.mute = true;
+    } else if (name == "--kid-secure") {
+      o.kidSecure = true;
+    } else if (name == "--trace") {
+      if (v.empty()) throw OptionError("--trace needs a file name (see --help)");
+      o.traceFile = v;
+    } else if (name == "--list-displays") {
+      o.listDisplays = true;
+    } else if (name == "--display") {
+      const auto n = ParseCount(v);
+      if (!n || *n > 999) {
+        throw OptionError("--display wants a display number as --list-displays shows them, got " + Quoted(v) +
+                          " (see --help)");
+      }
+      o.display = static_cast<int>(*n);
+    } else if (name == "--volume") {
+      const auto n = ParseCount(v);
+      if (!n || *n > 100) {
+        throw OptionError("--volume wants a whole number from 0 to 100, got " + Quoted(v) + " (see --help)");
+      }
+      o.volume = static_cast<int>(*n);
+    }
+  }
+  return o;
+}
+
+std::string VurnUsage() {
+  return std::string(R"(usage: vurn [OPTIONS] [--] [DELAY]
+A full-screen keyboard toy for small children: an endless show of patterns, a beep on
+every key. DELAY is the starting pacing delay (default 3000; larger is slower; -7 and
+other negative numbers are delays too, not options).
+  --windowed      one resizable window instead of the full screen on every monitor
+  --volume N      loudness from 0 to 100 (default )") +
+         std::to_string(Synth::kDefaultVolume) + R"()
+  --mute          no sound at all
+  --kid-secure    start in Kid-Secure mode (three Esc presses leave it)
+  --display N     the show on display N only (numbered from 0, as
+                  --list-displays shows them), instead of on every monitor
+  --list-displays the displays, one line each: number, name, size, position
+  --trace FILE    write one line per event to FILE, as vurn-sim --trace does
+  --version       the version, then exit
+  -h, --help      this text, then exit
+An option's value may also follow it after "=": --volume=50. After "--" every word is
+part of DELAY.
+Keys: a to y hold a pattern, z random patterns, + and - the speed, Space Kid-Secure
+mode, Esc the farewell and exit.
+)";
+}
+
+}  // namespace vurn::app

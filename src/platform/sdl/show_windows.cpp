@@ -1,0 +1,213 @@
+#include "platform/sdl/show_windows.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace vurn::sdl {
+namespace {
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool SameDisplay(const DisplayInfo& a, const DisplayInfo& b) {
+  return a.name == b.name && SameRect(a.bounds, b.bounds);
+}
+
+std::vector<DisplayInfo> CurrentDisplays() {
+  std::vector<DisplayInfo> displays;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    DisplayInfo d;
+    const char* name = SDL_GetDisplayName(i);
+    d.name = name != nullptr ? name : "";
+    if (SDL_GetDisplayBounds(i, &d.bounds) != 0) d.bounds = {0, 0, 0, 0};
+    displays.push_back(d);
+  }
+  return displays;
+}
+
+}  // namespace
+
+std::vector<int> DisplaysToCover(const std::vector<DisplayInfo>& displays,
+                                 const std::optional<std::vector<SDL_Rect>>& lit) {
+  std::vector<int> chosen;
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    const SDL_Rect& b = displays[i].bounds;
+    if (b.w <= 0 || b.h <= 0) continue;
+    // SDL keeps the place a monitor had when it was lit; a monitor switched off since
+    // has no lit part of the screen there any more.
+    if (lit && std::none_of(lit->begin(), lit->end(), [&](const SDL_Rect& r) { return r.x == b.x && r.y == b.y; })) continue;
+    const bool mirror = std::any_of(chosen.begin(), chosen.end(), [&](int c) { return SameRect(displays[c].bounds, b); });
+    if (!mirror) chosen.push_back(static_cast<int>(i));
+  }
+  return chosen;
+}
+
+std::string DescribeDisplays() {
+  std::string text;
+  const std::vector<DisplayInfo> displays = CurrentDisplays();
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    const SDL_Rect& b = displays[i].bounds;
+    char line[256];
+    std::snprintf(line, sizeof line, "%zu: %s %dx%d at %d,%d\n", i, displays[i].name.c_str(), b.w, b.h, b.x, b.y);
+    text += line;
+  }
+  return text;
+}
+
+ShowWindows::ShowWindows(bool windowed, int display)
+    : windowed_(windowed), everyDisplay_(!windowed && display == kEveryDisplay) {
+  const std::vector<DisplayInfo> displays = CurrentDisplays();
+  knownDisplays_ = static_cast<int>(displays.size());
+  if (!everyDisplay_) {
+    const int chosen = display == kEveryDisplay ? 0 : display;
+    if (chosen >= static_cast<int>(displays.size())) {
+      error_ = "there is no display " + std::to_string(chosen) + " (vurn --list-displays shows them)";
+      return;
+    }
+    Open(chosen, displays[static_cast<std::size_t>(chosen)]);
+    return;
+  }
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    x11_ = std::make_unique<X11Outputs>();
+    if (!x11_->Ok()) x11_.reset();
+  }
+  std::optional<std::vector<SDL_Rect>> lit;
+  if (x11_) lit = x11_->Lit();
+  std::vector<int> chosen = DisplaysToCover(displays, lit);
+  // With every monitor dark (a closed lid, say) the show still needs its window.
+  if (chosen.empty() && !displays.empty()) chosen.push_back(0);
+  for (int i : chosen) Open(i, displays[static_cast<std::size_t>(i)]);
+  // A monitor that fails is left dark while another shows the show.
+  if (!windows_.empty()) error_.clear();
+}
+
+void ShowWindows::Open(int display, const DisplayInfo& info) {
+  auto window = std::make_unique<Window>(windowed_, display);
+  if (!window->Ok()) {
+    error_ = window->Error();
+    std::fprintf(stderr, "vurn: no window on display %d (%s): %s\n", display, info.name.c_str(), error_.c_str());
+    return;
+  }
+  windows_.push_back({std::move(window), info});
+}
+
+SDL_Window* ShowWindows::Handle() const {
+  if (windows_.empty()) return nullptr;
+  for (const Shown& s : windows_) {
+    if (SDL_GetWindowID(s.window->Handle()) == focused_) return s.window->Handle();
+  }
+  return windows_.front().window->Handle();
+}
+
+std::vector<SDL_Window*> ShowWindows::Handles() const {
+  std::vector<SDL_Window*> all;
+  for (const Shown& s : windows_) all.push_back(s.window->Handle());
+  return all;
+}
+
+std::int64_t ShowWindows::RefreshPeriod() const {
+  return windows_.empty() ? 1'000'000'000LL / 60 : windows_.front().window->RefreshPeriod();
+}
+
+bool ShowWindows::Changed(Screen& screen) {
+  // The screen hands out its changes once; every window needs them.
+  const DirtyRect taken = screen.TakeDirty();
+  bool changed = false;
+  for (Shown& s : windows_) {
+    s.window->Note(taken);
+    changed = s.window->Changed(screen) || changed;
+  }
+  return changed;
+}
+
+bool ShowWindows::Present(Screen& screen) {
+  Changed(screen);
+  for (std::size_t i = 0; i < windows_.size();) {
+    if (windows_[i].window->Present(screen)) {
+      ++i;
+      continue;
+    }
+    error_ = windows_[i].window->Error();
+    if (windows_.size() == 1) return false;
+    // Its monitor went away under it, most likely: the others go on, and the next
+    // re-check sees what is left.
+    windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+    news_ = true;
+  }
+  return true;
+}
+
+void ShowWindows::Invalidate(Uint32 windowId) {
+  for (Shown& s : windows_) {
+    if (windowId == 0 || SDL_GetWindowID(s.window->Handle()) == windowId) s.window->Invalidate();
+  }
+}
+
+void ShowWindows::OnEvent(const SDL_Event& e) {
+  if (e.type == SDL_DISPLAYEVENT) {
+    news_ = true;
+  } else if (e.type == SDL_WINDOWEVENT) {
+    switch (e.window.event) {
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = e.window.windowID;
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESTORED:
+        Invalidate(e.window.windowID);
+        break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        // The window manager moved a window to another monitor, likely because its
+        // own went away.
+        news_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool ShowWindows::Follow() {
+  if (!everyDisplay_) return false;
+  if (x11_ && x11_->News()) news_ = true;
+  const int count = SDL_GetNumVideoDisplays();
+  if (count != knownDisplays_) news_ = true;
+  if (!news_) return false;
+  news_ = false;
+  knownDisplays_ = count;
+
+  const std::vector<DisplayInfo> displays = CurrentDisplays();
+  std::optional<std::vector<SDL_Rect>> lit;
+  if (x11_) lit = x11_->Lit();
+  const std::vector<int> wanted = DisplaysToCover(displays, lit);
+  // Every monitor went dark: the windows stay until one lights up again.
+  if (wanted.empty()) return false;
+  auto isWanted = [&](const DisplayInfo& d) {
+    return std::any_of(wanted.begin(), wanted.end(), [&](int i) { return SameDisplay(displays[static_cast<std::size_t>(i)], d); });
+  };
+  bool changed = false;
+  // New windows first, so the show is never without one.
+  for (int i : wanted) {
+    const DisplayInfo& d = displays[static_cast<std::size_t>(i)];
+    const bool shown = std::any_of(windows_.begin(), windows_.end(), [&](const Shown& s) { return SameDisplay(s.display, d); });
+    if (!shown) {
+      const std::size_t before = windows_.size();
+      Open(i, d);
+      changed = changed || windows_.size() != before;
+    }
+  }
+  for (std::size_t i = 0; i < windows_.size();) {
+    if (windows_.size() > 1 && !isWanted(windows_[i].display)) {
+      windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+      changed = true;
+    } else {
+      ++i;
+    }
+  }
+  return changed;
+}
+
+}  // namespace vurn::sdl

@@ -1,0 +1,89 @@
+// The show's windows: one full-screen window on every monitor, each showing the same
+// frame with the picture and bars sized for that monitor; or a single window (in a
+// window of its own, or full screen on one chosen display). Monitors that come and go
+// while the show runs get or lose their window.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/model/screen.h"
+#include "platform/sdl/window.h"
+#include "platform/sdl/x11_outputs.h"
+
+namespace vurn::sdl {
+
+// What the show knows of one of SDL's displays.
+struct DisplayInfo {
+  std::string name;
+  SDL_Rect bounds;
+};
+
+// Which of `displays` get a window: each one that shows something (on X11, `lit`
+// holds where the lit monitors are; without it every display counts), and of
+// displays that mirror each other only the first.
+std::vector<int> DisplaysToCover(const std::vector<DisplayInfo>& displays,
+                                 const std::optional<std::vector<SDL_Rect>>& lit);
+
+// SDL's displays as they stand, one line each: "N: NAME WxH at X,Y".
+std::string DescribeDisplays();
+
+class ShowWindows {
+ public:
+  static constexpr int kEveryDisplay = -1;
+
+  // `display` is kEveryDisplay, or one SDL display number for a single window there.
+  // On failure Ok() is false and Error() says why.
+  ShowWindows(bool windowed, int display);
+
+  bool Ok() const { return !windows_.empty(); }
+  const std::string& Error() const { return error_; }
+  std::size_t Count() const { return windows_.size(); }
+
+  // The window that has the keyboard focus, or had it last, or the first one.
+  SDL_Window* Handle() const;
+  // Every one of them.
+  std::vector<SDL_Window*> Handles() const;
+
+  // The refresh period of the first window's display, in nanoseconds.
+  std::int64_t RefreshPeriod() const;
+
+  // Takes what changed on `screen` for every window; whether a frame would show it.
+  bool Changed(Screen& screen);
+  // Shows the screen as it stands in every window. A window that cannot be shown any
+  // more is closed while others remain; false (and Error() says why) for the last.
+  bool Present(Screen& screen);
+
+  // Every window's contents were lost (`windowId` 0), or one window's.
+  void Invalidate(Uint32 windowId = 0);
+
+  // SDL's news: window events go to their window, display events start a re-check.
+  void OnEvent(const SDL_Event& e);
+
+  // Opens and closes windows as monitors came and went. Cheap when nothing changed;
+  // returns whether the set of windows changed (a lock must then cover the new ones).
+  bool Follow();
+
+ private:
+  struct Shown {
+    std::unique_ptr<Window> window;
+    DisplayInfo display;
+  };
+  void Open(int display, const DisplayInfo& info);
+
+  bool windowed_;
+  bool everyDisplay_;
+  std::vector<Shown> windows_;
+  std::unique_ptr<X11Outputs> x11_;  // only on X11, only while following monitors
+  bool news_ = false;
+  int knownDisplays_ = 0;
+  Uint32 focused_ = 0;  // SDL's id of the window that had the focus last
+  std::string error_;
+};
+
+}  // namespace vurn::sdl

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Both programs' command lines from the outside: help, versions, unknown dash words,
+# values after "=", short error quotes, the simulator's default stop, a reason for every
+# file it cannot write, and the display vurn tried when none opens.
+#   command_lines_test.sh VERSION PATH-TO-vurn-sim [PATH-TO-vurn]
+set -uo pipefail
+VERSION=${1:?project version}
+SIM=${2:?vurn-sim}
+VURN=${3:-}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
+
+# run PROGRAM ARGS...: its status in $status, its output in $WORK/out and $WORK/err.
+run() {
+  "$@" >"$WORK/out" 2>"$WORK/err"
+  status=$?
+}
+one_short_line() { [ "$(wc -l <"$WORK/err")" -eq 1 ] && [ "$(wc -c <"$WORK/err")" -le 160 ]; }
+
+long=$(head -c 100000 /dev/zero | tr '\0' 'x')
+
+programs=("$SIM")
+[ -n "$VURN" ] && programs+=("$VURN")
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  for help in -h --help; do
+    run "$program" "$help"
+    check "$name $help exits 0" test "$status" -eq 0
+    check "$name $help prints the usage" grep -q "^usage: $name " "$WORK/out"
+  done
+  run "$program" --version
+  check "$name --version prints '$name $VERSION'" bash -c "[ \"\$(cat '$WORK/out')\" = '$name $VERSION' ] && [ $status -eq 0 ]"
+  # Dash words that are not numbers are unknown options, however long.
+  for bad in -x -help -windowed --bogus "--$long" "-$long"; do
+    run "$program" "$bad"
+    shown=${bad:0:12}
+    check "$name '$shown...' is an unknown option, status 2" test "$status" -eq 2
+    check "$name '$shown...' gives one short line" one_short_line
+    check "$name '$shown...' says unknown option" grep -q "unknown option '" "$WORK/err"
+  done
+done
+
+# vurn-sim: "-7" stays a starting delay, and values after "=" work for every option.
+run "$SIM" --polls=1 --trace="$WORK/t7" -- -7
+check "vurn-sim -- -7 starts at delay -7" grep -q ' title -7$' "$WORK/t7"
+run "$SIM" --polls=1 --trace="$WORK/t7b" -7
+check "vurn-sim -7 is a delay, not an option" bash -c "[ $status -eq 0 ] && grep -q ' title -7$' '$WORK/t7b'"
+run "$SIM" --clock=43200.5 --key=@5:a --seconds=2.5 --fps=5 --trace="$WORK/eq.txt" \
+  --dump="$WORK/eq.bin" --png="$WORK/eq.png" --wav="$WORK/eq.wav" --gif="$WORK/eq.gif"
+check "vurn-sim takes --opt=value for every option with a value" test "$status" -eq 0
+for f in eq.txt eq.bin eq.png eq.wav eq.gif; do check "vurn-sim --opt=value wrote $f" test -s "$WORK/$f"; done
+check "vurn-sim --clock=43200.5 reseeds from it" grep -q ' reseed 43200.50$' "$WORK/eq.txt"
+for bad in "--clock=86400" "--clock 999999" "--clock=86399.991"; do
+  # shellcheck disable=SC2086
+  run "$SIM" $bad
+  check "vurn-sim $bad is refused with status 2" bash -c "[ $status -eq 2 ] && grep -q 86399.99 '$WORK/err'"
+done
+
+# Without a stop rule the run ends after an hour of show time.
+run timeout 120 "$SIM" --key 3599.5:+ --key 3600.5:- --trace "$WORK/hour.txt"
+check "vurn-sim with no stop rule ends by itself, status 0" test "$status" -eq 0
+check "... after 3599.5 seconds of show time" grep -q ' key +$' "$WORK/hour.txt"
+check "... and before 3600.5" bash -c "! grep -q ' key -$' '$WORK/hour.txt'"
+
+# Every file it cannot write says which and why.
+for option in --trace --dump --png --wav --gif; do
+  run "$SIM" --polls 200 "$option" /nonexistent-dir/out
+  check "vurn-sim $option into a missing folder: status 1, the file and the reason" \
+    bash -c "[ $status -eq 1 ] && [ \"\$(cat '$WORK/err')\" = \"vurn-sim: cannot write '/nonexistent-dir/out': No such file or directory\" ]"
+  if [ -w /dev/full ]; then
+    run "$SIM" --polls 200 "$option" /dev/full
+    check "vurn-sim $option on a full disk: status 1, the reason on one line" \
+      bash -c "[ $status -eq 1 ] && [ \"\$(cat '$WORK/err')\" = \"vurn-sim: cannot write '/dev/full': No space left on device\" ]"
+  fi
+done
+
+if [ -n "$VURN" ]; then
+  run "$VURN" --volume=101
+  check "vurn --volume=101 is a bad value, status 2" bash -c "[ $status -eq 2 ] && grep -q \"got '101'\" '$WORK/err'"
+  # A display nobody serves: the error names it.
+  n=4242
+  while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  run env -u WAYLAND_DISPLAY DISPLAY=":$n" SDL_VIDEODRIVER= "$VURN" --volume=50 --mute
+  check "vurn with no X server: status 1" test "$status" -eq 1
+  check "vurn with no X server names DISPLAY ':$n'" grep -q "DISPLAY ':$n'" "$WORK/err"
+  run env -u WAYLAND_DISPLAY -u DISPLAY "$VURN" --mute
+  check "vurn with no display at all says neither is set" \
+    bash -c "[ $status -eq 1 ] && grep -q 'neither DISPLAY nor WAYLAND_DISPLAY is set' '$WORK/err'"
+fi
+
+echo "command_lines_test: $passes passed, $failures failed"
+test "$failures" -eq 0

@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# The real vurn on an X server with several monitors: Xorg's dummy driver, whose
+# outputs xrandr switches on and off as a cable or a laptop lid would. One window per
+# monitor, each with the picture; monitors that come and go while the show runs; the
+# Kid-Secure lock over all of them.
+# Skips (status 77) only when Xorg or its dummy driver is not installed.
+set -uo pipefail
+VURN=${1:?usage: monitors_x11_test.sh PATH-TO-vurn PATH-TO-x_probe}
+PROBE=${2:?usage: monitors_x11_test.sh PATH-TO-vurn PATH-TO-x_probe}
+
+if ! command -v Xorg >/dev/null || [ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
+  echo "SKIP: Xorg or its dummy driver is not installed (xserver-xorg-core, xserver-xorg-video-dummy)"
+  exit 77
+fi
+for tool in xrandr xdotool openbox import python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
+
+TRACE=$WORK/trace.txt
+traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
+traced_count() { grep -cE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
+traced_after() {
+  awk -v a="^[0-9]+ [0-9.]+ $1\$" -v b="^[0-9]+ [0-9.]+ $2\$" '$0 ~ a {seen = 1; found = 0; next} seen && $0 ~ b {found = 1} END {exit !found}' "$TRACE"
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# A screen of up to 4096x2048 made of dummy monitors. The first is always on; the
+# others light up when xrandr gives them a mode. The server's default configuration
+# folders are left out, so nothing of this machine's own setup gets in.
+cat >"$WORK/xorg.conf" <<'EOF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 4096 2048
+    Modes "1024x768"
+  EndSubSection
+EndSection
+EOF
+mkdir "$WORK/conf.d"
+exec 3>"$WORK/display"
+Xorg -config "$WORK/xorg.conf" -configdir "$WORK/conf.d" -noreset -nolisten tcp -logfile "$WORK/xorg.log" \
+  -displayfd 3 >"$WORK/xorg.out" 2>&1 &
+PIDS+=($!)
+exec 3>&-
+wait_for 30 test -s "$WORK/display" || {
+  echo "FAIL: Xorg did not start"
+  cat "$WORK/xorg.out"
+  tail -20 "$WORK/xorg.log"
+  exit 1
+}
+export DISPLAY=":$(head -1 "$WORK/display")"
+
+# xrandr ARGS: a change of monitors. The dummy driver's outputs count as plugged in
+# from their first mode on, but the server takes note only when it probes them again,
+# as it does on a real monitor's hot-plug signal: a plain query makes it probe.
+randr() { xrandr "$@" && xrandr >/dev/null; }
+
+# Two monitors side by side, 1024x768 and 800x600; a third, 1280x720, is plugged in
+# later.
+randr --addmode DUMMY1 800x600 && randr --output DUMMY1 --mode 800x600 --right-of DUMMY0 &&
+  randr --addmode DUMMY2 1280x720 || { echo "FAIL: xrandr cannot set up the monitors"; xrandr; exit 1; }
+
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+"$PROBE" wait-wm 20 || { echo "FAIL: openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
+
+# vurn's windows that are on the screen, one line each: "ID X Y W H".
+windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Vurn$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+    echo "$id $X $Y $WIDTH $HEIGHT"
+  done | sort -k2n
+}
+window_count() { windows | wc -l; }
+# window_at X Y W H: the id of vurn's window covering exactly that monitor.
+window_at() { windows | awk -v g="$1 $2 $3 $4" '$2 " " $3 " " $4 " " $5 == g {print $1}'; }
+has_windows() { [ "$(window_count)" -eq "$1" ]; }
+covered() { [ -n "$(window_at "$@")" ]; }
+# Whether the pointer is inside one of vurn's windows.
+pointer_inside() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  echo "the pointer is at $X,$Y"
+  windows | awk -v x="$X" -v y="$Y" '$2 <= x && x < $2 + $4 && $3 <= y && y < $3 + $5 {found = 1} END {exit !found}'
+}
+
+# Counts of white, black, grey and coloured pixels in the picture area of a window,
+# in the 640x480 picture's own coordinates.
+field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
+title_in() {
+  local c
+  c=$("$PROBE" sample "$1" 48 16 300 47) || return 1
+  [ "$(field white <<<"$c")" -gt 300 ] && [ "$(field colour <<<"$c")" -eq 0 ]
+}
+drawn_in() {
+  local c
+  c=$("$PROBE" sample "$1" 0 0 639 479) || return 1
+  [ $(($(field white <<<"$c") + $(field grey <<<"$c") + $(field colour <<<"$c"))) -gt "$2" ]
+}
+# Pixels of the screen that are not black in the rectangle X Y W H.
+lit_pixels() {
+  import -window root -crop "$3x$4+$1+$2" ppm:- 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+parts = data.split(maxsplit=4)  # P6, width, height, maximum, pixels
+pixels = parts[4]
+print(sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) >= 40))'
+}
+
+start_vurn() {
+  if [ -n "${VURN_PID:-}" ] && alive "$VURN_PID"; then
+    kill -KILL "$VURN_PID"
+    wait "$VURN_PID" 2>/dev/null
+  fi
+  rm -f "$TRACE"
+  (SDL_AUDIODRIVER=none exec "$VURN" --trace "$TRACE" "$@" 2>"$WORK/stderr") &
+  VURN_PID=$!
+  PIDS+=("$VURN_PID")
+}
+wait_exit() {
+  status=timeout
+  wait_for "$1" gone "$VURN_PID" || return
+  wait "$VURN_PID"
+  status=$?
+}
+# within_a_second WHAT COMMAND...: COMMAND comes true within a second; says how long.
+within_a_second() {
+  local what=$1 from
+  shift
+  from=$(now_ms)
+  until "$@"; do
+    if (($(now_ms) - from > 1000)); then
+      echo "FAIL: $what (not within a second)"
+      failures=$((failures + 1))
+      return 1
+    fi
+    sleep 0.02
+  done
+  echo "$what: after $(($(now_ms) - from)) ms"
+  passes=$((passes + 1))
+}
+
+# ---- The displays as vurn numbers them.
+"$VURN" --list-displays >"$WORK/list" 2>&1
+check "--list-displays names the first monitor" grep -qx "0: DUMMY0 1024x768 at 0,0" "$WORK/list"
+check "--list-displays gives the second its number" grep -qx "1: DUMMY1 800x600 at 1024,0" "$WORK/list"
+
+# ---- Every monitor shows the show.
+start_vurn
+check "one window on each of the two monitors" wait_for 20 has_windows 2
+LEFT=$(window_at 0 0 1024 768)
+RIGHT=$(window_at 1024 0 800 600)
+check "the first covers the 1024x768 monitor" test -n "$LEFT"
+check "the second covers the 800x600 monitor" test -n "$RIGHT"
+check "the title shows on the first monitor" wait_for 20 title_in "$LEFT"
+check "the title shows on the second monitor" wait_for 20 title_in "$RIGHT"
+
+xdotool key a
+check "a starts phase A" wait_for 20 traced "phase A"
+check "phase A shows on the first monitor" wait_for 20 drawn_in "$LEFT" 20000
+check "phase A shows on the second monitor" wait_for 20 drawn_in "$RIGHT" 20000
+
+# ---- Monitors that come and go.
+randr --output DUMMY1 --off
+within_a_second "the switched-off monitor loses its window" has_windows 1
+check "the first monitor keeps its window" test "$(window_at 0 0 1024 768)" = "$LEFT"
+check "vurn goes on when the last-but-one monitor goes" alive "$VURN_PID"
+
+# A wide monitor: the picture 960x720 in the middle, black bars of 160 beside it.
+randr --output DUMMY2 --mode 1280x720 --pos 1824x0
+within_a_second "a monitor plugged in gets a window" covered 1824 0 1280 720
+WIDE=$(window_at 1824 0 1280 720)
+check "the new monitor shows the picture" wait_for 20 drawn_in "$WIDE" 20000
+check "black bar left of the picture on the wide monitor" test "$(lit_pixels 1824 0 158 720)" -eq 0
+check "black bar right of the picture on the wide monitor" test "$(lit_pixels 2946 0 158 720)" -eq 0
+picture_lit() { [ "$(lit_pixels 1986 0 956 720)" -gt 100000 ]; }
+check "the picture fills its 4:3 part of the wide monitor" wait_for 20 picture_lit
+
+randr --output DUMMY1 --mode 800x600 --pos 1024x0
+within_a_second "a monitor switched on again gets a window" covered 1024 0 800 600
+RIGHT=$(window_at 1024 0 800 600)
+check "it shows the picture again" wait_for 20 drawn_in "$RIGHT" 20000
+
+# ---- Kid-Secure mode over all of them.
+xdotool key space
+check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
+check "a phase starts in Kid-Secure mode" wait_for 20 traced_after "kidsecure on" "phase [A-Y]"
+for id in "$WIDE" "$RIGHT" "$LEFT"; do
+  xdotool windowfocus "$id" 2>/dev/null
+  sleep 0.3
+done
+# Each key is a new sweep that drops the keys waiting meanwhile: one key, then wait.
+xdotool key m
+check "a key typed in Kid-Secure mode reaches the show" wait_for 20 traced "key m"
+sleep 1
+check "it reaches the show once" test "$(traced_count "key m")" -eq 1
+# Below the smaller monitors the screen goes on where no monitor shows it.
+xdotool mousemove 1300 700
+sleep 0.3
+check "the pointer stays inside the show's windows" pointer_inside
+randr --output DUMMY2 --off
+within_a_second "in Kid-Secure mode, too, a monitor switched off loses its window" has_windows 2
+xdotool key n
+check "keys reach the show after a monitor went away" wait_for 20 traced "key n"
+check "a phase starts after n" wait_for 20 traced_after "key n" "phase [A-Y]"
+xdotool key --delay 150 Escape Escape Escape
+check "three Esc presses turn Kid-Secure mode off" wait_for 20 traced "kidsecure off"
+check "a phase starts in normal mode" wait_for 20 traced_after "kidsecure off" "phase [A-Y]"
+xdotool key Escape
+wait_exit 20
+check "Esc ends vurn with status 0 (got $status)" test "$status" = 0
+check "every window is gone" has_windows 0
+
+# ---- One display only, or one window.
+start_vurn --display 1
+check "--display 1: one window" wait_for 20 has_windows 1
+check "--display 1: on the second monitor" wait_for 20 covered 1024 0 800 600
+kill -TERM "$VURN_PID"
+wait_exit 10
+start_vurn --windowed
+check "--windowed: one window" wait_for 20 has_windows 1
+sleep 1
+check "--windowed: still one window" has_windows 1
+kill -TERM "$VURN_PID"
+wait_exit 10
+start_vurn --display 5
+wait_exit 20
+check "--display with no such display gives status 1 (got $status)" test "$status" = 1
+check "it says which displays there are" grep -q -- "--list-displays" "$WORK/stderr"
+
+echo "monitors_x11: $passes passed, $failures failed"
+test "$failures" -eq 0
