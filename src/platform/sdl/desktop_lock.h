@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "platform/sdl/show_windows.h"
+
 namespace vurn::sdl {
 
 class DesktopLock {
@@ -27,20 +29,21 @@ class DesktopLock {
   virtual void Service() {}
 };
 
-// The lock for `window` on the video driver SDL runs on.
-std::unique_ptr<DesktopLock> OpenDesktopLock(SDL_Window* window);
+// The lock over the show's windows on the video driver SDL runs on. It looks at which
+// windows there are each time it is taken.
+std::unique_ptr<DesktopLock> OpenDesktopLock(ShowWindows& windows);
 
 // SDL's own keyboard and pointer grab.
 class SdlGrabLock : public DesktopLock {
  public:
-  explicit SdlGrabLock(SDL_Window* window) : window_(window) {}
+  explicit SdlGrabLock(ShowWindows& windows) : windows_(windows) {}
   void Take() override;
   void Release() override;
   void FocusLost() override;
   void FocusGained() override;
 
  private:
-  SDL_Window* window_;
+  ShowWindows& windows_;
 };
 
 }  // namespace vurn::sdl

@@ -33,7 +33,10 @@ constexpr WallTime kNeverOnTheWall{std::numeric_limits<std::int64_t>::max()};
 void RequestStop() { stopRequested = 1; }
 
 SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
-    : window_(window), audio_(audio), lock_(OpenDesktopLock(window.Handle())), refreshPeriod_(window.RefreshPeriod()) {}
+    : window_(window),
+      audio_(audio),
+      lock_(OpenDesktopLock(window)),
+      refreshPeriod_(window.RefreshPeriod()) {}
 
 // The show runs in batches: the host lets it run up to where the wall clock stood when
 // the host last woke (horizon_) without looking at the clock, then sleeps until the next
@@ -139,10 +142,9 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     if (!m.kidSecureLock) throw HostStop{0};
   }
   // A monitor came or went: the lock must hold over the windows there are now.
-  if (window_.Follow()) {
-    if (locked_) lock_->Release();
-    lock_ = OpenDesktopLock(window_.Handle());
-    if (locked_) lock_->Take();
+  if (window_.Follow() && locked_) {
+    ApplyLock(false);
+    ApplyLock(true);
   }
   if (m.kidSecureLock != locked_) {
     // The watching parent hears of it first: a crash while taking the lock is a crash

@@ -14,7 +14,7 @@ namespace {
 
 class WaylandLock : public DesktopLock {
  public:
-  WaylandLock(SDL_Window* window, wl_display* display, wl_surface* surface);
+  WaylandLock(ShowWindows& windows, wl_display* display);
   ~WaylandLock() override;
   WaylandLock(const WaylandLock&) = delete;
   WaylandLock& operator=(const WaylandLock&) = delete;
@@ -43,9 +43,10 @@ class WaylandLock : public DesktopLock {
   void Inhibit(Seat& seat);
   void Uninhibit(Seat& seat);
 
-  SDL_Window* window_;
+  ShowWindows& windows_;
   wl_display* display_;
-  wl_surface* surface_;
+  SDL_Window* window_ = nullptr;  // the one held
+  wl_surface* surface_ = nullptr;
   // Our objects live on a queue of their own, so that SDL's event handling never
   // calls into this code and ours never dispatches SDL's events.
   wl_event_queue* queue_ = nullptr;
@@ -57,8 +58,15 @@ class WaylandLock : public DesktopLock {
   bool warned_ = false;
 };
 
-WaylandLock::WaylandLock(SDL_Window* window, wl_display* display, wl_surface* surface)
-    : window_(window), display_(display), surface_(surface) {
+// The window's own surface, or null when it is no Wayland window.
+wl_surface* SurfaceOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
+  return info.info.wl.surface;
+}
+
+WaylandLock::WaylandLock(ShowWindows& windows, wl_display* display) : windows_(windows), display_(display) {
   queue_ = wl_display_create_queue(display_);
   wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
@@ -89,7 +97,7 @@ void WaylandLock::Global(void* data, wl_registry* registry, std::uint32_t name, 
     Seat& s = self->seats_.emplace_back();
     s.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     // A seat that comes while the lock is held (a second keyboard's own seat) is held too.
-    if (self->held_ && self->manager_ != nullptr) self->Inhibit(s);
+    if (self->held_ && self->manager_ != nullptr && self->surface_ != nullptr) self->Inhibit(s);
   }
 }
 
@@ -115,8 +123,10 @@ void WaylandLock::Uninhibit(Seat& seat) {
 
 void WaylandLock::Take() {
   held_ = true;
+  window_ = windows_.Handle();
+  surface_ = SurfaceOf(window_);
   SDL_SetWindowMouseGrab(window_, SDL_TRUE);
-  if (manager_ == nullptr) {
+  if (manager_ == nullptr || surface_ == nullptr) {
     if (!warned_) {
       std::fprintf(stderr,
                    "vurn: this compositor cannot hand its own shortcuts to vurn, so the lock does not hold them\n");
@@ -163,11 +173,11 @@ void WaylandLock::Service() {
 
 }  // namespace
 
-std::unique_ptr<DesktopLock> OpenWaylandLock(SDL_Window* window) {
+std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
-  return std::make_unique<WaylandLock>(window, info.info.wl.display, info.info.wl.surface);
+  if (SDL_GetWindowWMInfo(windows.Handle(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
+  return std::make_unique<WaylandLock>(windows, info.info.wl.display);
 }
 
 }  // namespace vurn::sdl

@@ -15,7 +15,8 @@
 
 namespace vurn::sdl {
 
-// Null when `window` is not a Wayland window or this build has no Wayland support.
-std::unique_ptr<DesktopLock> OpenWaylandLock(SDL_Window* window);
+// The lock over the show's windows, or null when SDL does not run them on Wayland. It
+// holds the window that has the focus when it is taken.
+std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows);
 
 }  // namespace vurn::sdl
