@@ -67,12 +67,14 @@ cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 mkdir "$ROOT/src"
 step "the source tree, as committed" bash -c "git archive HEAD | tar -x -C '$ROOT/src'"
 
+before=$(du -sm --exclude=./proc --exclude=./sys --exclude=./dev "$ROOT" | cut -f1)
 step "the run command's packages: tools/install-deps.sh" inside "tools/install-deps.sh"
-leaked=$(inside 'for p in $(cat tools/debian-packages-test.txt); do
-  dpkg-query -W -f="\${Status} \${Package}\n" "$p" 2>/dev/null | sed -n "s/^install ok installed //p"
-done')
-[ -z "$leaked" ] || fail "the run command installed packages of the test list: $leaked"
-echo "   nothing of the test list is installed"
+after=$(du -sm --exclude=./proc --exclude=./sys --exclude=./dev "$ROOT" | cut -f1)
+# Packages of the test list may come in as dependencies of the run list's (python3 with
+# the SDL headers), but none may be asked for.
+asked=$(inside 'apt-mark showmanual | sort | comm -12 - <(sort tools/debian-packages-test.txt)')
+[ -z "$asked" ] || fail "the run command asked for packages of the test list: $asked"
+echo "   it added $((after - before)) MiB; nothing of the test list was asked for"
 step "the run command builds and starts vurn: tools/build-and-run.sh --version" \
   inside 'tools/build-and-run.sh --version | grep -x "vurn [0-9.]*"'
 
