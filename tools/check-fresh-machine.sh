@@ -67,9 +67,9 @@ cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 mkdir "$ROOT/src"
 step "the source tree, as committed" bash -c "git archive HEAD | tar -x -C '$ROOT/src'"
 
-before=$(du -sm --exclude=./proc --exclude=./sys --exclude=./dev "$ROOT" | cut -f1)
+before=$(du -smx "$ROOT" | cut -f1)
 step "the run command's packages: tools/install-deps.sh" inside "tools/install-deps.sh"
-after=$(du -sm --exclude=./proc --exclude=./sys --exclude=./dev "$ROOT" | cut -f1)
+after=$(du -smx "$ROOT" | cut -f1)
 # Packages of the test list may come in as dependencies of the run list's (python3 with
 # the SDL headers), but none may be asked for.
 asked=$(inside 'apt-mark showmanual | sort | comm -12 - <(sort tools/debian-packages-test.txt)')
