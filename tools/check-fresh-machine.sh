@@ -67,14 +67,15 @@ cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
 mkdir "$ROOT/src"
 step "the source tree, as committed" bash -c "git archive HEAD | tar -x -C '$ROOT/src'"
 
-before=$(du -smx "$ROOT" | cut -f1)
+installed_mib() { inside "dpkg-query -W -f='\${Installed-Size}\n' | awk '{ k += \$1 } END { print int(k / 1024) }'"; }
+before=$(installed_mib)
 step "the run command's packages: tools/install-deps.sh" inside "tools/install-deps.sh"
-after=$(du -smx "$ROOT" | cut -f1)
+after=$(installed_mib)
 # Packages of the test list may come in as dependencies of the run list's (python3 with
 # the SDL headers), but none may be asked for.
 asked=$(inside 'apt-mark showmanual | sort | comm -12 - <(sort tools/debian-packages-test.txt)')
 [ -z "$asked" ] || fail "the run command asked for packages of the test list: $asked"
-echo "   it added $((after - before)) MiB; nothing of the test list was asked for"
+echo "   its packages take $((after - before)) MiB installed; nothing of the test list was asked for"
 step "the run command builds and starts vurn: tools/build-and-run.sh --version" \
   inside 'tools/build-and-run.sh --version | grep -x "vurn [0-9.]*"'
 
