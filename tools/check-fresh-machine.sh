@@ -9,7 +9,7 @@
 #      both programs run from /usr/games, apt remove;
 #   4. with --test, the test command `tools/install-deps.sh --test && tools/build-and-test.sh`.
 # Needs root, debootstrap (Debian package debootstrap) and Debian's archive; takes about
-# five minutes, fifteen with --test. The system is made in a temporary folder and removed.
+# four minutes, fifteen with --test. The system is made in a temporary folder and removed.
 #   tools/check-fresh-machine.sh [--test] [--keep]
 set -euo pipefail
 cd "$(dirname "$0")/.."
