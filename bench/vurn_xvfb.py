@@ -2,12 +2,13 @@
 """Benchmarks of the real program, vurn, in a private 1024x768 X server (Xvfb):
 
   first frame   from starting the process to the first lit pixel of the title on screen
-  cpu           CPU seconds per wall second while the show runs in random mode
-  peak memory   the process's peak resident set (VmHWM)
+  load          CPU seconds per wall second and wake-ups per second of each thread on
+                the title, in random mode, and while keys arrive at 20 a second
+  peak memory   the show process's peak resident set (VmHWM)
   key to frame  from a key press (XTest) to the frame that shows what the key did
   key to tone   from a key press to the first sample of its first tone
 
-usage: vurn_xvfb.py PATH-TO-vurn [--cpu-seconds S] [--presses N] [--starts N]
+usage: vurn_xvfb.py PATH-TO-vurn [--cpu-seconds S] [--presses N] [--starts N] [--wm PROGRAM]
 
 Sound goes to SDL's "disk" driver, which writes the samples to a file at the pace a
 device would take them; a watcher notes when each buffer arrives, so the time a tone's
@@ -87,20 +88,51 @@ def first_frames(vurn, display, work, starts):
     return out
 
 
-def cpu_and_memory(vurn, display, work, seconds):
-    """CPU seconds per wall second in random mode, and the peak resident set."""
+def load(vurn, display, work, seconds, mode):
+    """What the show costs while it runs: CPU seconds per wall second (the show's process
+    and its watching parent), wake-ups per second of the show's main thread and of its
+    other threads (voluntary context switches), and the peak resident set.
+
+    mode: "title" (no key at all), "random" (z, then no key) or "typing" (random mode
+    with a key every 50 ms: letters and digits, each sounding its three tones).
+    Sound goes to SDL's disk driver writing to /dev/null, so the audio thread runs at a
+    device's pace."""
     d = xprobe.Display(display)
-    process, _, _ = start_vurn(vurn, display, work)
+    process, _, _ = start_vurn(vurn, display, work, audio_file=os.devnull)
+    show = xprobe.show_pid(process.pid)
     window_geometry(display)
-    time.sleep(0.5)
-    d.press("z")  # straight on to random mode
     time.sleep(1.0)
-    cpu0, wall0 = xprobe.process_cpu_seconds(process.pid), time.monotonic()
-    time.sleep(seconds)
-    cpu1, wall1 = xprobe.process_cpu_seconds(process.pid), time.monotonic()
-    peak = xprobe.process_peak_rss_kib(process.pid)
+    if mode != "title":
+        d.press("z")  # straight on to random mode
+        time.sleep(1.0)
+    keys = "abcdefghijklmnopqrstuvwxy0123456789"
+
+    def sample():
+        return (xprobe.process_cpu_seconds(show) + xprobe.process_cpu_seconds(process.pid),
+                xprobe.thread_switches(show), time.monotonic())
+
+    cpu0, threads0, wall0 = sample()
+    if mode == "typing":
+        next_key = wall0
+        while time.monotonic() < wall0 + seconds:
+            d.press(random.choice(keys))
+            next_key += 0.05
+            time.sleep(max(0.0, next_key - time.monotonic()))
+    else:
+        time.sleep(seconds)
+    cpu1, threads1, wall1 = sample()
+    peak = xprobe.process_peak_rss_kib(show)
     stop(process)
-    return (cpu1 - cpu0) / (wall1 - wall0), peak
+    wall = wall1 - wall0
+    main, others = 0.0, {}
+    for tid, (name, switches) in threads1.items():
+        woke = (switches - threads0.get(tid, (name, 0))[1]) / wall
+        if tid == show:
+            main = woke
+        else:
+            others[name] = others.get(name, 0.0) + woke
+    return {"cpu": (cpu1 - cpu0) / wall, "main_wakeups": main, "other_wakeups": others,
+            "peak_kib": peak}
 
 
 class AudioWatcher:
@@ -277,20 +309,37 @@ def main():
     parser.add_argument("--cpu-seconds", type=float, default=30)
     parser.add_argument("--presses", type=int, default=20)
     parser.add_argument("--starts", type=int, default=5)
+    parser.add_argument("--wm", default="openbox",
+                        help="window manager to run on the X server ('none' for none)")
     a = parser.parse_args()
     server = xprobe.Xvfb("1024x768")
+    wm = None
     try:
+        if a.wm != "none":
+            wm = xprobe.WindowManager(server.display, a.wm)
         with tempfile.TemporaryDirectory() as work:
             frames = first_frames(a.vurn, server.display, work, a.starts)
-            cpu, peak = cpu_and_memory(a.vurn, server.display, work, a.cpu_seconds)
+            # The title lasts about half a minute: at most 20 s of it are measured.
+            costs = {mode: load(a.vurn, server.display, work,
+                                min(a.cpu_seconds, 20) if mode == "title" else a.cpu_seconds, mode)
+                     for mode in ("title", "random", "typing")}
             lat = latencies(a.vurn, server.display, work, a.presses)
     finally:
+        if wm:
+            wm.close()
         server.close()
-    print(f"vurn under Xvfb 1024x768, window {lat['geometry'][2]}x{lat['geometry'][3]}"
-          f"+{lat['geometry'][0]}+{lat['geometry'][1]}")
+    print(f"vurn under Xvfb 1024x768, window manager {a.wm}, window "
+          f"{lat['geometry'][2]}x{lat['geometry'][3]}+{lat['geometry'][0]}+{lat['geometry'][1]}")
     print(describe("time to first frame", frames))
-    print(f"cpu per wall second (random mode, {a.cpu_seconds:.0f} s): {cpu:.3f}")
-    print(f"peak memory (VmHWM): {peak / 1024:.1f} MiB")
+    targets = {"title": (0.02, 130), "random": (0.02, 130), "typing": (0.03, None)}
+    for mode, c in costs.items():
+        cpu_target, wake_target = targets[mode]
+        others = ", ".join(f"{name} {rate:.0f}/s" for name, rate in sorted(c["other_wakeups"].items()))
+        print(f"{mode}: cpu per wall second {c['cpu']:.3f} (target {cpu_target}), "
+              f"main thread wake-ups {c['main_wakeups']:.0f}/s"
+              + (f" (target {wake_target})" if wake_target else "")
+              + f"; other threads: {others or 'none'}")
+    print(f"peak memory (VmHWM, typing): {costs['typing']['peak_kib'] / 1024:.1f} MiB")
     print(describe("key to frame, raw", lat["frame"]))
     print(describe("key to frame, less the show's own tone waits", lat["frame_net"]))
     print(describe("key to tone (its first sample rendered for the device)", lat["tone"]))

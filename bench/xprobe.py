@@ -243,3 +243,68 @@ def process_peak_rss_kib(pid):
             if line.startswith("VmHWM:"):
                 return int(line.split()[1])
     return 0
+
+
+def process_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def show_pid(pid, timeout=5.0):
+    """The process that runs the show: vurn runs it in a child, which a small parent
+    watches (and starts again if a lock ends the wrong way). That child, or `pid` itself
+    when it has none."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                children = f.read().split()
+        except FileNotFoundError:
+            return pid
+        if children:
+            return int(children[0])
+        time.sleep(0.02)
+    return pid
+
+
+def thread_switches(pid):
+    """{thread id: (name, voluntary context switches)} of a process: each voluntary
+    switch is one time the thread went to sleep and was woken again."""
+    out = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                switches = next(int(line.split()[1]) for line in f
+                                if line.startswith("voluntary_ctxt_switches:"))
+        except (FileNotFoundError, ProcessLookupError, StopIteration):
+            continue
+        out[int(tid)] = (name, switches)
+    return out
+
+
+class WindowManager:
+    """A window manager on a display (openbox by default), as a desktop would have one."""
+
+    def __init__(self, display, program="openbox"):
+        self.process = subprocess.Popen(
+            [program, "--sm-disable"] if program == "openbox" else [program],
+            env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        # Openbox takes over the screen within a few hundred milliseconds; windows that
+        # come before it are managed all the same.
+        time.sleep(0.5)
+        if self.process.poll() is not None:
+            raise RuntimeError(f"{program} did not start")
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,3 +108,17 @@ class ShowFixture : public ::testing::Test {
 };
 
 }  // namespace vurn::testing
+
+namespace vurn {
+namespace {
+
+// Table rows with a name print as it when a case fails, instead of as their bytes. (In
+// the test file's own unnamed namespace, where argument-dependent lookup finds it.)
+template <typename Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+}  // namespace
+}  // namespace vurn

@@ -16,6 +16,9 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 export DEBIAN_FRONTEND=noninteractive
 wanted=$(cat "${lists[@]}")
 missing=$(for p in $wanted; do
+  # A Node.js from outside Debian brings its own npm, which Debian's npm package
+  # conflicts with: an npm that runs is as good as the package.
+  if [ "$p" = npm ] && command -v npm >/dev/null; then continue; fi
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
 done)
 if [ -n "$missing" ]; then

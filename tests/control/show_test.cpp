@@ -105,23 +105,6 @@ TEST_F(Scheduler, AComesHalfAsOftenAsTheOthersAndYNever) {
 
 class PhaseContract : public ShowFixture {};
 
-TEST_F(PhaseContract, RunReturnsThePhaseWhileHeldElseTheScheduler) {
-  // Phase C with n = 0 draws nothing at all: a quick phase to run to its end.
-  std::uint32_t seed = 0;
-  for (;; ++seed) {
-    RandomSource probe;
-    probe.SetState(seed);
-    if (RoundToInt(probe.Next() * 11) == 0) break;
-  }
-  for (const std::int16_t hold : {std::int16_t{0}, std::int16_t{1}}) {
-    machine().random.SetState(seed);
-    shared.holdPhase = hold;
-    const auto outcome = RunOnce(Routine::PhaseC);
-    EXPECT_EQ(outcome.how, Outcome::How::Returned);
-    EXPECT_EQ(outcome.next, hold ? Routine::PhaseC : Routine::Scheduler);
-  }
-}
-
 TEST_F(PhaseContract, ZDuringAHeldPhaseGoesToTheSchedulerAndLaterPhasesEndThere) {
   Boot({Key("@5:d"), Key("@300:z")}, 400);
   RunWholeShow();

@@ -102,10 +102,13 @@ def no_audio(vurn, display, work):
             lines = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
             check("no audio device: one line about it on stderr", len(lines) == 1, repr(run.stderr))
     wall, show = gaps["no-such-driver"]
+    # The show runs in batches, each when the next frame (or the next tone) is due, so a
+    # trace line may appear up to one refresh (16.7 ms at 60 Hz) after its time.
     check("no audio device: the tones still take their time (wall matches show time)",
-          abs(wall - show) < 0.010 and show > 0.020, f"wall {wall * 1000:.1f} ms, show {show * 1000:.1f} ms")
+          abs(wall - show) < 0.010 + 1 / 60 and show > 0.020,
+          f"wall {wall * 1000:.1f} ms, show {show * 1000:.1f} ms")
     with_sound = gaps["dummy"][0]
-    check("no audio device: the same timing as with one", abs(wall - with_sound) < 0.010,
+    check("no audio device: the same timing as with one", abs(wall - with_sound) < 0.010 + 1 / 60,
           f"{wall * 1000:.1f} ms silent, {with_sound * 1000:.1f} ms with a device")
 
 

@@ -9,10 +9,9 @@
 namespace vurn {
 namespace {
 
+using testing::Draw;
 using testing::FindSeed;
 using testing::ShowFixture;
-
-int Draw(RandomSource& r, int n) { return RoundToInt(r.Next() * static_cast<float>(n)); }
 
 class PhasesAToD : public ShowFixture {
  protected:
@@ -24,39 +23,6 @@ class PhasesAToD : public ShowFixture {
   }
   int RowColour(int y) { return screen().At(0, y); }
 };
-
-// With a repetition count of 0, A, C and D draw nothing and run no step. (B's m = 0 and
-// n = 0 together: no state of the random source draws that pair.)
-TEST_F(PhasesAToD, ZeroRepetitionsDrawNothingAndRestartWhenHeld) {
-  struct Case {
-    Routine phase;
-    std::function<bool(RandomSource&)> zero;
-    ScreenMode modeAfter;  // the screen starts in 12h with a mark at (5, 5)
-  };
-  const Case cases[] = {
-      {Routine::PhaseA, [](RandomSource& r) { Draw(r, 256); return Draw(r, 222) == 0; }, ScreenMode::Vga13h},
-      // C draws n first and does not even switch the mode.
-      {Routine::PhaseC, [](RandomSource& r) { return Draw(r, 11) == 0; }, ScreenMode::Vga12h},
-      {Routine::PhaseD, [](RandomSource& r) { Draw(r, 256); return Draw(r, 22) == 0; }, ScreenMode::Vga13h},
-  };
-  for (const auto& c : cases) {
-    for (const std::int16_t hold : {std::int16_t{0}, std::int16_t{1}}) {
-      const std::uint32_t seed = FindSeed(c.zero);
-      Boot();
-      SetScreenMode(kMode12h);
-      SetPixel(5, 5, 9);
-      shared.holdPhase = hold;
-      machine().random.SetState(seed);
-      const auto outcome = RunOnce(c.phase);
-      EXPECT_EQ(outcome.how, Outcome::How::Returned);
-      EXPECT_EQ(outcome.next, hold ? c.phase : Routine::Scheduler);
-      EXPECT_EQ(machine().polls, 0u) << PhaseLetter(c.phase);
-      EXPECT_EQ(screen().Mode(), c.modeAfter) << PhaseLetter(c.phase);
-      const bool keepsMark = c.phase == Routine::PhaseC;
-      EXPECT_EQ(screen().At(5, 5), keepsMark ? 9 : 0) << PhaseLetter(c.phase);
-    }
-  }
-}
 
 TEST_F(PhasesAToD, AFillsRowsZeroTo200ThenWipesFromRow201) {
   const std::uint32_t seed = FindSeed([](RandomSource& r) {

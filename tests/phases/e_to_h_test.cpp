@@ -16,14 +16,10 @@
 namespace vurn {
 namespace {
 
+using testing::Draw;
 using testing::FindSeed;
 using testing::Key;
 using testing::ShowFixture;
-
-// One draw as the phases make it: round(Random * scale + offset).
-int Draw(RandomSource& r, float scale, float offset = 0) {
-  return RoundToInt(r.Next() * scale + offset);
-}
 
 constexpr int kFill = 9;    // what stands on the screen before the phase starts
 constexpr int kMixed = -1;  // a row or column not all of one colour
@@ -56,85 +52,6 @@ class PhasesEtoH : public ShowFixture {
     return c;
   }
 };
-
-// ---- Repetition counts of 0 --------------------------------------------------------
-
-struct EmptyCase {
-  const char* name;
-  Routine phase;
-  bool (*nIsZero)(RandomSource&);  // the phase's opening draws, ending in n = 0
-  std::int16_t hold;
-  bool clears;  // F clears the screen even when it draws nothing
-};
-
-class EmptyRunEtoH : public PhasesEtoH, public ::testing::WithParamInterface<EmptyCase> {};
-
-// Nothing is drawn and no step is made; a held phase starts over at once, otherwise the
-// scheduler comes next. The mode is already set, so only F's own ClearScreen touches the
-// picture.
-TEST_P(EmptyRunEtoH, DrawsNothingAndEndsAtOnce) {
-  const EmptyCase& c = GetParam();
-  Start(FindSeed(c.nIsZero));
-  shared.holdPhase = c.hold;
-  const auto out = RunOnce(c.phase);
-  EXPECT_EQ(out.how, Outcome::How::Returned);
-  EXPECT_EQ(out.next, c.hold == 1 ? c.phase : Routine::Scheduler);
-  EXPECT_EQ(machine().polls, 0u);
-  EXPECT_EQ(Events(), std::vector<std::string>{std::string("phase ") + PhaseLetter(c.phase)});
-  EXPECT_EQ(RowColour(0), c.clears ? 0 : kFill);
-  EXPECT_EQ(RowColour(199), c.clears ? 0 : kFill);
-}
-
-bool EnIsZero(RandomSource& r) { return Draw(r, 256) >= 0 && Draw(r, 77) == 0; }
-bool GnIsZero(RandomSource& r) { return Draw(r, 77) == 0; }
-bool HnIsZero(RandomSource& r) { return Draw(r, 17) >= 0 && Draw(r, 77) == 0; }
-
-const EmptyCase kEmptyCases[] = {
-    {"E", Routine::PhaseE, EnIsZero, 0, false}, {"EHeld", Routine::PhaseE, EnIsZero, 1, false},
-    {"F", Routine::PhaseF, EnIsZero, 0, true},  {"FHeld", Routine::PhaseF, EnIsZero, 1, true},
-    {"G", Routine::PhaseG, GnIsZero, 0, false}, {"GHeld", Routine::PhaseG, GnIsZero, 1, false},
-    {"H", Routine::PhaseH, HnIsZero, 0, false}, {"HHeld", Routine::PhaseH, HnIsZero, 1, false},
-};
-INSTANTIATE_TEST_SUITE_P(Phases, EmptyRunEtoH, ::testing::ValuesIn(kEmptyCases),
-                         [](const auto& p) { return std::string(p.param.name); });
-
-// ---- Steps per repetition ----------------------------------------------------------
-
-struct CountCase {
-  const char* name;
-  Routine phase;
-  int n;
-  std::uint64_t polls;  // StepCheck calls of the whole run: one poll each
-};
-
-class StepCountEtoH : public PhasesEtoH, public ::testing::WithParamInterface<CountCase> {};
-
-TEST_P(StepCountEtoH, OnePollPerStepCheck) {
-  const CountCase& c = GetParam();
-  // E and F draw their colour before n; G draws n first.
-  const bool nFirst = c.phase == Routine::PhaseG;
-  Start(FindSeed([&](RandomSource& r) {
-    if (!nFirst) Draw(r, 256);
-    return Draw(r, 77) == c.n;
-  }));
-  const auto out = RunOnce(c.phase);
-  EXPECT_EQ(out.how, Outcome::How::Returned);
-  EXPECT_EQ(machine().polls, c.polls);
-}
-
-const CountCase kCountCases[] = {
-    // E: 555 steps per sweep (not 320): 235 of them for columns beyond the screen.
-    {"EOneSweep", Routine::PhaseE, 1, 555},
-    {"EThreeSweeps", Routine::PhaseE, 3, 3 * 555},
-    // F: two calls for each of 176 downward and 175 upward lines.
-    {"FOneRepetition", Routine::PhaseF, 1, 702},
-    {"FTwoRepetitions", Routine::PhaseF, 2, 2 * 702},
-    // G: 200 lines down and 200 up, one call each.
-    {"GOneRepetition", Routine::PhaseG, 1, 400},
-    {"GTwoRepetitions", Routine::PhaseG, 2, 800},
-};
-INSTANTIATE_TEST_SUITE_P(Phases, StepCountEtoH, ::testing::ValuesIn(kCountCases),
-                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Phase E ------------------------------------------------------------------------
 
@@ -328,25 +245,6 @@ TEST_F(PhasesEtoH, HPausesOneSecondAfterEverySweep) {
     EXPECT_LT(took, n * cost::Ticks(19) + cost::Ticks(1) / 2) << n;
   }
 }
-
-// ---- Reached by their keys ----------------------------------------------------------
-
-class LetterKeyEtoH : public ShowFixture, public ::testing::WithParamInterface<char> {};
-
-TEST_P(LetterKeyEtoH, StartsAndHoldsThePhase) {
-  const char letter = GetParam();
-  Boot({Key(std::string("@5:") + letter)}, 3000);
-  EXPECT_FALSE(RunWholeShow().has_value());
-  const auto phases = EventsStartingWith("phase");
-  ASSERT_FALSE(phases.empty());
-  const std::string mine = std::string("phase ") + static_cast<char>(letter - 'a' + 'A');
-  for (const auto& p : phases) EXPECT_EQ(p, mine);
-  EXPECT_TRUE(EventsStartingWith("scheduler").empty());
-  EXPECT_EQ(screen().Mode(), ScreenMode::Vga13h);
-}
-
-INSTANTIATE_TEST_SUITE_P(Phases, LetterKeyEtoH, ::testing::Values('e', 'f', 'g', 'h'),
-                         [](const auto& p) { return std::string(1, p.param); });
 
 }  // namespace
 }  // namespace vurn

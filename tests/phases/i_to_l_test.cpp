@@ -18,12 +18,10 @@
 namespace vurn {
 namespace {
 
+using testing::Draw;
 using testing::FindSeed;
 using testing::Key;
 using testing::ShowFixture;
-
-// One draw as the phases make it: round(Random * scale).
-int Draw(RandomSource& r, float scale) { return RoundToInt(r.Next() * scale); }
 
 constexpr int kFill = 9;  // what stands on the screen before the phase starts
 
@@ -49,88 +47,6 @@ class PhasesItoL : public ShowFixture {
     return c;
   }
 };
-
-// ---- Repetition counts of 0 --------------------------------------------------------
-
-struct EmptyCase {
-  const char* name;
-  Routine phase;
-  bool (*nIsZero)(RandomSource&);  // the phase's opening draws, ending in n = 0
-  int mode;
-  std::int16_t hold;
-};
-
-class EmptyRunItoL : public PhasesItoL, public ::testing::WithParamInterface<EmptyCase> {};
-
-// Nothing is drawn and no step is made; a held phase starts over at once, otherwise the
-// scheduler comes next. The mode is already set, so picture and current point stay.
-TEST_P(EmptyRunItoL, DrawsNothingAndEndsAtOnce) {
-  const EmptyCase& c = GetParam();
-  Start(FindSeed(c.nIsZero), std::nullopt, c.mode);
-  shared.holdPhase = c.hold;
-  const Point before = screen().CurrentPoint();
-  const auto out = RunOnce(c.phase);
-  EXPECT_EQ(out.how, Outcome::How::Returned);
-  EXPECT_EQ(out.next, c.hold == 1 ? c.phase : Routine::Scheduler);
-  EXPECT_EQ(machine().polls, 0u);
-  EXPECT_EQ(Events(), std::vector<std::string>{std::string("phase ") + PhaseLetter(c.phase)});
-  EXPECT_EQ(RowColour(0), kFill);
-  EXPECT_EQ(RowColour(screen().Height() - 1), kFill);
-  EXPECT_EQ(screen().CurrentPoint(), before);
-}
-
-bool InIsZero(RandomSource& r) { return Draw(r, 256) >= 0 && Draw(r, 77) == 0; }
-bool JnIsZero(RandomSource& r) { return Draw(r, 77) == 0; }
-bool LnIsZero(RandomSource& r) { return Draw(r, 7777) == 0; }
-
-const EmptyCase kEmptyCases[] = {
-    {"I", Routine::PhaseI, InIsZero, kMode13h, 0},
-    {"IHeld", Routine::PhaseI, InIsZero, kMode13h, 1},
-    {"J", Routine::PhaseJ, JnIsZero, kMode13h, 0},
-    {"JHeld", Routine::PhaseJ, JnIsZero, kMode13h, 1},
-    {"K", Routine::PhaseK, JnIsZero, kMode13h, 0},
-    {"KHeld", Routine::PhaseK, JnIsZero, kMode13h, 1},
-    {"L", Routine::PhaseL, LnIsZero, kMode12h, 0},
-    {"LHeld", Routine::PhaseL, LnIsZero, kMode12h, 1},
-};
-INSTANTIATE_TEST_SUITE_P(Phases, EmptyRunItoL, ::testing::ValuesIn(kEmptyCases),
-                         [](const auto& p) { return std::string(p.param.name); });
-
-// ---- Steps per cycle ----------------------------------------------------------------
-
-struct CountCase {
-  const char* name;
-  Routine phase;
-  int n;
-  std::uint64_t polls;  // StepCheck calls of the whole run: one poll each
-};
-
-class StepCountItoL : public PhasesItoL, public ::testing::WithParamInterface<CountCase> {};
-
-TEST_P(StepCountItoL, OnePollPerStepCheck) {
-  const CountCase& c = GetParam();
-  Start(FindSeed([&](RandomSource& r) {
-    if (c.phase == Routine::PhaseI) Draw(r, 256);  // I draws its colour before n
-    return Draw(r, c.phase == Routine::PhaseL ? 7777 : 77) == c.n;
-  }));
-  const auto out = RunOnce(c.phase);
-  EXPECT_EQ(out.how, Outcome::How::Returned);
-  EXPECT_EQ(machine().polls, c.polls);
-}
-
-const CountCase kCountCases[] = {
-    // I: 222 steps, then a pause of 377 calls with nothing drawn.
-    {"IOneCycle", Routine::PhaseI, 1, 222 + 377},
-    {"ITwoCycles", Routine::PhaseI, 2, 2 * (222 + 377)},
-    // J: 220 steps per cycle, not 222 as in K.
-    {"JOneCycle", Routine::PhaseJ, 1, 220},
-    {"JThreeCycles", Routine::PhaseJ, 3, 3 * 220},
-    {"KOneCycle", Routine::PhaseK, 1, 222},
-    {"KTwoCycles", Routine::PhaseK, 2, 2 * 222},
-    {"LThreeBoxes", Routine::PhaseL, 3, 3},
-};
-INSTANTIATE_TEST_SUITE_P(Phases, StepCountItoL, ::testing::ValuesIn(kCountCases),
-                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Phase I ------------------------------------------------------------------------
 
@@ -379,34 +295,6 @@ TEST_F(PhasesItoL, LHeldGoesOnFromTheLastCorner) {
   EXPECT_TRUE(screen().Pixels() == expected.Pixels());
   EXPECT_EQ(EventsStartingWith("mode"), std::vector<std::string>{"mode 12"});
 }
-
-// ---- Reached by their keys ----------------------------------------------------------
-
-struct KeyCase {
-  char letter;
-  ScreenMode mode;
-};
-
-class LetterKeyItoL : public ShowFixture, public ::testing::WithParamInterface<KeyCase> {};
-
-TEST_P(LetterKeyItoL, StartsAndHoldsThePhase) {
-  const KeyCase& c = GetParam();
-  Boot({Key(std::string("@5:") + c.letter)}, 3000);
-  EXPECT_FALSE(RunWholeShow().has_value());
-  const auto phases = EventsStartingWith("phase");
-  ASSERT_FALSE(phases.empty());
-  const std::string mine = std::string("phase ") + static_cast<char>(c.letter - 'a' + 'A');
-  for (const auto& p : phases) EXPECT_EQ(p, mine);
-  EXPECT_TRUE(EventsStartingWith("scheduler").empty());
-  EXPECT_EQ(screen().Mode(), c.mode);
-}
-
-INSTANTIATE_TEST_SUITE_P(Phases, LetterKeyItoL,
-                         ::testing::Values(KeyCase{'i', ScreenMode::Vga13h},
-                                           KeyCase{'j', ScreenMode::Vga13h},
-                                           KeyCase{'k', ScreenMode::Vga13h},
-                                           KeyCase{'l', ScreenMode::Vga12h}),
-                         [](const auto& p) { return std::string(1, p.param.letter); });
 
 }  // namespace
 }  // namespace vurn

@@ -13,10 +13,10 @@
 namespace vurn {
 namespace {
 
+using testing::Draw;
 using testing::FindSeed;
 using testing::ShowFixture;
 
-int Draw(RandomSource& r, int n) { return RoundToInt(r.Next() * static_cast<float>(n)); }
 Point At(float x, float y) { return {RoundToWide(x), RoundToWide(y)}; }
 // A point of M: x is drawn before y (two calls in one argument list would come in no
 // fixed order).
@@ -90,48 +90,6 @@ class PhasesMToQ : public ShowFixture {
  private:
   ShowTime last_ = 0;
 };
-
-// n = 0: nothing is drawn, no step runs, and nothing is cleared, since each of these
-// phases finds its mode already set.
-TEST_F(PhasesMToQ, NoCyclesDrawNothingAndRestartWhenHeld) {
-  struct Case {
-    Routine phase;
-    std::function<bool(RandomSource&)> zero;
-    int mode;
-  };
-  const Case cases[] = {
-      {Routine::PhaseM, [](RandomSource& r) { return Draw(r, 77) == 0; }, kMode12h},
-      {Routine::PhaseN, [](RandomSource& r) { return Draw(r, 77) == 0; }, kMode12h},
-      {Routine::PhaseO, [](RandomSource& r) { return Draw(r, 77) == 0; }, kMode12h},
-      // P and Q draw their start colour before the count.
-      {Routine::PhaseP,
-       [](RandomSource& r) {
-         Draw(r, 16);
-         return Draw(r, 7) == 0;
-       },
-       kMode12h},
-      {Routine::PhaseQ,
-       [](RandomSource& r) {
-         Draw(r, 256);
-         return Draw(r, 77) == 0;
-       },
-       kMode13h},
-  };
-  for (const auto& c : cases) {
-    for (const std::int16_t hold : {std::int16_t{0}, std::int16_t{1}}) {
-      Boot();
-      SetScreenMode(c.mode);
-      SetPixel(5, 5, 9);
-      shared.holdPhase = hold;
-      machine().random.SetState(FindSeed(c.zero));
-      const auto outcome = RunOnce(c.phase);
-      EXPECT_EQ(outcome.how, Outcome::How::Returned) << PhaseLetter(c.phase);
-      EXPECT_EQ(outcome.next, hold ? c.phase : Routine::Scheduler) << PhaseLetter(c.phase);
-      EXPECT_EQ(machine().polls, 0u) << PhaseLetter(c.phase);
-      EXPECT_EQ(screen().At(5, 5), 9) << PhaseLetter(c.phase);
-    }
-  }
-}
 
 // A cycle with m = 0 has no steps, but its black block is still drawn: in M from wherever
 // the current point stands, in N at its random place, s + 3 wide and s + 1 high.

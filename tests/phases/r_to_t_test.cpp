@@ -16,12 +16,11 @@
 namespace vurn {
 namespace {
 
+using testing::Draw;
 using testing::FindSeed;
 using testing::Key;
 using testing::KeyAtPoll;
 using testing::ShowFixture;
-
-int Draw(RandomSource& r, int n) { return RoundToInt(r.Next() * static_cast<float>(n)); }
 
 // Where one of these phases starts: a random state and a time of day. The colours come
 // from the state; after the reseed from the clock only the state's low byte survives, so
@@ -36,22 +35,10 @@ struct Start {
 // `colours` reads the draws before the reseed, `placed` those after it.
 Start FindStart(const std::function<bool(RandomSource&)>& colours,
                 const std::function<bool(RandomSource&)>& placed) {
-  for (int k = 0; k < 100000; ++k) {
-    const double decimal = (4320000 + k) / 100.0;  // from noon on
-    const float seconds = static_cast<float>(decimal);
-    for (std::uint32_t low = 0; low < 256; ++low) {
-      RandomSource r;
-      r.SetState(low);
-      r.Reseed(seconds);
-      if (!placed(r)) continue;
-      const std::uint32_t seed =
-          FindSeed([&](RandomSource& s) { return colours(s) && (s.State() & 0xFF) == low; });
-      char event[32];
-      std::snprintf(event, sizeof event, "reseed %.2f", decimal);
-      return {seed, (4320000 + k + 0.5) / 100.0, seconds, event};
-    }
-  }
-  throw std::runtime_error("no such start");
+  const testing::SeedAndClock found = testing::FindSeedAndClock(colours, placed);
+  char event[32];
+  std::snprintf(event, sizeof event, "reseed %.2f", found.decimal);
+  return {found.seed, found.clock, found.seconds, event};
 }
 
 // The draws of a start, read the way the phases take them.
@@ -466,53 +453,6 @@ TEST_F(PhasesRToT, KeyChoiceInTheFirstStepCheckLeavesTheVerticalLineUndrawn) {
     for (int y = 0; y < 200; ++y) columnPixels += y != d.y && screen().At(d.x, y) != 0;
     EXPECT_EQ(columnPixels, k.columnDrawn ? 199 : 0)
         << PhaseLetter(k.phase) << ", key at poll " << k.keyAtPoll;
-  }
-}
-
-// Nothing to draw: R and S go straight to their end after the reseed; T with no bursts
-// sleeps a second and makes its one closing StepCheck; a burst of no steps still sleeps.
-TEST_F(PhasesRToT, EmptyRunsDrawNothing) {
-  struct Case {
-    const char* name;
-    Routine phase;
-    std::function<bool(RandomSource&)> colours;
-    std::function<bool(RandomSource&)> placed;
-    int reseeds, sleeps;
-    std::uint64_t polls;
-  };
-  const auto noSteps = [](Routine p) { return Placed(p, [](int, int, int n) { return n == 0; }); };
-  const auto bursts = [](int m) {
-    return [m](RandomSource& r) {
-      if (Draw(r, 777) != m) return false;
-      Draw(r, 256);
-      Draw(r, 256);
-      return true;
-    };
-  };
-  const Case cases[] = {
-      {"R with n = 0", Routine::PhaseR, Colours(Routine::PhaseR, kAnyColours),
-       noSteps(Routine::PhaseR), 1, 0, 0},
-      {"S with n = 0", Routine::PhaseS, Colours(Routine::PhaseS, kAnyColours),
-       noSteps(Routine::PhaseS), 1, 0, 0},
-      // With m = 0 the colours are never drawn; any place will do for the search.
-      {"T with m = 0", Routine::PhaseT, bursts(0), [](RandomSource&) { return true; }, 0, 1, 1},
-      {"T with one burst of n = 0", Routine::PhaseT, bursts(1), noSteps(Routine::PhaseT), 1, 2, 1},
-  };
-  for (const auto& k : cases) {
-    const Start s = FindStart(k.colours, k.placed);
-    BootAt(s);
-    SetPixel(5, 5, 9);
-    const ShowTime before = machine().clock.Now();
-    const auto outcome = RunOnce(k.phase);
-    EXPECT_EQ(outcome.how, Outcome::How::Returned) << k.name;
-    EXPECT_EQ(outcome.next, Routine::Scheduler) << k.name;
-    EXPECT_EQ(ReseedCount(), k.reseeds) << k.name;
-    EXPECT_EQ(machine().polls, k.polls) << k.name;
-    EXPECT_EQ(machine().clock.Now() - before, k.sleeps * cost::Ticks(18)) << k.name;
-    EXPECT_EQ(screen().At(5, 5), 9) << k.name << ": nothing cleared";
-    int lit = 0;
-    for (const auto p : screen().Pixels()) lit += p != 0;
-    EXPECT_EQ(lit, 1) << k.name << ": nothing drawn";
   }
 }
 

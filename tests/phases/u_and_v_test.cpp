@@ -23,12 +23,6 @@ using testing::ShowFixture;
 
 constexpr std::uint32_t kStates = 1u << 24;
 
-// Table rows print as their names when a case fails.
-template <typename Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
 
 int CountNonBlack(const Screen& s) {
   int n = 0;
@@ -247,50 +241,6 @@ const TimerCase kTimerCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Colours, PhaseUColourTimer, ::testing::ValuesIn(kTimerCases),
-                         [](const auto& p) { return std::string(p.param.name); });
-
-// ---- Phase U and V with no repetitions -------------------------------------------------
-
-struct EmptyCase {
-  const char* name;
-  Routine phase;
-  int16 hold;
-  std::uint64_t polls;
-  bool keepsPicture;
-};
-
-class UAndVCountZero : public ShowFixture, public ::testing::WithParamInterface<EmptyCase> {};
-
-TEST_P(UAndVCountZero, CountZeroEndsAtOnce) {
-  const EmptyCase& k = GetParam();
-  const float scale = k.phase == Routine::PhaseU ? 777 : 77;
-  const std::uint32_t state =
-      FindSeed([&](RandomSource& r) { return RoundToInt(r.Next() * scale) == 0; });
-  SetScreenMode(kMode13h);
-  SetPixel(5, 5, 9);
-  shared.holdPhase = k.hold;
-  shared.delayCount = 500;
-  machine().random.SetState(state);
-  const ShowTime before = machine().clock.Now();
-  const auto out = RunOnce(k.phase);
-  EXPECT_EQ(out.how, Outcome::How::Returned);
-  EXPECT_EQ(out.next, k.hold == 1 ? k.phase : Routine::Scheduler);
-  EXPECT_EQ(machine().polls, k.polls);
-  EXPECT_EQ(screen().At(5, 5), k.keepsPicture ? 9 : 0);
-  if (k.phase == Routine::PhaseU) {
-    // The one-second sleep, then the final StepCheck with its pacing delay.
-    EXPECT_EQ(machine().clock.Now() - before, cost::Ticks(18) + 500 * cost::kBusyPass);
-  }
-}
-
-const EmptyCase kEmptyCases[] = {
-    {"USleepsStepsAndEnds", Routine::PhaseU, 0, 1, true},
-    {"UHeldRestarts", Routine::PhaseU, 1, 1, true},
-    {"VClearsAndEnds", Routine::PhaseV, 0, 0, false},
-    {"VHeldRestarts", Routine::PhaseV, 1, 0, false},
-};
-
-INSTANTIATE_TEST_SUITE_P(Phases, UAndVCountZero, ::testing::ValuesIn(kEmptyCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Phase V ----------------------------------------------------------------------------

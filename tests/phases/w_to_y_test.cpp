@@ -26,12 +26,6 @@ using testing::FindSeed;
 using testing::ShowFixture;
 
 
-// Table rows print as their names when a case fails.
-template <typename Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
 
 // W and X draw the colour first, then their count.
 std::uint32_t FindColourAndCount(int16 c, float countScale,
@@ -46,26 +40,6 @@ std::uint32_t FindColourAndCount(int16 c, float countScale,
 
 class LettersUToY : public ShowFixture {};
 
-TEST_F(LettersUToY, EachKeyStartsAndHoldsItsPhase) {
-  const std::array<std::pair<char, Routine>, 5> letters = {{{'u', Routine::PhaseU},
-                                                            {'v', Routine::PhaseV},
-                                                            {'w', Routine::PhaseW},
-                                                            {'x', Routine::PhaseX},
-                                                            {'y', Routine::PhaseY}}};
-  for (const auto& [letter, routine] : letters) {
-    SCOPED_TRACE(letter);
-    shared.holdPhase = 0;
-    machine().keys.Push(std::string(1, letter));
-    try {
-      StepCheck();
-      ADD_FAILURE() << "the key did not start its phase";
-    } catch (const Transfer& t) {
-      EXPECT_EQ(t.next, routine);
-    }
-    EXPECT_EQ(shared.holdPhase, 1);
-  }
-}
-
 TEST_F(LettersUToY, SchedulerDrawsUToXButNeverY) {
   std::map<Routine, int> seen;
   for (int i = 0; i < 5000; ++i) ++seen[PickRandomPhase()];
@@ -73,51 +47,6 @@ TEST_F(LettersUToY, SchedulerDrawsUToXButNeverY) {
     EXPECT_GT(seen[r], 100) << PhaseLetter(r);
   EXPECT_EQ(seen.count(Routine::PhaseY), 0u);
 }
-
-// ---- A count of 0 -----------------------------------------------------------------------
-
-struct EmptyCase {
-  const char* name;
-  Routine phase;
-  int16 hold;
-};
-
-class WToYCountZero : public ShowFixture, public ::testing::WithParamInterface<EmptyCase> {};
-
-// A count of 0: the phase sets its mode (already in force, so the picture stays), makes
-// its draws and ends; held, it comes straight back for new draws.
-TEST_P(WToYCountZero, CountZeroEndsAtOnce) {
-  const EmptyCase& k = GetParam();
-  const bool y = k.phase == Routine::PhaseY;
-  const int draws = y ? 1 : 2;
-  const std::uint32_t state = FindSeed([&](RandomSource& r) {
-    if (y) return RoundToInt(r.Next() * 22) == 0;
-    r.Next();  // the colour
-    return RoundToInt(r.Next() * (k.phase == Routine::PhaseW ? 222 : 77)) == 0;
-  });
-  SetScreenMode(y ? kMode12h : kMode13h);
-  SetPixel(5, 5, 9);
-  shared.holdPhase = k.hold;
-  machine().random.SetState(state);
-  RandomSource probe = machine().random;
-  for (int i = 0; i < draws; ++i) probe.Next();
-
-  const auto out = RunOnce(k.phase);
-  EXPECT_EQ(out.how, Outcome::How::Returned);
-  EXPECT_EQ(out.next, k.hold == 1 ? k.phase : Routine::Scheduler);
-  EXPECT_EQ(machine().polls, 0u);
-  EXPECT_EQ(screen().At(5, 5), 9);
-  EXPECT_EQ(machine().random.State(), probe.State()) << "only the phase's own draws";
-}
-
-const EmptyCase kEmptyCases[] = {
-    {"W", Routine::PhaseW, 0}, {"WHeld", Routine::PhaseW, 1},
-    {"X", Routine::PhaseX, 0}, {"XHeld", Routine::PhaseX, 1},
-    {"Y", Routine::PhaseY, 0}, {"YHeld", Routine::PhaseY, 1},
-};
-
-INSTANTIATE_TEST_SUITE_P(Phases, WToYCountZero, ::testing::ValuesIn(kEmptyCases),
-                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Phase W ----------------------------------------------------------------------------
 

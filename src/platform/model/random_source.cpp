@@ -1,6 +1,6 @@
 #include "platform/model/random_source.h"
 
-#include <bit>
+#include <cstring>
 
 namespace vurn {
 
@@ -12,7 +12,9 @@ float RandomSource::Next() {
 }
 
 void RandomSource::Reseed(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  // memcpy rather than std::bit_cast: the browser build's standard library lacks it.
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
   const auto high = static_cast<std::uint32_t>((bits >> 48) & 0xFFFF);
   const auto middle = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
   state_ = (state_ & 0xFF) | ((high ^ middle) << 8);

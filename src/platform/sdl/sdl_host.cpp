@@ -1,15 +1,15 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <thread>
+#include <limits>
 
 #include <unistd.h>
 
 #include "platform/model/key_repeat.h"
 #include "platform/model/machine.h"
+#include "platform/model/wake_plan.h"
 #include "platform/sdl/wall_clock.h"
 
 namespace vurn::sdl {
@@ -18,73 +18,121 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 
 constexpr std::int64_t kMs = 1'000'000;
-// While the show runs without sleeping (it is behind), events and frames still get
+// While the show is behind (it runs without sleeping), events and frames still get
 // their turn this often.
 constexpr std::int64_t kChoresEvery = 2 * kMs;
-// No single wait is longer, so a signal or a close request is seen at once.
-constexpr std::int64_t kLongestWait = 20 * kMs;
+// No single wait is longer, so a signal or a close request is seen soon even while the
+// show sleeps for a second with nothing to draw.
+constexpr std::int64_t kLongestWait = 50 * kMs;
+
+constexpr ShowTime kNever = std::numeric_limits<ShowTime>::max();
+constexpr WallTime kNeverOnTheWall{std::numeric_limits<std::int64_t>::max()};
 
 }  // namespace
 
 void RequestStop() { stopRequested = 1; }
 
 SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
-    : window_(window), audio_(audio), refreshPeriod_(window.RefreshPeriod()) {}
+    : window_(window),
+      audio_(audio),
+      lock_(OpenDesktopLock(window)),
+      refreshPeriod_(window.RefreshPeriod()) {}
 
+// The show runs in batches: the host lets it run up to where the wall clock stood when
+// the host last woke (horizon_) without looking at the clock, then sleeps until the next
+// moment anyone could tell the difference (wake_plan.h). Most charges end right here.
 void SdlHost::TimePassed(Machine& m) {
-  const WallTime now = WallNow();
-  if (!lineup_) lineup_.emplace(m.clock.Now(), now);
-  const std::int64_t sleep = lineup_->SleepFor(m.clock.Now(), now);
-  if (sleep > 0) {
-    WaitUntil(m, now + sleep, false);
-  } else if (now >= nextChores_) {
-    Chores(m, now);
+  const ShowTime show = m.clock.Now();
+  if (!held_.Empty()) held_.ReleaseUpTo(show, m.keys);
+  if (show <= horizon_) return;
+  WallTime now = WallNow();
+  if (!lineup_) lineup_.emplace(show, now);
+  lineup_->SleepFor(show, now);  // re-bases when the show is far behind
+  // The batch is done: its frame goes out now, on time.
+  if (now >= nextChores_ || now >= nextFrame_) Chores(m, now);
+  for (;;) {
+    const WallTime due = lineup_->DueAt(show);
+    if (due - now < ClockLineup::kMinSleep) {
+      // Due, or so nearly that a sleep is not worth it: run on up to the wall clock.
+      horizon_ = std::max(show, lineup_->ShowAt(now));
+      return;
+    }
+    const ShowTime toneNeed = ToneNeed(m.tones, show);
+    SleepUntil(m,
+               NextWake({due, nextFrame_, refreshPeriod_,
+                         toneNeed == kNever ? kNeverOnTheWall : lineup_->DueAt(toneNeed),
+                         m.keys.Size() > 0 || !held_.Empty()}),
+               now);
+    now = WallNow();
+    // Woken before the show's step is due (a key, a frame of what is drawn already):
+    // events and the frame now; otherwise they wait for the batch, which comes first.
+    if (lineup_->DueAt(show) - now >= ClockLineup::kMinSleep) Chores(m, now);
   }
 }
 
 void SdlHost::BeforePoll(Machine& m, std::uint64_t) {
-  const WallTime now = WallNow();
-  if (now >= nextChores_) Chores(m, now);
+  const ShowTime show = m.clock.Now();
+  if (!held_.Empty()) held_.ReleaseUpTo(show, m.keys);
+  // A show that polls without spending show time never comes to TimePassed; the events
+  // must get their turn all the same.
+  if (show == lastPollShow_) {
+    const WallTime now = WallNow();
+    if (now >= nextChores_) Chores(m, now);
+  }
+  lastPollShow_ = show;
 }
 
 ShowTime SdlHost::WaitForKeyDown(Machine& m, ShowTime until) {
   const ShowTime from = m.clock.Now();
-  if (!lineup_) lineup_.emplace(from, WallNow());
-  // Keys that went down before the wait began do not end it: take them in first.
-  Chores(m, WallNow());
-  keyWentDown_ = false;
-  lineup_->SleepFor(from, WallNow());  // re-bases first when the show is far behind
-  WaitUntil(m, lineup_->DueAt(until), true);
-  if (!keyWentDown_) return until;
-  return std::clamp(lineup_->ShowAt(WallNow()), from, until);
+  WallTime now = WallNow();
+  if (!lineup_) lineup_.emplace(from, now);
+  lineup_->SleepFor(from, now);  // re-bases first when the show is far behind
+  Chores(m, now);
+  // Keys that went down before the wait began do not end it: they are the show's now.
+  held_.ReleaseUpTo(from, m.keys);
+  // A key that goes down from here on ends it, even while the show is a step ahead of
+  // the wall clock.
+  keysNotBefore_ = from;
+  ShowTime end = until;
+  for (;;) {
+    if (const auto key = held_.FirstKeyDown(); key && *key <= until) {
+      end = std::max(*key, from);
+      break;
+    }
+    const WallTime due = lineup_->DueAt(until);
+    if (due - now < ClockLineup::kMinSleep) break;
+    // Nothing is drawn while the show waits: only a frame of what it drew before.
+    WallTime wake = std::min(due, now + kLongestWait);
+    if (window_.Changed(m.screen)) wake = std::min(wake, std::max(nextFrame_, now));
+    SleepUntil(m, wake, now);
+    now = WallNow();
+    Chores(m, now);
+  }
+  keysNotBefore_ = 0;
+  held_.ReleaseUpTo(end, m.keys);  // the key that ended it stays queued
+  horizon_ = std::max({horizon_, end, lineup_->ShowAt(now)});
+  return end;
 }
 
 void SdlHost::ToneQueued(const Tone& tone) {
   if (audio_ != nullptr) audio_->Queue(tone, lineup_ ? lineup_->DueAt(tone.start) : WallNow());
 }
 
-void SdlHost::WaitUntil(Machine& m, WallTime until, bool stopAtKeyDown) {
-  for (;;) {
-    Chores(m, WallNow());
-    if (stopAtKeyDown && keyWentDown_) return;
-    const WallTime now = WallNow();
-    if (now >= until) return;
-    WallTime wake = std::min(until, now + kLongestWait);
-    if (window_.Changed(m.screen)) wake = std::min(wake, std::max(nextFrame_, now));
-    const std::int64_t wait = wake - now;
-    if (wait >= kMs) {
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(wait / kMs)) != 0) Handle(m, e);
-    } else if (wait > 0) {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
-    }
-  }
+void SdlHost::SleepUntil(Machine& m, WallTime wake, WallTime now) {
+  wake = std::min(wake, now + kLongestWait);
+  if (wake <= now) return;
+  // Whole milliseconds, rounded up: waking a little late costs nothing, waking a little
+  // early costs a second wake-up.
+  const auto ms = static_cast<int>((wake - now + kMs - 1) / kMs);
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, ms) != 0) Handle(m, e);
 }
 
 void SdlHost::Chores(Machine& m, WallTime now) {
   nextChores_ = now + kChoresEvery;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) Handle(m, e);
+  lock_->Service();
   if (stopRequested != 0) throw HostStop{0};
   if (closeRequested_) {
     closeRequested_ = false;
@@ -126,24 +174,18 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
           !KeyDownCounts(e.key.repeat != 0, e.key.keysym.sym == SDLK_ESCAPE, m.kidSecureLock)) {
         break;
       }
-      const KeyboardReader::Result r = keyboard_.OnEvent(e);
-      for (const std::string& key : r.keys) m.keys.Push(key);  // a full queue drops it
-      if (r.wentDown) keyWentDown_ = true;
+      HoldForTheShow(keyboard_.OnEvent(e));
       break;
     }
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          // A grab only takes while the window has the focus: take it again each time.
-          if (locked_) {
-            ApplyLock(false);
-            ApplyLock(true);
-          }
+          if (locked_) lock_->FocusGained();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          // Something took the focus (a new window, a notification) and with it the
-          // grab: ask for both back.
-          if (locked_) SDL_RaiseWindow(window_.Handle());
+          // Something took the focus (a new window, a notification): the lock asks
+          // for it back.
+          if (locked_) lock_->FocusLost();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           closeRequested_ = true;
@@ -160,10 +202,22 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
   }
 }
 
+void SdlHost::HoldForTheShow(KeyboardReader::Result r) {
+  // The show time the wall clock stands at: where the key went down in the show.
+  const ShowTime at = std::max(lineup_ ? lineup_->ShowAt(WallNow()) : 0, keysNotBefore_);
+  for (std::string& key : r.keys) {
+    held_.Hold(at, std::move(key), r.wentDown);
+    r.wentDown = false;  // told once, with its first text
+  }
+  if (r.wentDown) held_.Hold(at, "", true);
+}
+
 void SdlHost::ApplyLock(bool on) {
-  SDL_Window* w = window_.Handle();
-  SDL_SetWindowKeyboardGrab(w, on ? SDL_TRUE : SDL_FALSE);
-  SDL_SetWindowMouseGrab(w, on ? SDL_TRUE : SDL_FALSE);
+  if (on) {
+    lock_->Take();
+  } else {
+    lock_->Release();
+  }
   locked_ = on;
 }
 

@@ -6,11 +6,14 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/model/clock_lineup.h"
+#include "platform/model/held_keys.h"
 #include "platform/model/host.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/desktop_lock.h"
 #include "platform/sdl/key_mapping.h"
 #include "platform/sdl/show_windows.h"
 
@@ -33,22 +36,31 @@ class SdlHost : public Host {
   void ToneQueued(const Tone& tone) override;
 
  private:
-  // Sleeps until wall time `until`, handling events and showing frames meanwhile.
-  // With stopAtKeyDown, a key going down ends the wait early.
-  void WaitUntil(Machine& m, WallTime until, bool stopAtKeyDown);
+  // Sleeps until wall time `wake` (at most kLongestWait from `now`) or the next event,
+  // whichever comes first, and handles that event.
+  void SleepUntil(Machine& m, WallTime wake, WallTime now);
+  // Keeps what a keyboard event gave until the show gets to the time it came at.
+  void HoldForTheShow(KeyboardReader::Result r);
   // Events, the lock, a frame if one is due. Throws HostStop when the program must end.
   void Chores(Machine& m, WallTime now);
   void Handle(Machine& m, const SDL_Event& e);
+  // Takes or releases the lock when Kid-Secure mode has begun or ended.
   void ApplyLock(bool on);
 
   ShowWindows& window_;
   AudioOutput* audio_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;
+  std::unique_ptr<DesktopLock> lock_;
   std::int64_t refreshPeriod_;
   WallTime nextFrame_;
   WallTime nextChores_;
-  bool keyWentDown_ = false;
+  // The show may run up to here without the host looking at the clock: where the wall
+  // clock stood when the host last woke.
+  ShowTime horizon_ = -1;
+  ShowTime lastPollShow_ = -1;
+  HeldKeys held_;
+  ShowTime keysNotBefore_ = 0;  // during a timed wait: its start
   bool closeRequested_ = false;
   bool locked_ = false;
   int lockFd_ = -1;

@@ -2,9 +2,9 @@
 
 #include <png.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "platform/model/palette.h"
 
@@ -21,6 +21,11 @@ bool WriteDump(const Screen& screen, const std::string& path) {
 bool WritePng(const Screen& screen, const std::string& path) {
   const int w = screen.Width(), h = screen.Height();
   if (w == 0 || h == 0) return false;
+  // libpng reports a failed write by a long jump back to the setjmp below, which runs no
+  // destructors: everything that lives across it is made first and owns no memory.
+  std::array<png_color, 256> colours{};
+  const auto& pal = DefaultPalette();
+  for (int i = 0; i < 256; ++i) colours[i] = {pal[i].r, pal[i].g, pal[i].b};
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   // libpng would print its own line about a failed write; the caller says it, with errno.
@@ -37,9 +42,6 @@ bool WritePng(const Screen& screen, const std::string& path) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> colours(256);
-  const auto& pal = DefaultPalette();
-  for (int i = 0; i < 256; ++i) colours[i] = {pal[i].r, pal[i].g, pal[i].b};
   png_set_PLTE(png, info, colours.data(), 256);
   png_write_info(png, info);
   const auto& px = screen.Pixels();

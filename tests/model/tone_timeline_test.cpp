@@ -60,7 +60,7 @@ TEST(ToneTimeline, QuietBeforeTheFirstTone) {
 }
 
 // Heap in use, as glibc counts it: small blocks and the large ones mapped on their own.
-std::size_t HeapInUse() {
+[[maybe_unused]] std::size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }

@@ -1,0 +1,122 @@
+// The browser program: the page's script (web_page.js) calls these. vurn_run runs the
+// show on the WebHost and sleeps inside it (Asyncify), so the page calls it as an async
+// function; the others are plain calls the page makes while the show sleeps.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/run_show.h"
+#include "app/sim_options.h"
+#include "platform/model/font.h"
+#include "platform/model/machine.h"
+#include "platform/sim/sim_host.h"
+#include "platform/web/web_host.h"
+#include "platform/web/web_keys.h"
+
+namespace {
+
+// The last show run; it stays after the show has ended, so the page (and the test
+// interface) can still read its final screen.
+struct Session {
+  std::unique_ptr<vurn::sim::SimHost> script;
+  std::unique_ptr<vurn::web::WebHost> host;
+  std::unique_ptr<vurn::Machine> machine;
+  bool running = false;
+};
+Session session;
+
+char keyBuffer[256];
+int frameRect[6];
+
+}  // namespace
+
+extern "C" {
+
+// Runs the show and returns its exit status. `options`: the simulator's command line,
+// one word a line (--clock S, --kid-secure, -- TAIL; in the test interface also --key
+// and --polls, which script keys and stops as in the simulator). `tracing` keeps the
+// trace lines for the page.
+EMSCRIPTEN_KEEPALIVE int vurn_run(const char* options, int tracing) {
+  if (session.running) {
+    std::fprintf(stderr, "vurn: the show is already running\n");
+    return 2;
+  }
+  std::vector<std::string> args;
+  std::istringstream lines(options);
+  for (std::string word; std::getline(lines, word);) args.push_back(word);
+  vurn::app::SimOptions parsed;
+  try {
+    parsed = vurn::app::ParseSimOptions(args);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "vurn: %s\n", e.what());
+    return 2;
+  }
+  session.machine.reset();
+  session.host.reset();
+  session.script.reset();
+  // Keys and stops as the simulator plays them, for the test interface. Without any,
+  // the show goes on for as long as the page is open: the simulator's default stop
+  // after an hour is for scripts.
+  const bool scripted = !parsed.keys.empty() || parsed.polls || parsed.seconds != vurn::app::kDefaultStop;
+  if (scripted) session.script = std::make_unique<vurn::sim::SimHost>(parsed.keys, parsed.polls, parsed.seconds);
+  session.host = std::make_unique<vurn::web::WebHost>(tracing != 0, session.script.get());
+  session.machine = std::make_unique<vurn::Machine>(*session.host, parsed.clockSeconds);
+  session.running = true;
+  const int status = vurn::app::RunShowOn(*session.machine, {parsed.tail, parsed.kidSecure}).status;
+  session.running = false;
+  return status;
+}
+
+// A keydown. The page writes KeyboardEvent.code and .key into vurn_key_buffer(), each
+// UTF-8 and ended by a NUL, then calls vurn_key_down with the modifier bits of
+// web_keys.h and whether it is a repeat. Returns 1 when the key went down (not a
+// repeat), 0 otherwise. (The page calls it while the show sleeps, so not through
+// ccall, which would take this call for the show waking up.)
+EMSCRIPTEN_KEEPALIVE char* vurn_key_buffer() { return keyBuffer; }
+
+EMSCRIPTEN_KEEPALIVE int vurn_key_down(int modifiers, int repeat) {
+  if (!session.running) return 0;
+  keyBuffer[sizeof keyBuffer - 1] = '\0';
+  const std::string_view code(keyBuffer);
+  const std::string_view key(keyBuffer + std::min(code.size() + 1, sizeof keyBuffer - 1));
+  const auto text = vurn::web::KeyDownText(code, key, static_cast<unsigned>(modifiers));
+  return session.host->KeyDown(*session.machine, text, repeat != 0) ? 1 : 0;
+}
+
+// The picture's changes as RGBA: returns the pixels (the whole screen, row by row), or
+// 0 when nothing changed; vurn_frame_rect() then says what changed: x0, y0, x1, y1
+// (inclusive), the width and the height.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_take_frame() {
+  if (!session.machine) return nullptr;
+  const vurn::DirtyRect r = session.host->TakeFrame(*session.machine);
+  if (r.Empty()) return nullptr;
+  const vurn::Screen& screen = session.machine->screen;
+  const int values[6] = {r.x0, r.y0, r.x1, r.y1, screen.Width(), screen.Height()};
+  for (int i = 0; i < 6; ++i) frameRect[i] = values[i];
+  return session.host->Frame().Rgba();
+}
+EMSCRIPTEN_KEEPALIVE const int* vurn_frame_rect() { return frameRect; }
+
+// The text font's 8x16 glyph of a character, for the page's own screens.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_glyph(int c) {
+  return vurn::font::Glyph8x16(static_cast<unsigned char>(c)).data();
+}
+
+// The test interface: keyboard polls so far, and the screen's colour indices.
+EMSCRIPTEN_KEEPALIVE double vurn_polls() {
+  return session.machine ? static_cast<double>(session.machine->polls) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_screen() {
+  return session.machine ? session.machine->screen.Pixels().data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int vurn_width() { return session.machine ? session.machine->screen.Width() : 0; }
+EMSCRIPTEN_KEEPALIVE int vurn_height() { return session.machine ? session.machine->screen.Height() : 0; }
+
+}  // extern "C"

@@ -1,0 +1,47 @@
+// The PC speaker on the audio thread: the model's synthesiser, instantiated from the
+// bytes the page passes, renders the tones the show queues, 128 frames at a time.
+'use strict';
+
+// A tone that starts a run sounds this long after the page sent it: the page sends each
+// next tone of a run only shortly before its start, and a message takes its time to
+// arrive, so without this margin it would come after its place had been rendered.
+const kLeadSeconds = 0.025;
+
+class VurnSpeaker extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    const {synth, volume} = options.processorOptions;
+    const imports = {wasi_snapshot_preview1: {proc_exit() { throw new Error('the synthesiser stopped'); }}};
+    this.synth = new WebAssembly.Instance(new WebAssembly.Module(synth), imports).exports;
+    this.synth._initialize();
+    this.volume = volume;
+    this.synth.synth_start(sampleRate, volume);
+    this.pending = [];
+    this.port.onmessage = (e) => {
+      // A new show starts its clock at 0: its tones go to a new synthesiser.
+      if (e.data.type === 'restart') {
+        this.pending.length = 0;
+        this.volume = e.data.volume;
+        this.synth.synth_start(sampleRate, this.volume);
+      } else if (e.data.type === 'tone') {
+        this.pending.push(e.data);
+      }
+    };
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    const s = this.synth;
+    for (const t of this.pending) {
+      // currentTime is when the first sample of this quantum sounds.
+      const wait = Math.max(0, t.at + kLeadSeconds - currentTime);
+      s.synth_add(t.start, t.units, t.hz, s.synth_position() + s.synth_samples_in(wait * 1e9));
+    }
+    this.pending.length = 0;
+    const p = s.synth_render(out.length);
+    out.set(new Float32Array(s.memory.buffer, p, out.length));
+    return true;
+  }
+}
+
+registerProcessor('vurn-speaker', VurnSpeaker);

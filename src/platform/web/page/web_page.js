@@ -1,0 +1,376 @@
+// The page around the show: the start screen, the canvas, the sound, the keyboard and
+// the lock, and the test interface. The C++ host (web_host.cpp) calls the `vurnPage`
+// object below through web_page_library.js; the page calls the program's exports.
+//
+// Built into vurn-page.js by make_folder.py, after two constants it defines:
+// VURN_WORKLET_SOURCE (audio_worklet.js) and VURN_SYNTH_WASM (the synthesiser, base64).
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const testMode = params.get('test') === '1';
+  const body = document.body;
+  const screenCanvas = document.getElementById('screen');
+
+  // ---- The program ------------------------------------------------------------------
+  let program = null;          // the module, once loaded
+  let running = false;
+  let locked = false;          // the show wants the keyboard (Kid-Secure mode)
+  let pendingWake = null;      // ends the show's current sleep early, when a key may
+  let frameRequested = false;
+  const traceLines = [];
+  const times = {startKey: null, firstFrame: null};
+  let exitStatus = null;
+
+  const vurnPage = {
+    sleep(ms, wakeOnKey, wakeUp) {
+      let done = false;
+      const finish = () => {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        if (pendingWake === finish) pendingWake = null;
+        wakeUp();
+      };
+      const timer = setTimeout(finish, ms);
+      if (wakeOnKey) pendingWake = finish;
+    },
+    tone(start, units, hz) { speaker.tone(start, units, hz); },
+    lock(on) { setLock(on); },
+    frame() {
+      if (frameRequested) return;
+      frameRequested = true;
+      requestAnimationFrame(present);
+    },
+    trace(line) { traceLines.push(line); },
+  };
+
+  function loadProgram() {
+    return createVurn({
+      vurnPage,
+      print: (t) => console.log(t),
+      printErr: (t) => console.error(t),
+    }).then((m) => { program = m; return m; });
+  }
+
+  // The simulator's command line, one word a line: what vurn_run takes.
+  function showOptions(delay, kidSecure) {
+    const words = ['--clock', String(clockSeconds())];
+    if (kidSecure) words.push('--kid-secure');
+    if (testMode) {
+      for (const k of (params.get('keys') || '').split(',').filter(Boolean)) words.push('--key', k);
+      if (params.has('polls')) words.push('--polls', params.get('polls'));
+      if (params.has('seconds')) words.push('--seconds', params.get('seconds'));
+    }
+    words.push('--', delay);
+    return words.join('\n');
+  }
+
+  // The local time of day, as the desktop program takes it; the test interface's
+  // &clock=S gives it as the simulator's --clock does.
+  function clockSeconds() {
+    if (testMode && params.has('clock')) return Number(params.get('clock')) || 0;
+    const now = new Date();
+    return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
+  }
+
+  async function runShow(settings) {
+    traceLines.length = 0;
+    exitStatus = null;
+    times.firstFrame = null;
+    body.className = 'show';
+    layout();
+    speaker.start(settings.volume, settings.mute);
+    running = true;
+    const status = await program.ccall('vurn_run', 'number', ['string', 'number'],
+      [showOptions(settings.delay, settings.kidSecure), testMode ? 1 : 0], {async: true});
+    running = false;
+    exitStatus = status;
+    setLock(false);
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    body.className = 'end';
+    document.getElementById('again').focus();
+  }
+
+  // ---- The picture --------------------------------------------------------------------
+  // The screen's pixels go to a canvas of their own size; that is blown up by whole
+  // factors (every pixel copied) into the visible canvas, which the browser then scales
+  // smoothly to the 4:3 box in the middle of the window: sharp, even pixels, and black
+  // bars around them.
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d');
+  const shown = screenCanvas.getContext('2d', {alpha: false});
+  let factorX = 1, factorY = 1;
+
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const W = Math.round(window.innerWidth * ratio), H = Math.round(window.innerHeight * ratio);
+    const pw = Math.min(W, Math.floor(H * 4 / 3)), ph = Math.min(H, Math.floor(W * 3 / 4));
+    const sw = source.width || 640, sh = source.height || 480;
+    const fx = Math.max(1, Math.ceil(pw / sw)), fy = Math.max(1, Math.ceil(ph / sh));
+    Object.assign(screenCanvas.style, {
+      width: pw / ratio + 'px', height: ph / ratio + 'px',
+      left: (W - pw) / 2 / ratio + 'px', top: (H - ph) / 2 / ratio + 'px',
+    });
+    if (fx !== factorX || fy !== factorY || screenCanvas.width !== sw * fx || screenCanvas.height !== sh * fy) {
+      factorX = fx;
+      factorY = fy;
+      screenCanvas.width = sw * fx;
+      screenCanvas.height = sh * fy;
+      copyUp(0, 0, sw, sh);
+    }
+  }
+
+  function copyUp(x, y, w, h) {
+    shown.imageSmoothingEnabled = false;
+    shown.drawImage(source, x, y, w, h, x * factorX, y * factorY, w * factorX, h * factorY);
+  }
+
+  function present() {
+    frameRequested = false;
+    if (!program) return;
+    const pixels = program._vurn_take_frame();
+    if (pixels === 0) return;
+    const r = new Int32Array(program.HEAP32.buffer, program._vurn_frame_rect(), 6);
+    const [x0, y0, x1, y1, w, h] = r;
+    if (source.width !== w || source.height !== h) {
+      source.width = w;
+      source.height = h;
+      layout();
+    }
+    const image = new ImageData(new Uint8ClampedArray(program.HEAPU8.buffer, pixels, w * h * 4), w, h);
+    sourceContext.putImageData(image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    copyUp(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    if (times.firstFrame === null) times.firstFrame = performance.now();
+  }
+
+  window.addEventListener('resize', () => { if (body.classList.contains('show')) layout(); });
+
+  // ---- The sound ----------------------------------------------------------------------
+  // The model's synthesiser in an AudioWorklet, through a gain (mute) and an analyser.
+  // The context and the worklet are made when the page loads, so the start key has
+  // nothing to wait for; the context runs from that key on (browsers start sound only
+  // after a gesture).
+  const speaker = {
+    context: null, node: null, gain: null, analyser: null, muted: false, live: false, ready: null,
+    prepare() {
+      this.ready = this.open().catch((e) => {
+        // As on the desktop: no sound, and the show goes on silent with the same timing.
+        console.warn('vurn: no sound (' + e + '); going on without it');
+        this.node = null;
+      });
+    },
+    async open() {
+      this.context = new AudioContext({latencyHint: 'interactive'});
+      const url = URL.createObjectURL(new Blob([VURN_WORKLET_SOURCE], {type: 'text/javascript'}));
+      await this.context.audioWorklet.addModule(url);
+      URL.revokeObjectURL(url);
+      const synth = Uint8Array.from(atob(VURN_SYNTH_WASM), (c) => c.charCodeAt(0));
+      const node = new AudioWorkletNode(this.context, 'vurn-speaker', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+        processorOptions: {synth, volume: 30},
+      });
+      this.gain = this.context.createGain();
+      this.analyser = this.context.createAnalyser();
+      this.analyser.fftSize = 2048;
+      node.connect(this.gain).connect(this.analyser).connect(this.context.destination);
+      this.node = node;
+    },
+    // A new show: its clock starts at 0, so its tones go to a new synthesiser.
+    start(volume, mute) {
+      this.muted = mute;
+      this.live = false;
+      if (!this.context) return;
+      this.context.resume().catch(() => {});
+      const go = () => {
+        if (!this.node) return;
+        this.gain.gain.value = mute ? 0 : 1;
+        this.node.port.postMessage({type: 'restart', volume});
+        this.live = true;
+      };
+      if (this.node) go();
+      else this.ready.then(go);
+    },
+    tone(start, units, hz) {
+      if (!this.live || this.muted) return;
+      this.node.port.postMessage({type: 'tone', start, units, hz, at: this.context.currentTime});
+    },
+    // The loudest sample the analyser holds now (it holds about the last 43 ms).
+    level() {
+      if (!this.analyser) return 0;
+      const samples = new Float32Array(this.analyser.fftSize);
+      this.analyser.getFloatTimeDomainData(samples);
+      let peak = 0;
+      for (const v of samples) peak = Math.max(peak, Math.abs(v));
+      return peak;
+    },
+  };
+
+  // ---- The keyboard ---------------------------------------------------------------------
+  function modifiers(e) {
+    const has = (name) => e.getModifierState && e.getModifierState(name);
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
+      (has('AltGraph') ? 16 : 0) | (has('NumLock') ? 32 : 0);
+  }
+
+  // Hands a keydown to the show. A direct call, not ccall: ccall made while the show
+  // sleeps takes the call for the show itself waking up.
+  const encoder = new TextEncoder();
+  function keyDown(code, key, mods, repeat) {
+    const buffer = program._vurn_key_buffer();
+    const bytes = encoder.encode(code + '\0' + key + '\0').subarray(0, 255);
+    program.HEAPU8.set(bytes, buffer);
+    program.HEAPU8[buffer + bytes.length] = 0;
+    return program._vurn_key_down(mods, repeat ? 1 : 0) !== 0;
+  }
+
+  function onShowKey(e) {
+    if (e.isComposing) return;
+    // Every key is the show's: Tab, F5, Backspace and the rest do nothing else.
+    e.preventDefault();
+    e.stopPropagation();
+    // Full screen was left while locked (holding Esc does that): the next key asks back.
+    if (locked && !document.fullscreenElement) enterFullscreen();
+    const wentDown = keyDown(e.code, e.key, modifiers(e), e.repeat);
+    if (wentDown && pendingWake) {
+      const wake = pendingWake;
+      pendingWake = null;
+      // After this handler returns, so the show does not run inside it.
+      Promise.resolve().then(wake);
+    }
+  }
+
+  window.addEventListener('keydown', (e) => {
+    if (running) onShowKey(e);
+    else if (body.classList.contains('start')) onStartKey(e);
+  }, true);
+  // No menus, no dragging, no selecting in the show.
+  for (const type of ['contextmenu', 'mousedown', 'dragstart']) {
+    screenCanvas.addEventListener(type, (e) => e.preventDefault());
+  }
+
+  // ---- Kid-Secure: full screen, the Keyboard Lock, a question before leaving -------------
+  function enterFullscreen() {
+    const root = document.documentElement;
+    if (!root.requestFullscreen) return Promise.resolve();
+    const request = document.fullscreenElement ? Promise.resolve() : root.requestFullscreen({navigationUI: 'hide'});
+    return request.then(() => {
+      // Esc, Alt+Tab, Ctrl+W and the system's keys reach the page only in full screen
+      // and only with this lock (Chromium-based browsers have it).
+      if (locked && navigator.keyboard && navigator.keyboard.lock) return navigator.keyboard.lock();
+    }).catch(() => {});
+  }
+
+  function onBeforeUnload(e) {
+    e.preventDefault();
+    e.returnValue = '';
+  }
+
+  function setLock(on) {
+    if (on === locked) return;
+    locked = on;
+    if (on) {
+      window.addEventListener('beforeunload', onBeforeUnload);
+      enterFullscreen();
+    } else {
+      window.removeEventListener('beforeunload', onBeforeUnload);
+      if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    }
+  }
+
+  // ---- The start screen -----------------------------------------------------------------
+  const fields = {
+    delay: document.getElementById('delay'),
+    kidSecure: document.getElementById('kid-secure'),
+    volume: document.getElementById('volume'),
+    mute: document.getElementById('mute'),
+  };
+  if (params.has('delay')) fields.delay.value = params.get('delay');
+  if (params.get('kid-secure') === '1') fields.kidSecure.checked = true;
+  if (params.has('volume')) fields.volume.value = params.get('volume');
+  if (params.get('mute') === '1') fields.mute.checked = true;
+
+  function settings() {
+    return {
+      delay: fields.delay.value,
+      kidSecure: fields.kidSecure.checked,
+      volume: Math.max(0, Math.min(100, Number(fields.volume.value) || 0)),
+      mute: fields.mute.checked,
+    };
+  }
+
+  let starting = false;
+  function startFromGesture() {
+    if (starting || running || !program) return;
+    starting = true;
+    times.startKey = performance.now();
+    const s = settings();
+    // Full screen needs this very gesture; the sound needs it too.
+    if (!testMode || params.get('startscreen') === '1') enterFullscreen();
+    runShow(s).finally(() => { starting = false; });
+  }
+
+  function onStartKey(e) {
+    const inField = e.target instanceof HTMLInputElement;
+    // Modifiers alone, and Tab between the fields, start nothing.
+    if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock', 'Tab'].includes(e.key)) return;
+    if (inField && e.key !== 'Enter') return;  // typing the delay, toggling a box
+    e.preventDefault();
+    startFromGesture();
+  }
+
+  document.getElementById('start').addEventListener('click', (e) => {
+    if (e.target.closest('fieldset')) return;  // the settings themselves
+    startFromGesture();
+  });
+  document.getElementById('again').addEventListener('click', () => {
+    body.className = 'start';
+    startFromGesture();
+  });
+
+  // The name, in the show's own font.
+  function drawLogo(m) {
+    const logo = document.getElementById('logo');
+    const c = logo.getContext('2d');
+    const text = 'VURN', scale = 4;
+    const colours = ['#ff5555', '#ffff55', '#55ff55', '#55ffff'];
+    for (let i = 0; i < text.length; i++) {
+      const glyph = m.HEAPU8.subarray(m._vurn_glyph(text.charCodeAt(i)));
+      c.fillStyle = colours[i % colours.length];
+      for (let row = 0; row < 16; row++) {
+        for (let col = 0; col < 8; col++) {
+          if (glyph[row] & (0x80 >> col)) c.fillRect((i * 9 + col) * scale, row * scale, scale, scale);
+        }
+      }
+    }
+  }
+
+  // ---- The test interface (?test=1) -----------------------------------------------------
+  if (testMode) {
+    window.vurnTest = {
+      trace: () => traceLines.map((l) => l + '\n').join(''),
+      polls: () => (program ? program._vurn_polls() : 0),
+      width: () => (program ? program._vurn_width() : 0),
+      height: () => (program ? program._vurn_height() : 0),
+      screen: () => {
+        if (!program) return new Uint8Array(0);
+        const n = program._vurn_width() * program._vurn_height();
+        return program.HEAPU8.slice(program._vurn_screen(), program._vurn_screen() + n);
+      },
+      status: () => exitStatus,
+      running: () => running,
+      locked: () => locked,
+      soundLevel: () => speaker.level(),
+      times: () => Object.assign({}, times),
+    };
+  }
+
+  speaker.prepare();
+  loadProgram().then((m) => {
+    drawLogo(m);
+    body.dataset.ready = '1';
+    if (testMode && params.get('startscreen') !== '1') startFromGesture();
+  }).catch((e) => {
+    document.getElementById('call').textContent = 'This browser cannot run Vurn: ' + e;
+  });
+})();

@@ -1,0 +1,106 @@
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "platform/model/key_repeat.h"
+#include "platform/model/key_text.h"
+#include "platform/model/machine.h"
+#include "platform/web/web_page.h"
+
+namespace vurn::web {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+// Browsers hold a timer that is set from a timer back to about 4 ms, so a shorter sleep
+// would only cost a turn of the event loop for nothing; the show goes on until it is
+// that far ahead.
+constexpr std::int64_t kMinSleep = 4 * kMs;
+// While the show runs without sleeping (it is behind), the page still gets its turn
+// this often, so keys, frames and sound go on.
+constexpr std::int64_t kTurnEvery = 50 * kMs;
+
+}  // namespace
+
+WallTime WallNow() { return WallTime(static_cast<std::int64_t>(emscripten_get_now() * 1e6)); }
+
+WebHost::WebHost(bool tracing, Host* script) : script_(script) {
+  if (tracing) {
+    SetTraceSink([](std::string_view line) { vurn_page_trace(line.data(), static_cast<int>(line.size())); });
+  }
+}
+
+void WebHost::TimePassed(Machine& m) {
+  if (script_) script_->TimePassed(m);
+  const WallTime now = WallNow();
+  if (!lineup_) {
+    lineup_.emplace(m.clock.Now(), now, kMinSleep);
+    lastTurn_ = now;
+  }
+  const std::int64_t sleep = lineup_->SleepFor(m.clock.Now(), now);
+  if (sleep > 0) {
+    Sleep(m, now + sleep, false);
+  } else if (now - lastTurn_ >= kTurnEvery) {
+    Sleep(m, now, false);
+  }
+}
+
+void WebHost::BeforePoll(Machine& m, std::uint64_t poll) {
+  if (script_) script_->BeforePoll(m, poll);
+}
+
+ShowTime WebHost::WaitForKeyDown(Machine& m, ShowTime until) {
+  // A scripted key going down or a scripted stop ends the wait at its own show time.
+  if (script_) until = script_->WaitForKeyDown(m, until);
+  const ShowTime from = m.clock.Now();
+  if (!lineup_) {
+    lineup_.emplace(from, WallNow(), kMinSleep);
+    lastTurn_ = WallNow();
+  }
+  // Keys that went down before the wait began do not end it.
+  keyWentDown_ = false;
+  lineup_->SleepFor(from, WallNow());  // re-bases first when the show is far behind
+  Sleep(m, lineup_->DueAt(until), true);
+  if (!keyWentDown_) return until;
+  return std::clamp(lineup_->ShowAt(WallNow()), from, until);
+}
+
+void WebHost::ToneQueued(const Tone& tone) {
+  vurn_page_tone(static_cast<double>(tone.start), tone.units, tone.hz);
+}
+
+bool WebHost::KeyDown(Machine& m, const std::optional<std::string>& text, bool repeat) {
+  const bool esc = text && *text == std::string(1, kEsc);
+  if (text && KeyDownCounts(repeat, esc, m.kidSecureLock)) m.keys.Push(*text);  // a full queue drops it
+  if (!repeat) keyWentDown_ = true;
+  return !repeat;
+}
+
+DirtyRect WebHost::TakeFrame(Machine& m) {
+  frameAsked_ = false;
+  return frame_.Take(m.screen);
+}
+
+void WebHost::TellPage(Machine& m) {
+  if (m.kidSecureLock != locked_) {
+    locked_ = m.kidSecureLock;
+    vurn_page_lock(locked_ ? 1 : 0);
+  }
+  if (!frameAsked_ && frame_.Changed(m.screen)) {
+    frameAsked_ = true;
+    vurn_page_frame();
+  }
+}
+
+void WebHost::Sleep(Machine& m, WallTime until, bool stopAtKeyDown) {
+  do {
+    TellPage(m);
+    const WallTime now = WallNow();
+    vurn_page_sleep(static_cast<double>(std::max<std::int64_t>(until - now, 0)) / kMs, stopAtKeyDown ? 1 : 0);
+    lastTurn_ = WallNow();
+    if (stopAtKeyDown && keyWentDown_) return;
+  } while (WallNow() < until);
+}
+
+}  // namespace vurn::web

@@ -1,0 +1,19 @@
+// What the host asks of the page's script (web_page.js): the JavaScript side of the
+// browser host.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Sleeps for `ms` milliseconds; with wakeOnKey a key going down ends it early. The
+// show's call stack sleeps with it (Asyncify), and the page runs meanwhile.
+void vurn_page_sleep(double ms, int wakeOnKey);
+// A tone was laid on the timeline: start in show nanoseconds, length in units.
+void vurn_page_tone(double start, int units, int hz);
+// The show wants the keyboard locked to it (Kid-Secure mode), or no longer does.
+void vurn_page_lock(int on);
+// The picture changed: the page takes a frame on its next animation frame.
+void vurn_page_frame();
+// One finished trace line (UTF-8, without its newline).
+void vurn_page_trace(const char* line, int length);
+}

@@ -1,0 +1,257 @@
+// The browser build in headless Chromium: the start screen, the show against the
+// simulator, the keyboard, the sound and the Kid-Secure lock.
+//   node browser_test.js WEB_FOLDER VURN_SIM
+// puppeteer-core comes from `npm ci` (NODE_PATH may point at its node_modules).
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const {serve} = require('./static_server.js');
+
+const [webFolder, vurnSim] = process.argv.slice(2).map((p) => path.resolve(p));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const kSecond = 1000;
+
+let browser, server;
+
+before(async () => {
+  server = await serve(webFolder);
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    // Root needs --no-sandbox; the sound starts without a gesture only when told so.
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+async function openPage(query, {file = 'index.html', local = false} = {}) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.setViewport({width: 800, height: 600});
+  const base = local ? 'file://' + path.join(webFolder, file) : server.url + file;
+  await page.goto(base + '?' + query);
+  return page;
+}
+
+// Waits for fn(arg) to hold in the page; on a time-out the error shows the trace so far.
+async function until(page, fn, arg, timeout = 30 * kSecond) {
+  try {
+    await page.waitForFunction(fn, {timeout, polling: 20}, arg);
+  } catch (e) {
+    const lines = await page.evaluate(() => window.vurnTest ? vurnTest.trace() : '').catch(() => '');
+    throw new Error(`${e.message} waiting for ${fn}; the trace without tones:\n` +
+      lines.split('\n').filter((l) => !/ tone /.test(l)).slice(-30).join('\n'));
+  }
+}
+
+const trace = (page) => page.evaluate(() => vurnTest.trace());
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The simulator's trace and final screen for the same command line.
+function simulate(args) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vurn-web-'));
+  try {
+    execFileSync(vurnSim, ['--trace', path.join(dir, 't'), '--dump', path.join(dir, 'd'), ...args]);
+    return {trace: fs.readFileSync(path.join(dir, 't'), 'utf8'), screen: fs.readFileSync(path.join(dir, 'd'))};
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// The page's final screen, read in the same evaluation as its size.
+async function finalScreen(page) {
+  const s = await page.evaluate(() => {
+    const pixels = vurnTest.screen();
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 8192) text += String.fromCharCode(...pixels.subarray(i, i + 8192));
+    return {width: vurnTest.width(), height: vurnTest.height(), base64: btoa(text)};
+  });
+  const bytes = Buffer.from(s.base64, 'base64');
+  assert.equal(bytes.length, s.width * s.height);
+  return bytes;
+}
+
+test('the start screen, then the title within 300 ms of the start key', async (t) => {
+  const page = await openPage('test=1&startscreen=1&delay=700&kid-secure=1');
+  await until(page, () => document.body.dataset.ready === '1');
+  const start = await page.evaluate(() => ({
+    text: document.getElementById('start').innerText,
+    visible: document.body.classList.contains('start'),
+    delay: document.getElementById('delay').value,
+    kidSecure: document.getElementById('kid-secure').checked,
+  }));
+  assert.ok(start.visible);
+  assert.match(start.text, /Press a key or click to start/);
+  assert.match(start.text, /holding Esc for two seconds leaves full screen/);
+  assert.match(start.text, /Firefox and Safari have no keyboard lock/);
+  assert.equal(start.delay, '700');  // from the URL, as the command line gives it
+  assert.equal(start.kidSecure, true);
+  assert.equal(await page.evaluate(() => vurnTest.polls()), 0, 'the show waits for the start key');
+
+  await page.keyboard.press('x');
+  await until(page, () => vurnTest.times().firstFrame !== null);
+  const times = await page.evaluate(() => vurnTest.times());
+  const lines = await trace(page);
+  assert.match(lines, /^0 \d+\.\d{6} title 700$/m);
+  assert.match(lines, /kidsecure on/);
+  t.diagnostic(`the title ${(times.firstFrame - times.startKey).toFixed(1)} ms after the start key`);
+  assert.ok(times.firstFrame - times.startKey <= 300, `title after ${times.firstFrame - times.startKey} ms`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// Sessions scripted as the simulator's --key @POLL:KEY; the show in the page must give
+// the simulator's trace and final screen, byte for byte.
+const kSessions = [
+  {name: 'letters hold phases', tail: '500', keys: ['@30:c', '@1500:k', '@4000:r'], polls: 6000},
+  {name: 'z goes back to random', tail: '500', keys: ['@30:k', '@800:z'], polls: 3000},
+  {name: '+ and - change the delay', tail: '500', keys: ['@30:+', '@60:+', '@90:-', '@200:h'], polls: 2500},
+  {name: 'Space, a sweep, three Esc', tail: '500',
+    keys: ['@30:space', '@400:x', '@900:esc', '@1400:esc', '@1900:esc', '@2500:q'], polls: 3000},
+  {name: 'Esc to the farewell and exit', tail: '500', keys: ['@40:esc']},
+  {name: 'the title at delay 0', tail: '0', keys: [], polls: 9500},
+  {name: 'from a local file', tail: '500', keys: ['@30:f'], polls: 1200, local: true},
+];
+
+test('scripted sessions give the simulator\'s traces and screens', async (t) => {
+  const clock = '43200.5';
+  await Promise.all(kSessions.map((s) => t.test(s.name, async () => {
+    let query = `test=1&clock=${clock}&delay=${encodeURIComponent(s.tail)}&keys=${encodeURIComponent(s.keys.join(","))}`;
+    if (s.polls) query += `&polls=${s.polls}`;
+    const page = await openPage(query, {file: s.local ? 'vurn-offline.html' : 'index.html', local: s.local});
+    await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
+    const args = ['--clock', clock, ...s.keys.flatMap((k) => ['--key', k])];
+    if (s.polls) args.push('--polls', String(s.polls));
+    const expected = simulate([...args, '--', s.tail]);
+    assert.equal(await trace(page), expected.trace);
+    assert.ok((await finalScreen(page)).equals(expected.screen), 'the final screen differs');
+    assert.equal(await page.evaluate(() => vurnTest.status()), 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  })));
+});
+
+// Keys typed in the browser and the key texts the desktop program gives for them, as
+// the trace shows them.
+const kTypedKeys = [
+  {keys: ['KeyQ'], trace: 'q'},
+  {keys: ['Shift', 'KeyQ'], trace: 'Q'},
+  {keys: ['Digit7'], trace: '7'},
+  {keys: ['Shift', 'Equal'], trace: '+'},
+  {keys: ['NumpadAdd'], trace: '+'},
+  {keys: ['Enter'], trace: '#13'},
+  {keys: ['Tab'], trace: '#9'},
+  {keys: ['Shift', 'Tab'], trace: '#0#15'},
+  {keys: ['Backspace'], trace: '#8'},
+  {keys: ['ArrowUp'], trace: '#0H'},
+  {keys: ['ArrowLeft'], trace: '#0K'},
+  {keys: ['Home'], trace: '#0G'},
+  {keys: ['PageDown'], trace: '#0Q'},
+  {keys: ['Insert'], trace: '#0R'},
+  {keys: ['Delete'], trace: '#0S'},
+  {keys: ['F1'], trace: '#0;'},
+  {keys: ['F10'], trace: '#0D'},
+  {keys: ['F12'], trace: '#0#134'},
+  {keys: ['Shift', 'F1'], trace: '#0T'},
+  {keys: ['Control', 'F2'], trace: '#0_'},
+  {keys: ['Alt', 'F4'], trace: '#0k'},
+  {keys: ['Control', 'KeyC'], trace: '#3'},
+  {keys: ['Alt', 'KeyX'], trace: '#0-'},
+  {keys: ['MetaLeft'], trace: '#0['},
+];
+
+test('keys typed in the browser reach the show as the desktop\'s key texts', async () => {
+  // The title at delay 30000 draws its frame slowly: no key here leaves it but letters,
+  // and those only hold a phase.
+  const page = await openPage('test=1&delay=30000');
+  await until(page, () => vurnTest.polls() > 0);
+  for (const k of kTypedKeys) {
+    const before = await trace(page);
+    for (const key of k.keys.slice(0, -1)) await page.keyboard.down(key);
+    await page.keyboard.press(k.keys[k.keys.length - 1]);
+    for (const key of k.keys.slice(0, -1).reverse()) await page.keyboard.up(key);
+    await until(page, (n) => vurnTest.trace().length > n && / key /.test(vurnTest.trace().slice(n)), before.length);
+    await sleep(30);
+    const added = (await trace(page)).slice(before.length).split('\n').filter((l) => / key /.test(l));
+    assert.deepEqual(added.map((l) => l.replace(/^.* key /, '')), [k.trace], k.keys.join('+'));
+  }
+  // A held key repeats: each repeat is one more key text.
+  const before = await trace(page);
+  await page.keyboard.down('KeyW');
+  await page.keyboard.down('KeyW');
+  await page.keyboard.down('KeyW');
+  await page.keyboard.up('KeyW');
+  await until(page, (n) => (vurnTest.trace().slice(n).match(/ key w$/mg) || []).length === 3, before.length);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+async function loudestAfterKey(page) {
+  await until(page, () => vurnTest.polls() > 0);
+  await page.keyboard.press('KeyX');
+  let loudest = 0;
+  for (let i = 0; i < 40; i++) {
+    loudest = Math.max(loudest, await page.evaluate(() => vurnTest.soundLevel()));
+    await sleep(10);
+  }
+  return loudest;
+}
+
+test('a key sounds, and not with mute', async () => {
+  const loud = await openPage('test=1&delay=30000');
+  const muted = await openPage('test=1&delay=30000&mute=1');
+  assert.ok(await loudestAfterKey(loud) > 0.05, 'no sound after a key');
+  assert.equal(await loudestAfterKey(muted), 0, 'sound with mute');
+  assert.match(await trace(muted), / tone \d+ 9$/m, 'the muted show still plays its tones');
+  await loud.close();
+  await muted.close();
+});
+
+test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async () => {
+  const page = await openPage('test=1&kid-secure=1&delay=500');
+  await until(page, () => vurnTest.locked());
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyW');
+  await page.keyboard.up('Control');
+  // Ctrl+W is a key like any other: a sweep, then the next phase.
+  await until(page, () => {
+    const t = vurnTest.trace(), key = t.indexOf(' key #23\n');
+    return key > 0 && t.indexOf(' scheduler\n', key) > 0;
+  });
+  // Closing the page asks first; saying no keeps the show.
+  let asked = false;
+  page.once('dialog', async (d) => {
+    asked = d.type() === 'beforeunload';
+    await d.dismiss();
+  });
+  await page.close({runBeforeUnload: true});
+  await sleep(300);
+  assert.ok(asked, 'no question before leaving');
+  assert.equal(page.isClosed(), false);
+  assert.equal(await page.evaluate(() => vurnTest.running()), true);
+
+  for (let i = 1; i <= 3; i++) {
+    await page.keyboard.press('Escape');
+    await until(page, (n) => (vurnTest.trace().match(/ key #27$/mg) || []).length === n, i);
+  }
+  await until(page, () => /kidsecure off/.test(vurnTest.trace()) && !vurnTest.locked());
+  await page.keyboard.press('Escape');
+  await until(page, () => vurnTest.status() === 0);
+  const lines = await trace(page);
+  assert.match(lines, / farewell$/m);
+  assert.match(lines, / exit 0\n$/);
+  // Unlocked, the page leaves without asking.
+  page.once('dialog', (d) => assert.fail('asked ' + d.type()));
+  assert.deepEqual(page.errors, []);
+  await page.close({runBeforeUnload: true});
+});

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the browser folder with emscripten, installs the test's npm packages
+# (npm ci, from package-lock.json) and runs browser_test.js in headless Chromium.
+#   run_browser_tests.sh SOURCE_DIR WORK_DIR VURN_SIM
+# Exit 77 (skipped) when emscripten, Chromium or node is not installed.
+set -euo pipefail
+src=$1 work=$2 sim=$3
+chromium=${CHROMIUM:-/usr/bin/chromium}
+for tool in emcmake node npm; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed (tools/install-deps.sh --test installs it)"
+    exit 77
+  fi
+done
+if [ ! -x "$chromium" ]; then
+  echo "skipped: $chromium is not installed (tools/install-deps.sh --test installs it)"
+  exit 77
+fi
+mkdir -p "$work/npm"
+JOBS=${JOBS:-4} "$src/tools/build-web.sh" "$work/build" >"$work/build.log" 2>&1 || {
+  tail -40 "$work/build.log"
+  exit 1
+}
+cp "$src/package.json" "$src/package-lock.json" "$work/npm/"
+(cd "$work/npm" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+CHROMIUM=$chromium NODE_PATH="$work/npm/node_modules" node "$src/tests/web/browser_test.js" "$work/build/web" "$sim"
