@@ -10,20 +10,9 @@ WITH_VURN=${4:?0 or 1}
 PREFIX=$(mktemp -d)
 LOG=$(mktemp)
 trap 'rm -rf "$PREFIX" "$LOG"' EXIT
-failures=0
-passes=0
 
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $what"
-    failures=$((failures + 1))
-    return 1
-  fi
-}
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
 
 cmake --install "$BUILD" --prefix "$PREFIX" >"$LOG" 2>&1
 check "cmake --install succeeds" test $? -eq 0 || cat "$LOG"

@@ -6,25 +6,16 @@
 #   session_test.sh BUILD_DIR
 set -uo pipefail
 BUILD=$(realpath "${1:?build dir}")
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (Debian package xvfb)"
-  exit 77
-fi
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
+skip_without_xvfb
 for tool in xdotool import; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
 WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap clean_up EXIT
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
 TRACE=$WORK/trace.txt
 traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
 alive() { kill -0 "$1" 2>/dev/null; }
@@ -39,12 +30,7 @@ check "the session entry runs the installed vurn, locked ($EXEC)" \
   test "$EXEC" = "$WORK/prefix/games/vurn --kid-secure"
 check "the session entry's TryExec is the installed vurn ($TRY_EXEC)" test -x "$TRY_EXEC"
 
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-exec 3>&-
-wait_for 20 test -s "$WORK/display" || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$WORK/display")"
+start_xvfb "$WORK" || exit 1
 
 # As the display manager runs it, with a system service's PATH that holds no games
 # folder; a trace to watch it by, and no sound driver so that every machine takes the

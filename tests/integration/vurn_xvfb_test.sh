@@ -6,25 +6,16 @@ set -uo pipefail
 VURN=${1:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
 PROBE=${2:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (Debian package xvfb)"
-  exit 77
-fi
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh"
+skip_without_xvfb
 for tool in xdotool openbox; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
 WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap clean_up EXIT
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
 
 
 # Trace lines are "<poll> <show seconds> <event>".
@@ -54,12 +45,7 @@ phase_drawn() { ! title_shown || [ "$(counts 0 200 639 479 | field colour)" -gt 
 
 # A virtual screen of 1024x768 on a free display number, a window manager, and a
 # second window for Alt+Tab to switch to.
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-exec 3>&-
-wait_for 20 test -s "$WORK/display" || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$WORK/display")"
+start_xvfb "$WORK" || exit 1
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 PIDS+=($!)
 "$PROBE" wait-wm 20 || { echo "FAIL: openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
