@@ -72,6 +72,7 @@ plug_keyboard() {
 }
 
 more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
+last_key_is() { [ "$(traced_keys | tail -1)" = "$1" ]; }
 
 # The table of typed keys: evdev key codes (a chord is pressed in order and released in
 # reverse; 42 is left Shift), then the key text vurn must read for it. Digits and
@@ -140,15 +141,19 @@ check "locked: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
 sleep 1
 # Close the window, switch windows, minimise, the next workspace, maximise; each
 # followed by a letter, which reaches vurn only if vurn still has the focus.
+# The letters take turns, so that each one read is known to be the new one.
+marker=(45 x 21 y)
+m=0
 for binding in "56 62" "56 15" "125 35" "125 109" "29 56 108" "125 103"; do
   before=$(key_count)
   send tap $binding
-  send tap 45
-  check "locked: keys $binding reach vurn as keys, and the next key too" wait_for 10 more_keys_than $((before + 1))
-  check "locked: after keys $binding the last key read is x" test "$(traced_keys | tail -1)" = x
+  send tap "${marker[m]}"
+  check "locked: after keys $binding the next key reaches vurn" wait_for 10 last_key_is "${marker[m + 1]}"
+  check "locked: keys $binding reach vurn as keys" more_keys_than $((before + 1))
+  m=$((2 - m))
 done
 check "locked: vurn is still running" alive "$VURN_PID"
-check "locked: a phase starts after the last key" wait_for 10 traced_after "key x" "phase [A-Y]"
+check "locked: a phase starts after the last key" wait_for 10 traced_after "key ${marker[3 - m]}" "phase [A-Y]"
 for _ in 1 2 3; do
   send tap 1
   sleep 0.3
