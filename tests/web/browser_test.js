@@ -250,6 +250,10 @@ test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async 
   const lines = await trace(page);
   assert.match(lines, / farewell$/m);
   assert.match(lines, / exit 0\n$/);
+  // The end screen, whose button starts the show again from its title.
+  assert.equal(await page.evaluate(() => document.body.className), 'end');
+  await page.click('#again');
+  await until(page, () => vurnTest.running() && / title 500$/m.test(vurnTest.trace()));
   // Unlocked, the page leaves without asking.
   page.once('dialog', (d) => assert.fail('asked ' + d.type()));
   assert.deepEqual(page.errors, []);
