@@ -31,6 +31,14 @@ if [ -x "$BUILD_DIR/vurn" ]; then
   else
     python3 bench/vurn_xvfb.py "$BUILD_DIR/vurn" --cpu-seconds 30 --presses 30 --starts 5
   fi
+  echo "== vurn on two monitors (Xorg's dummy driver)"
+  if ! command -v Xorg >/dev/null || [ "$(id -u)" != 0 ]; then
+    echo "skipped: needs Xorg with its dummy driver, run as root"
+  elif [ "${BENCH_QUICK:-0}" = 1 ]; then
+    python3 bench/vurn_monitors.py "$BUILD_DIR/vurn" --seconds 3 --phases a
+  else
+    python3 bench/vurn_monitors.py "$BUILD_DIR/vurn" --seconds 10
+  fi
 else
   echo "== vurn was not built: no figures for the real program"
 fi

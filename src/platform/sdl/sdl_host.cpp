@@ -33,7 +33,10 @@ constexpr WallTime kNeverOnTheWall{std::numeric_limits<std::int64_t>::max()};
 void RequestStop() { stopRequested = 1; }
 
 SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
-    : window_(window), audio_(audio), refreshPeriod_(window.RefreshPeriod()) {}
+    : window_(window),
+      audio_(audio),
+      lock_(OpenDesktopLock(window)),
+      refreshPeriod_(window.RefreshPeriod()) {}
 
 // The show runs in batches: the host lets it run up to where the wall clock stood when
 // the host last woke (horizon_) without looking at the clock, then sleeps until the next
@@ -129,6 +132,8 @@ void SdlHost::Chores(Machine& m, WallTime now) {
   nextChores_ = now + kChoresEvery;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) Handle(m, e);
+  HoldForTheShow(keyboard_.EndOfBatch());
+  lock_->Service();
   if (stopRequested != 0) throw HostStop{0};
   if (closeRequested_) {
     closeRequested_ = false;
@@ -165,27 +170,22 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-    case SDL_TEXTINPUT: {
+    case SDL_TEXTINPUT:
       if (e.type == SDL_KEYDOWN &&
           !KeyDownCounts(e.key.repeat != 0, e.key.keysym.sym == SDLK_ESCAPE, m.kidSecureLock)) {
         break;
       }
       HoldForTheShow(keyboard_.OnEvent(e));
       break;
-    }
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          // A grab only takes while the window has the focus: take it again each time.
-          if (locked_) {
-            ApplyLock(false);
-            ApplyLock(true);
-          }
+          if (locked_) lock_->FocusGained();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          // Something took the focus (a new window, a notification) and with it the
-          // grab: ask for both back.
-          if (locked_) SDL_RaiseWindow(window_.Handle());
+          // Something took the focus (a new window, a notification): the lock asks
+          // for it back.
+          if (locked_) lock_->FocusLost();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           closeRequested_ = true;
@@ -213,9 +213,11 @@ void SdlHost::HoldForTheShow(KeyboardReader::Result r) {
 }
 
 void SdlHost::ApplyLock(bool on) {
-  SDL_Window* w = window_.Handle();
-  SDL_SetWindowKeyboardGrab(w, on ? SDL_TRUE : SDL_FALSE);
-  SDL_SetWindowMouseGrab(w, on ? SDL_TRUE : SDL_FALSE);
+  if (on) {
+    lock_->Take();
+  } else {
+    lock_->Release();
+  }
   locked_ = on;
 }
 

@@ -6,12 +6,14 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/model/clock_lineup.h"
 #include "platform/model/held_keys.h"
 #include "platform/model/host.h"
 #include "platform/sdl/audio_output.h"
+#include "platform/sdl/desktop_lock.h"
 #include "platform/sdl/key_mapping.h"
 #include "platform/sdl/show_windows.h"
 
@@ -42,12 +44,14 @@ class SdlHost : public Host {
   // Events, the lock, a frame if one is due. Throws HostStop when the program must end.
   void Chores(Machine& m, WallTime now);
   void Handle(Machine& m, const SDL_Event& e);
+  // Takes or releases the lock when Kid-Secure mode has begun or ended.
   void ApplyLock(bool on);
 
   ShowWindows& window_;
   AudioOutput* audio_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;
+  std::unique_ptr<DesktopLock> lock_;
   std::int64_t refreshPeriod_;
   WallTime nextFrame_;
   WallTime nextChores_;

@@ -1,0 +1,49 @@
+// How Kid-Secure mode keeps the desktop away from the child: every key to the show,
+// the pointer inside its window. The lock is held, not toggled: Take() once when the
+// mode begins and Release() once when it ends. While it is held the window may lose
+// the focus (a new window, a notification) and with it part of the hold; the lock then
+// takes back what the desktop dropped, and never lets go first, since in any gap a key
+// would reach the desktop.
+//
+// Each window system gets its own kind; OpenDesktopLock picks it by SDL's driver.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/sdl/show_windows.h"
+
+namespace vurn::sdl {
+
+class DesktopLock {
+ public:
+  virtual ~DesktopLock() = default;
+
+  virtual void Take() = 0;
+  virtual void Release() = 0;
+  // Only called while the lock is held.
+  virtual void FocusLost() = 0;
+  virtual void FocusGained() = 0;
+  // Every round of event handling while held: news from the window system.
+  virtual void Service() {}
+};
+
+// The lock over the show's windows on the video driver SDL runs on. It looks at which
+// windows there are each time it is taken.
+std::unique_ptr<DesktopLock> OpenDesktopLock(ShowWindows& windows);
+
+// SDL's own keyboard and pointer grab.
+class SdlGrabLock : public DesktopLock {
+ public:
+  explicit SdlGrabLock(ShowWindows& windows) : windows_(windows) {}
+  void Take() override;
+  void Release() override;
+  void FocusLost() override;
+  void FocusGained() override;
+
+ private:
+  ShowWindows& windows_;
+};
+
+}  // namespace vurn::sdl

@@ -1,0 +1,404 @@
+#include "platform/sdl/x11_lock.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace vurn::sdl {
+namespace {
+
+Display* watchDisplay = nullptr;
+XErrorHandler earlierHandler = nullptr;
+
+// Our own connection acts on a window that another client may unmap, destroy or
+// reparent between two of our requests: its errors are expected, and dropped. Every
+// other connection's (SDL's) go where they went before.
+int OnXError(Display* d, XErrorEvent* e) {
+  if (d == watchDisplay) return 0;
+  return earlierHandler != nullptr ? earlierHandler(d, e) : 0;
+}
+
+constexpr long kWatchedOnWindow = StructureNotifyMask | FocusChangeMask | VisibilityChangeMask;
+// Every top-level window: mapped, moved, raised, reparented.
+constexpr long kWatchedOnRoot = SubstructureNotifyMask;
+constexpr auto kGrabAgainEvery = std::chrono::milliseconds(100);
+constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+
+class X11Lock final : public DesktopLock {
+ public:
+  X11Lock(ShowWindows& windows, Display* sdl, Display* watch)
+      : windows_(windows),
+        sdl_(sdl),
+        watch_(watch),
+        root_(DefaultRootWindow(watch)),
+        wmState_(XInternAtom(watch, "WM_STATE", False)),
+        netWmState_(XInternAtom(watch, "_NET_WM_STATE", False)),
+        fullscreenState_(XInternAtom(watch, "_NET_WM_STATE_FULLSCREEN", False)) {
+    watchDisplay = watch_;
+    earlierHandler = XSetErrorHandler(OnXError);
+    SDL_AddEventWatch(&X11Lock::OnSdlEvent, this);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+
+  ~X11Lock() override {
+    SDL_DelEventWatch(&X11Lock::OnSdlEvent, this);
+    if (held_) Release();
+    XSetErrorHandler(earlierHandler);
+    watchDisplay = nullptr;
+    XCloseDisplay(watch_);
+  }
+
+  void Take() override {
+    if (held_) return;
+    shown_.clear();
+    main_ = None;
+    SDL_Window* focused = windows_.Handle();
+    for (SDL_Window* w : windows_.Handles()) {
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (SDL_GetWindowWMInfo(w, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) continue;
+      Shown s;
+      s.sdl = w;
+      s.id = info.info.x11.window;
+      s.wasFullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+      SDL_GetWindowSize(w, &s.windowedW, &s.windowedH);
+      shown_.push_back(s);
+      if (w == focused || main_ == None) main_ = s.id;
+    }
+    if (shown_.empty()) return;
+    held_ = true;
+    // While the windows change hands nothing may reach the desktop: the keys go to the
+    // root window, where SDL drops them.
+    XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    for (Shown& s : shown_) {
+      // SDL lets go of its grabs on every focus change it hears of; it hears of none.
+      // Its own keyboard grab stays asked for, so that what it does on a map takes the
+      // keyboard rather than releasing it.
+      XWindowAttributes a;
+      XGetWindowAttributes(sdl_, s.id, &a);
+      s.sdlMask = a.your_event_mask;
+      XSelectInput(sdl_, s.id, s.sdlMask & ~FocusChangeMask);
+      if (s.id == main_) SDL_SetWindowKeyboardGrab(s.sdl, SDL_TRUE);
+      XSelectInput(watch_, s.id, kWatchedOnWindow);
+    }
+    XSelectInput(watch_, root_, kWatchedOnRoot);
+    Withdraw();
+    for (Shown& s : shown_) ShowOnTop(s);
+    TakeFocus();
+    Grab();
+    Drain();
+  }
+
+  void Release() override {
+    if (!held_) return;
+    held_ = false;
+    XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XSelectInput(watch_, root_, NoEventMask);
+    for (Shown& s : shown_) XUnmapWindow(watch_, s.id);
+    XSync(watch_, False);
+    for (Shown& s : shown_) {
+      // A window closed meanwhile (its monitor gone) is left alone: SDL's connection
+      // must not hear of a window that is no more.
+      XWindowAttributes a;
+      if (XGetWindowAttributes(watch_, s.id, &a) == 0) continue;
+      // Back into the window manager's hands, as it was before the lock.
+      XSetWindowAttributes attributes{};
+      attributes.override_redirect = False;
+      XChangeWindowAttributes(watch_, s.id, CWOverrideRedirect, &attributes);
+      if (s.wasFullscreen) {
+        XChangeProperty(watch_, s.id, netWmState_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullscreenState_), 1);
+      } else {
+        XResizeWindow(watch_, s.id, static_cast<unsigned>(s.windowedW), static_cast<unsigned>(s.windowedH));
+      }
+      XSelectInput(watch_, s.id, NoEventMask);
+      XSelectInput(sdl_, s.id, s.sdlMask);
+      if (s.id == main_) SDL_SetWindowKeyboardGrab(s.sdl, SDL_FALSE);
+      XMapRaised(watch_, s.id);
+    }
+    XSync(watch_, False);
+    XUngrabPointer(sdl_, CurrentTime);
+    XUngrabKeyboard(sdl_, CurrentTime);
+    XFlush(sdl_);
+    Drain();
+    shown_.clear();
+  }
+
+  // SDL does not hear of focus changes while the lock is held; these come only from
+  // around the time it is taken.
+  void FocusLost() override { refocus_ = true; }
+  void FocusGained() override { regrab_ = true; }
+
+  void Service() override {
+    if (!held_) return;
+    while (XPending(watch_) > 0) {
+      XEvent e;
+      XNextEvent(watch_, &e);
+      Handle(e);
+    }
+    for (Shown& s : shown_) {
+      if (s.reparented) {
+        s.reparented = false;
+        XReparentWindow(watch_, s.id, root_, 0, 0);
+        s.remap = true;
+      }
+      if (s.remap) {
+        s.remap = false;
+        s.reshape = false;
+        ShowOnTop(s);
+        refocus_ = regrab_ = true;
+      } else if (s.reshape) {
+        s.reshape = false;
+        const SDL_Rect r = Screen(s);
+        XMoveResizeWindow(watch_, s.id, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+        restack_ = true;
+      }
+    }
+    if (restack_) {
+      restack_ = false;
+      KeepOnTop();
+    }
+    if (refocus_) {
+      refocus_ = false;
+      TakeFocus();
+    }
+    // And now and then whatever the reason: should anything have slipped through, the
+    // grab is back well within the time a restore may take.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextGrab_) regrab_ = true;
+    if (regrab_) {
+      regrab_ = false;
+      Grab();
+      nextGrab_ = now + kGrabAgainEvery;
+    }
+    XFlush(watch_);
+  }
+
+ private:
+  struct Shown {
+    SDL_Window* sdl = nullptr;
+    ::Window id = None;
+    long sdlMask = 0;  // SDL's own event selection, given back on release
+    bool wasFullscreen = true;
+    int windowedW = 0, windowedH = 0;
+    // What the next round has to put right.
+    bool remap = false, reshape = false, reparented = false;
+  };
+
+  // SDL takes or drops its own grabs whenever it handles a change of a window (mapped,
+  // entered, left, focused), often without telling: each X event of that kind it
+  // handles has ours taken again right after.
+  static int OnSdlEvent(void* self, SDL_Event* e) {
+    auto* lock = static_cast<X11Lock*>(self);
+    if (!lock->held_) return 0;
+    if (e->type == SDL_WINDOWEVENT) lock->regrab_ = true;
+    if (e->type == SDL_SYSWMEVENT && e->syswm.msg != nullptr && e->syswm.msg->subsystem == SDL_SYSWM_X11) {
+      switch (e->syswm.msg->msg.x11.event.type) {
+        case KeyPress:
+        case KeyRelease:
+        case MotionNotify:
+        case ButtonPress:
+        case ButtonRelease:
+        case Expose:
+          break;
+        default:
+          lock->regrab_ = true;
+          break;
+      }
+    }
+    return 0;
+  }
+
+  Shown* Find(::Window id) {
+    for (Shown& s : shown_) {
+      if (s.id == id) return &s;
+    }
+    return nullptr;
+  }
+
+  void Handle(const XEvent& e) {
+    switch (e.type) {
+      case UnmapNotify:
+        if (Shown* s = Find(e.xunmap.window)) s->remap = true;
+        break;
+      case MapNotify:
+        if (Find(e.xmap.window) != nullptr) {
+          refocus_ = regrab_ = true;
+        } else {
+          restack_ = true;
+        }
+        break;
+      case ConfigureNotify:
+        if (Shown* s = Find(e.xconfigure.window)) {
+          const SDL_Rect r = Screen(*s);
+          if (e.xconfigure.x != r.x || e.xconfigure.y != r.y || e.xconfigure.width != r.w ||
+              e.xconfigure.height != r.h) {
+            s->reshape = true;
+          }
+        }
+        restack_ = true;
+        break;
+      case CirculateNotify:
+        restack_ = true;
+        break;
+      case ReparentNotify:
+        if (Shown* s = Find(e.xreparent.window); s != nullptr && e.xreparent.parent != root_) s->reparented = true;
+        break;
+      case VisibilityNotify:
+        if (e.xvisibility.state != VisibilityUnobscured) restack_ = true;
+        break;
+      case FocusOut:
+        // Our own grabs move the focus too (NotifyGrab, NotifyUngrab): those are fine.
+        if (e.xfocus.window == main_ && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab) {
+          refocus_ = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The monitor a window is shown on, in the root window's coordinates.
+  SDL_Rect Screen(const Shown& s) const {
+    SDL_Rect r{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(s.sdl);
+    if (display < 0 || SDL_GetDisplayBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+      r = {0, 0, DisplayWidth(watch_, DefaultScreen(watch_)), DisplayHeight(watch_, DefaultScreen(watch_))};
+    }
+    return r;
+  }
+
+  bool Viewable(::Window id) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(watch_, id, &a) != 0 && a.map_state == IsViewable;
+  }
+
+  // Whether the window manager still counts the window as its own.
+  bool Managed(::Window id) {
+    ::Window rootReturn, parent;
+    ::Window* children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(watch_, id, &rootReturn, &parent, &children, &n) == 0) return false;
+    if (children != nullptr) XFree(children);
+    if (parent != root_) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool managed = false;
+    if (XGetWindowProperty(watch_, id, wmState_, 0, 1, False, wmState_, &type, &format, &items, &after, &data) ==
+            Success &&
+        data != nullptr) {
+      managed = type == wmState_ && format == 32 && items == 1 && *reinterpret_cast<long*>(data) != WithdrawnState;
+      XFree(data);
+    }
+    return managed;
+  }
+
+  // Out of the window manager's hands: withdrawn, so that it lets go of the windows
+  // (and their frames) before they come back as windows it never manages. A window
+  // manager answers within milliseconds; one that is stuck must not stop the show for
+  // long.
+  void Withdraw() {
+    for (const Shown& s : shown_) XWithdrawWindow(watch_, s.id, DefaultScreen(watch_));
+    XSync(watch_, False);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (const Shown& s : shown_) {
+      while ((Viewable(s.id) || Managed(s.id)) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+  }
+
+  // Mapped again as a window no window manager manages, over its whole monitor, on top.
+  void ShowOnTop(const Shown& s) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(watch_, s.id, CWOverrideRedirect, &attributes);
+    const SDL_Rect r = Screen(s);
+    XMoveResizeWindow(watch_, s.id, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+    XMapRaised(watch_, s.id);
+    XSync(watch_, False);
+  }
+
+  // Raises the show's windows when any other shown window is above one of them.
+  void KeepOnTop() {
+    ::Window rootReturn, parent;
+    ::Window* children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(watch_, root_, &rootReturn, &parent, &children, &n) == 0) return;
+    bool ours = false, covered = false;
+    for (unsigned i = 0; i < n && !covered; ++i) {
+      if (Find(children[i]) != nullptr) {
+        ours = true;
+      } else if (ours) {
+        XWindowAttributes a;
+        covered = XGetWindowAttributes(watch_, children[i], &a) != 0 && a.map_state == IsViewable &&
+                  a.c_class == InputOutput;
+      }
+    }
+    if (children != nullptr) XFree(children);
+    if (!covered) return;
+    for (const Shown& s : shown_) {
+      if (s.id != main_) XRaiseWindow(watch_, s.id);
+    }
+    XRaiseWindow(watch_, main_);
+  }
+
+  void TakeFocus() {
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(watch_, &focus, &revert);
+    if (focus != main_ && Viewable(main_)) XSetInputFocus(watch_, main_, RevertToParent, CurrentTime);
+    XSync(watch_, False);
+  }
+
+  // The grabs, on SDL's connection: only the grabbing client receives what is grabbed.
+  // With one window the pointer stays inside it; with one on every monitor it may go
+  // over all of them. A grab another client holds for a moment (a window manager's own)
+  // is tried again at the next round.
+  void Grab() {
+    const int keyboard = XGrabKeyboard(sdl_, main_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const ::Window confine = shown_.size() == 1 ? main_ : None;
+    const int pointer =
+        XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, confine, None, CurrentTime);
+    if (keyboard != GrabSuccess || pointer != GrabSuccess) regrab_ = true;
+  }
+
+  void Drain() {
+    while (XPending(watch_) > 0) {
+      XEvent e;
+      XNextEvent(watch_, &e);
+    }
+  }
+
+  ShowWindows& windows_;
+  Display* sdl_;
+  Display* watch_;
+  ::Window root_;
+  Atom wmState_, netWmState_, fullscreenState_;
+  std::vector<Shown> shown_;
+  ::Window main_ = None;  // the one with keyboard, pointer and focus
+  bool held_ = false;
+  std::chrono::steady_clock::time_point nextGrab_{};
+  bool restack_ = false, refocus_ = false, regrab_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopLock> OpenX11Lock(ShowWindows& windows) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(windows.Handle(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  Display* watch = XOpenDisplay(DisplayString(info.info.x11.display));
+  if (watch == nullptr) return nullptr;
+  return std::make_unique<X11Lock>(windows, info.info.x11.display, watch);
+}
+
+}  // namespace vurn::sdl

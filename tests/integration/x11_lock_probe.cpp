@@ -1,0 +1,169 @@
+// What the X11 lock test asks of the X server about vurn's window.
+//   x11_lock_probe state WINDOW      one line: whether the window is shown, covers the
+//                                    screen, is on top, has the focus, and whether the
+//                                    keyboard and pointer are grabbed (by anyone else
+//                                    than this probe); status 0 when all of them hold
+//   x11_lock_probe watch WINDOW MS SINCE
+//                                    samples that state every 2 ms for MS milliseconds;
+//                                    prints the longest stretch in which something did
+//                                    not hold (one that is there at the first sample
+//                                    counts from SINCE, a CLOCK_MONOTONIC time in ms: when
+//                                    the attack was made) and the state at the end;
+//                                    status 0 when the end state holds
+//   x11_lock_probe count RRGGBB      how many pixels of the screen have that colour
+//   x11_lock_probe destroy WINDOW    destroys the window, as any client may
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+double NowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct State {
+  bool shown = false, fullScreen = false, onTop = false, focused = false, keyboard = false, pointer = false;
+  bool All() const { return shown && fullScreen && onTop && focused && keyboard && pointer; }
+  std::string Missing() const {
+    std::string s;
+    if (!shown) s += " not-shown";
+    if (!fullScreen) s += " not-full-screen";
+    if (!onTop) s += " covered";
+    if (!focused) s += " not-focused";
+    if (!keyboard) s += " keyboard-free";
+    if (!pointer) s += " pointer-free";
+    return s.empty() ? " ok" : s;
+  }
+};
+
+State Sample(Display* d, Window w) {
+  State s;
+  const Window root = DefaultRootWindow(d);
+  XWindowAttributes a;
+  if (XGetWindowAttributes(d, w, &a) == 0) return s;
+  s.shown = a.map_state == IsViewable;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+  s.fullScreen = x == 0 && y == 0 && a.width == DisplayWidth(d, DefaultScreen(d)) &&
+                 a.height == DisplayHeight(d, DefaultScreen(d));
+  // On top: no shown window above the top-level window that holds it.
+  Window top = w;
+  for (;;) {
+    Window r, parent, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(d, top, &r, &parent, &children, &n) == 0) break;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == None) break;
+    top = parent;
+  }
+  Window r, parent, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, root, &r, &parent, &children, &n) != 0) {
+    bool above = false;
+    s.onTop = true;
+    for (unsigned i = 0; i < n; ++i) {
+      if (children[i] == top) {
+        above = true;
+      } else if (above) {
+        XWindowAttributes o;
+        if (XGetWindowAttributes(d, children[i], &o) != 0 && o.map_state == IsViewable && o.c_class == InputOutput) {
+          s.onTop = false;
+        }
+      }
+    }
+    s.onTop = s.onTop && above;
+    if (children != nullptr) XFree(children);
+  }
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  s.focused = focus == w;
+  // Grabbed by someone: our own grab of the root window is refused.
+  const int k = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (k == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  s.keyboard = k == AlreadyGrabbed;
+  const int p = XGrabPointer(d, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  if (p == GrabSuccess) XUngrabPointer(d, CurrentTime);
+  s.pointer = p == AlreadyGrabbed;
+  XSync(d, False);
+  return s;
+}
+
+int Watch(Display* d, Window w, double ms, double since) {
+  const double start = NowMs(), end = start + ms;
+  double badSince = -1, longest = 0;
+  bool first = true;
+  State s;
+  std::string firstBad;
+  while (NowMs() < end) {
+    s = Sample(d, w);
+    const double now = NowMs();
+    // A stretch lasts until the first sample after it that is good again.
+    if (!s.All()) {
+      if (badSince < 0) badSince = first ? since : now;
+      if (firstBad.empty()) firstBad = s.Missing();
+    } else if (badSince >= 0) {
+      longest = std::max(longest, now - badSince);
+      badSince = -1;
+    }
+    first = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (badSince >= 0) longest = std::max(longest, NowMs() - badSince);
+  std::printf("longest %.0f ms, first sample %.0f ms after the attack, first seen:%s, at the end:%s\n", longest,
+              start - since, firstBad.empty() ? " ok" : firstBad.c_str(), s.Missing().c_str());
+  return s.All() ? 0 : 1;
+}
+
+int Count(Display* d, unsigned long rgb) {
+  const Window root = DefaultRootWindow(d);
+  const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+  XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (img == nullptr) return 2;
+  long n = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if ((XGetPixel(img, x, y) & 0xFFFFFF) == rgb) ++n;
+    }
+  }
+  XDestroyImage(img);
+  std::printf("%ld\n", n);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) {
+    std::fprintf(stderr, "x11_lock_probe: cannot open the display\n");
+    return 2;
+  }
+  const std::string what = argc > 1 ? argv[1] : "";
+  if (what == "state" && argc == 3) {
+    const State s = Sample(d, std::strtoul(argv[2], nullptr, 0));
+    std::printf("%s\n", s.Missing().c_str() + 1);
+    return s.All() ? 0 : 1;
+  }
+  if (what == "watch" && argc == 5) {
+    return Watch(d, std::strtoul(argv[2], nullptr, 0), std::atof(argv[3]), std::atof(argv[4]));
+  }
+  if (what == "destroy" && argc == 3) {
+    XDestroyWindow(d, std::strtoul(argv[2], nullptr, 0));
+    XSync(d, False);
+    return 0;
+  }
+  if (what == "count" && argc == 3) return Count(d, std::strtoul(argv[2], nullptr, 16));
+  std::fprintf(stderr, "usage: x11_lock_probe state WINDOW | watch WINDOW MS SINCE | count RRGGBB | destroy WINDOW\n");
+  return 2;
+}

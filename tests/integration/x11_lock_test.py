@@ -1,0 +1,399 @@
+#!/usr/bin/env python3
+"""The Kid-Secure lock against what a real X11 desktop does, under one window manager in
+a private X server: a held Esc, other programs that take the focus or come to the top,
+other clients acting on vurn's window, and its X connection killed. Each case starts a
+fresh `vurn --kid-secure`. The restart group checks the parent that watches the show.
+
+usage: x11_lock_test.py PATH-TO-vurn PATH-TO-x11_lock_probe openbox|xfwm4|mutter [lock|restart]
+Skips (status 77) when the window manager is not installed.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+import xprobe  # noqa: E402
+
+# Restored within this, every time.
+RESTORE_MS = 200
+# A colour the show's palette never has (its levels are multiples of 255/63): the thief's.
+THIEF_COLOUR = "123456"
+
+failures = []
+
+
+def check(what, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail else ""), flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def wait_until(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.02)
+    return condition()
+
+
+class Desktop:
+    """Xvfb and a window manager, each with a private home and XDG folders."""
+
+    def __init__(self, wm, work):
+        self.server = xprobe.Xvfb("1024x768")
+        home = os.path.join(work, "home")
+        for sub in ("config", "cache", "data", "runtime"):
+            os.makedirs(os.path.join(home, sub), exist_ok=True)
+        os.chmod(os.path.join(home, "runtime"), 0o700)
+        self.env = dict(os.environ, DISPLAY=self.server.display, HOME=home,
+                        XDG_CONFIG_HOME=os.path.join(home, "config"),
+                        XDG_CACHE_HOME=os.path.join(home, "cache"),
+                        XDG_DATA_HOME=os.path.join(home, "data"),
+                        XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        command = {
+            "openbox": ["openbox", "--sm-disable"],
+            "xfwm4": ["xfwm4"],
+            "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+        }[wm]
+        self.wm_log = open(os.path.join(work, "wm.log"), "w")
+        self.wm = subprocess.Popen(command, env=self.env, stdout=self.wm_log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        if not wait_until(self.wm_running, 30):
+            raise RuntimeError(f"{wm} did not start")
+        self.display = xprobe.Display(self.server.display)
+        # Two desktops at least, to switch between.
+        self.run("wmctrl", "-n", "2")
+
+    def run(self, *args, **kw):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=20, **kw)
+
+    def wm_running(self):
+        out = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
+        return "window id" in out
+
+    def close(self):
+        try:
+            os.killpg(self.wm.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        self.wm.wait()
+        self.server.close()
+
+
+class Vurn:
+    """One `vurn --kid-secure` (the watching parent) with its trace."""
+
+    def __init__(self, desktop, vurn, work, args=("--kid-secure",)):
+        self.desktop = desktop
+        self.trace = os.path.join(work, f"trace-{time.monotonic_ns()}.txt")
+        self.stderr_path = self.trace + ".stderr"
+        env = dict(desktop.env, SDL_AUDIODRIVER="dummy")
+        with open(self.stderr_path, "w") as err:
+            self.process = subprocess.Popen([vurn, "--trace", self.trace, *args], env=env, stderr=err)
+        self.watcher = xprobe.TraceWatcher(self.trace)
+        self.window = None
+
+    def count(self, event):
+        # "title" also matches "title 3000"
+        return sum(1 for e in self.watcher.events(event.split(" ")[0])
+                   if e[2] == event or e[2].startswith(event + " "))
+
+    def traced(self, event, at_least=1, timeout=15):
+        return wait_until(lambda: self.count(event) >= at_least, timeout)
+
+    def find_window(self, timeout=15, other_than=None):
+        def found():
+            out = self.desktop.run("xdotool", "search", "--name", "^Vurn$").stdout.split()
+            ids = [int(w) for w in out if int(w) != other_than]
+            if ids:
+                self.window = ids[-1]
+            return bool(ids)
+        return wait_until(found, timeout)
+
+    def show_pid(self):
+        """The show itself: the parent's child."""
+        try:
+            with open(f"/proc/{self.process.pid}/task/{self.process.pid}/children") as f:
+                children = f.read().split()
+        except FileNotFoundError:
+            return None
+        return int(children[0]) if children else None
+
+    def locked(self, count=1):
+        """Waits until the lock has been taken `count` times and the window holds it."""
+        return self.traced("kidsecure on", count) and self.find_window() and wait_until(self.state_ok, 10)
+
+    def state(self):
+        return self.desktop.run(PROBE, "state", str(self.window)).stdout.strip()
+
+    def state_ok(self):
+        return self.state() == "ok"
+
+    def key_reaches(self, key="q", text=None):
+        """Whether a key pressed now is read by the show."""
+        text = text or key
+        before = self.count(f"key {text}")
+        self.desktop.display.press(key)
+        return self.traced(f"key {text}", before + 1, timeout=5)
+
+    def stderr(self):
+        with open(self.stderr_path) as f:
+            return f.read()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.watcher.stop()
+
+
+PROBE = ""
+
+
+# ---- The held Esc.
+
+def held_esc(desktop, vurn, work):
+    d = desktop.display
+    code = d.keycode("Escape")
+    d.xtst.XTestFakeKeyEvent(d.dpy, code, 1, 0)
+    d.x.XSync(d.dpy, 0)
+    time.sleep(3)
+    d.xtst.XTestFakeKeyEvent(d.dpy, code, 0, 0)
+    d.x.XSync(d.dpy, 0)
+    time.sleep(0.3)
+    check("Esc held for 3 s counts once", vurn.count("key #27") == 1, f"{vurn.count('key #27')} Esc read")
+    check("Esc held for 3 s does not unlock", vurn.count("kidsecure off") == 0)
+    check("the lock still holds after the held Esc", vurn.state_ok(), vurn.state())
+    for _ in range(3):
+        time.sleep(0.2)
+        d.press("Escape")
+    check("then three separate Esc unlock", vurn.traced("kidsecure off"))
+    def unlocked():
+        state = vurn.state()
+        return "keyboard-free" in state and "not-shown" not in state and "not-full-screen" not in state
+    check("and the window is back in the window manager's hands, shown full screen", wait_until(unlocked, 5),
+          vurn.state())
+    time.sleep(0.3)
+    d.press("Escape")
+    try:
+        status = vurn.process.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        status = None
+    check("Esc in normal mode then ends vurn with status 0", status == 0, f"status {status}")
+
+
+def held_letter(desktop, vurn, work):
+    """Other keys still repeat while locked, as a held key did on the PC."""
+    d = desktop.display
+    code = d.keycode("m")
+    d.xtst.XTestFakeKeyEvent(d.dpy, code, 1, 0)
+    d.x.XSync(d.dpy, 0)
+    time.sleep(2)
+    d.xtst.XTestFakeKeyEvent(d.dpy, code, 0, 0)
+    d.x.XSync(d.dpy, 0)
+    check("a letter held while locked repeats", vurn.traced("key m", 2, timeout=3), f"{vurn.count('key m')} read")
+
+
+# ---- Programs that take the focus or come to the top. The thief is an xterm in raw mode
+# writing every key it receives to a file, painted in a colour the show never has.
+
+THIEF_ATTACKS = [
+    ("activates itself", ["xdotool", "windowactivate", "{thief}"]),
+    ("takes the focus itself", ["xdotool", "windowfocus", "{thief}"]),
+    ("raises itself", ["xdotool", "windowraise", "{thief}"]),
+    ("is made always above", ["wmctrl", "-i", "-r", "{thief}", "-b", "add,above"]),
+]
+
+
+def thieves(desktop, vurn, work):
+    got = os.path.join(work, "thief-keys")
+    open(got, "w").close()
+    thief = subprocess.Popen(
+        ["xterm", "-T", "thief", "-bg", "#" + THIEF_COLOUR, "-fg", "#" + THIEF_COLOUR, "-geometry", "80x24+100+100",
+         "-e", "sh", "-c", f"stty raw -echo; exec cat > '{got}'"],
+        env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        def thief_window():
+            out = desktop.run("xdotool", "search", "--name", "^thief$").stdout.split()
+            return int(out[0]) if out else None
+        if not check("the thief's window appears", wait_until(lambda: thief_window() is not None, 15)):
+            return
+        wid = thief_window()
+        for name, command in THIEF_ATTACKS:
+            desktop.run(*[part.format(thief=wid) for part in command])
+            time.sleep(0.3)
+            check(f"a program that {name}: the next key reaches the show", vurn.key_reaches("q"))
+            desktop.display.press("k")
+            time.sleep(0.3)
+            received = os.path.getsize(got)
+            check(f"a program that {name}: it receives no key", received == 0, f"{received} bytes")
+            shown = desktop.run(PROBE, "count", THIEF_COLOUR).stdout.strip()
+            check(f"a program that {name}: it never shows over vurn", shown == "0", f"{shown} of its pixels on screen")
+            check(f"a program that {name}: vurn keeps the lock", vurn.state_ok(), vurn.state())
+    finally:
+        thief.terminate()
+        thief.wait()
+
+
+# ---- Other clients acting on vurn's window: each is undone within RESTORE_MS.
+
+WINDOW_ATTACKS = [
+    # name, attack, what puts the desktop back afterwards
+    ("minimise", ["xdotool", "windowminimize", "{w}"], None),
+    ("unmap", ["xdotool", "windowunmap", "{w}"], None),
+    ("show the desktop", ["wmctrl", "-k", "on"], ["wmctrl", "-k", "off"]),
+    ("switch to another desktop", ["wmctrl", "-s", "1"], ["wmctrl", "-s", "0"]),
+    ("move vurn to another desktop", ["wmctrl", "-i", "-r", "{w}", "-t", "1"], None),
+    ("take away its fullscreen state", ["wmctrl", "-i", "-r", "{w}", "-b", "remove,fullscreen"], None),
+    ("move and shrink it", ["xdotool", "windowsize", "{w}", "300", "200", "windowmove", "{w}", "50", "50"], None),
+    ("lower it", ["xdotool", "windowlower", "{w}"], None),
+]
+
+
+def window_attacks(desktop, vurn, work):
+    for name, command, undo in WINDOW_ATTACKS:
+        since = time.monotonic() * 1000
+        desktop.run(*[part.format(w=vurn.window) for part in command])
+        out = desktop.run(PROBE, "watch", str(vurn.window), "600", f"{since:.3f}")
+        longest = int(out.stdout.split()[1]) if out.stdout.startswith("longest") else 10**6
+        check(f"{name}: undone within {RESTORE_MS} ms", out.returncode == 0 and longest <= RESTORE_MS,
+              out.stdout.strip())
+        check(f"{name}: the next key reaches the show", vurn.key_reaches("q"))
+        if undo:
+            desktop.run(*undo)
+
+
+# ---- The show's end without the three Esc, from another client.
+
+def ended_from_outside(name, command):
+    def case(desktop, vurn, work):
+        first_pid = vurn.show_pid()
+        desktop.run(*[part.format(w=vurn.window, probe=PROBE) for part in command])
+        check(f"{name}: the show comes back locked", vurn.locked(count=2),
+              f"state {vurn.state() if vurn.window else 'no window'}")
+        check(f"{name}: in a new process", vurn.show_pid() not in (None, first_pid))
+        check(f"{name}: keys reach the new show", vurn.key_reaches("q"))
+    return case
+
+
+LOCK_CASES = [
+    ("a held Esc", held_esc),
+    ("a held letter", held_letter),
+    ("programs that take the focus", thieves),
+    ("other clients acting on the window", window_attacks),
+    ("its X connection killed", ended_from_outside("its X connection killed", ["xkill", "-id", "{w}"])),
+    ("its window destroyed", ended_from_outside("its window destroyed", ["{probe}", "destroy", "{w}"])),
+]
+
+
+# ---- The watching parent.
+
+def crash_while_locked(desktop, vurn_path, work):
+    vurn = Vurn(desktop, vurn_path, work)
+    try:
+        if not check("SIGSEGV while locked: the show is locked first", vurn.locked()):
+            return
+        pid = vurn.show_pid()
+        os.kill(pid, signal.SIGSEGV)
+        check("SIGSEGV while locked: a locked show again", vurn.locked(count=2), vurn.stderr())
+        check("SIGSEGV while locked: in a new process", vurn.show_pid() not in (None, pid))
+        check("SIGSEGV while locked: keys reach it", vurn.key_reaches("q"))
+        vurn.process.send_signal(signal.SIGTERM)
+        status = vurn.process.wait(timeout=10)
+        check("SIGTERM to the parent ends it all with status 0, no restart", status == 0, f"status {status}")
+    finally:
+        vurn.close()
+
+
+def crash_in_normal_mode(desktop, vurn_path, work):
+    vurn = Vurn(desktop, vurn_path, work, args=())
+    try:
+        if not check("a crash in normal mode: the show runs", vurn.traced("title") and vurn.find_window()):
+            return
+        os.kill(vurn.show_pid(), signal.SIGSEGV)
+        try:
+            status = vurn.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            status = None
+        check("a crash in normal mode: no restart, the crash's status", status == 128 + signal.SIGSEGV,
+              f"status {status}")
+        check("a crash in normal mode: no second show", vurn.count("title") == 1)
+    finally:
+        vurn.close()
+
+
+def too_many_crashes(desktop, vurn_path, work):
+    vurn = Vurn(desktop, vurn_path, work)
+    try:
+        for i in range(1, 7):
+            if not check(f"crash {i}: the show is locked before it", vurn.locked(count=i)):
+                return
+            os.kill(vurn.show_pid(), signal.SIGSEGV)
+        try:
+            status = vurn.process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            status = None
+        check("six crashes within a minute: the parent gives up with status 1", status == 1, f"status {status}")
+        lines = [line for line in vurn.stderr().splitlines() if "not starting it again" in line]
+        check("six crashes within a minute: one line says so", len(lines) == 1, vurn.stderr())
+        check("six crashes within a minute: five restarts, no more", vurn.count("kidsecure on") == 6)
+    finally:
+        vurn.close()
+
+
+RESTART_CASES = [
+    ("a crash while locked", crash_while_locked),
+    ("a crash in normal mode", crash_in_normal_mode),
+    ("too many crashes", too_many_crashes),
+]
+
+
+def main():
+    global PROBE
+    vurn_path, PROBE, wm = sys.argv[1], sys.argv[2], sys.argv[3]
+    group = sys.argv[4] if len(sys.argv) > 4 else "lock"
+    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", "mutter" if wm == "mutter" else wm]
+    missing = [tool for tool in needed if shutil.which(tool) is None]
+    if missing:
+        print("SKIP: not installed: " + " ".join(missing))
+        sys.exit(77)
+    with tempfile.TemporaryDirectory() as work:
+        desktop = Desktop(wm, work)
+        try:
+            if group == "lock":
+                for name, case in LOCK_CASES:
+                    print(f"-- {wm}: {name}", flush=True)
+                    vurn = Vurn(desktop, vurn_path, work)
+                    try:
+                        if check(f"{name}: vurn starts locked", vurn.locked(), vurn.stderr()):
+                            case(desktop, vurn, work)
+                    finally:
+                        vurn.close()
+            else:
+                for name, case in RESTART_CASES:
+                    print(f"-- {wm}: {name}", flush=True)
+                    case(desktop, vurn_path, work)
+        finally:
+            desktop.close()
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()
