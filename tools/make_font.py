@@ -187,6 +187,8 @@ def render(version, cells16, cells8):
 // from the repository root.
 //
 // The 5x8 glyphs sit in columns 2..6 of the 8-column cells (shifted right by {SHIFT_5X8}).
+// One glyph a row, as generated:
+// clang-format off
 #include "platform/model/font.h"
 
 namespace vurn::font {{

@@ -17,6 +17,7 @@
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/show_windows.h"
+#include "platform/sdl/video_driver.h"
 
 namespace vurn::app {
 namespace {
@@ -79,6 +80,7 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   if (!options.traceFile.empty() && !trace.Open(options.traceFile, watch.again, error)) return 1;
 
   SetHints();
+  ChooseVideoDriver();
   int init;
   {
     const QuietStderr quiet;
@@ -113,6 +115,9 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
     error = "cannot open a window: " + window.Error();
     return 1;
   }
+  // SDL starts text input by itself only when a keyboard is there at the start; on
+  // Wayland a keyboard plugged in (or paired) later would then type nothing.
+  SDL_StartTextInput();
 
   std::unique_ptr<AudioOutput> audio;
   if (!options.mute) {
@@ -130,6 +135,7 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   if (trace.IsOpen()) host.SetTraceSink(trace.Sink(true));
   host.ReportLockTo(watch.lockFd);
   Machine machine(host, LocalSecondsSinceMidnight());
+  machine.Trace(std::string("video ") + driver);
   return RunShowOn(machine, {options.tail, options.kidSecure}).status;
 }
 

@@ -143,6 +143,124 @@ SDL_Event Focus(Uint32 ms) {
   return e;
 }
 
+// Marks where SDL had no more events waiting.
+SDL_Event EndOfBatch() {
+  SDL_Event e{};
+  e.type = SDL_LASTEVENT;
+  return e;
+}
+
+struct Read {
+  std::vector<std::string> keys;
+  int wentDown = 0;
+};
+
+// Feeds the events as the host does, the last batch ending after the last event.
+Read ReadAll(const std::vector<SDL_Event>& events) {
+  KeyboardReader reader;
+  Read read;
+  auto take = [&](const KeyboardReader::Result& r) {
+    read.keys.insert(read.keys.end(), r.keys.begin(), r.keys.end());
+    read.wentDown += r.wentDown;
+  };
+  for (const SDL_Event& e : events) take(e.type == SDL_LASTEVENT ? reader.EndOfBatch() : reader.OnEvent(e));
+  take(reader.EndOfBatch());
+  return read;
+}
+
+TEST(KeysymText, TypesWhatTheKeyShowsWithShiftAndCapsLock) {
+  const struct Case {
+    const char* what;
+    SDL_Keycode sym;
+    SDL_Scancode scancode;
+    Uint16 mod;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"a", SDLK_a, SDL_SCANCODE_A, 0, "a"},
+      {"Shift+a", SDLK_a, SDL_SCANCODE_A, KMOD_RSHIFT, "A"},
+      {"Caps Lock, a", SDLK_a, SDL_SCANCODE_A, KMOD_CAPS, "A"},
+      {"Caps Lock, Shift+a", SDLK_a, SDL_SCANCODE_A, KMOD_CAPS | KMOD_LSHIFT, "a"},
+      {"Num Lock changes no letter", SDLK_z, SDL_SCANCODE_Z, KMOD_NUM, "z"},
+      // The layout's letter, not the key's place: on AZERTY the key where Q sits is A.
+      {"a on AZERTY", SDLK_a, SDL_SCANCODE_Q, 0, "a"},
+      {"Caps Lock leaves digits", SDLK_7, SDL_SCANCODE_7, KMOD_CAPS, "7"},
+      {"Shift+7", SDLK_7, SDL_SCANCODE_7, KMOD_LSHIFT, "&"},
+      {"=", SDLK_EQUALS, SDL_SCANCODE_EQUALS, 0, "="},
+      {"Shift+= is +", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LSHIFT, "+"},
+      {"-", SDLK_MINUS, SDL_SCANCODE_MINUS, 0, "-"},
+      {"Shift+/", SDLK_SLASH, SDL_SCANCODE_SLASH, KMOD_LSHIFT, "?"},
+      {"Shift+'", SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE, KMOD_LSHIFT, "\""},
+      {"Space", SDLK_SPACE, SDL_SCANCODE_SPACE, 0, " "},
+      {"a layout's own + key", SDLK_PLUS, SDL_SCANCODE_RIGHTBRACKET, 0, "+"},
+      {"keypad +", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, 0, "+"},
+      {"keypad -", SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, KMOD_NUM, "-"},
+      {"keypad *", SDLK_KP_MULTIPLY, SDL_SCANCODE_KP_MULTIPLY, 0, "*"},
+      {"keypad /", SDLK_KP_DIVIDE, SDL_SCANCODE_KP_DIVIDE, 0, "/"},
+      {"keypad 1, Num Lock on", SDLK_KP_1, SDL_SCANCODE_KP_1, KMOD_NUM, "1"},
+      {"keypad 9, Num Lock on", SDLK_KP_9, SDL_SCANCODE_KP_9, KMOD_NUM, "9"},
+      {"keypad 0, Num Lock on", SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NUM, "0"},
+      {"keypad point, Num Lock on", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NUM, "."},
+      {"keypad 7, Num Lock off: a cursor key", SDLK_KP_7, SDL_SCANCODE_KP_7, 0, std::nullopt},
+      {"Ctrl+1 types nothing", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, std::nullopt},
+      {"Alt+1", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, "1"},
+      {"a letter beyond ASCII", 0xE9, SDL_SCANCODE_SEMICOLON, 0, std::nullopt},
+      {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, std::nullopt},
+      {"Caps Lock", SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, KMOD_CAPS, std::nullopt},
+      {"a dead key", SDLK_UNKNOWN, SDL_SCANCODE_LEFTBRACKET, 0, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeysymText(c.sym, c.scancode, c.mod), c.text) << c.what;
+}
+
+TEST(KeyboardReader, AKeyWithNoTextTakesItsCharacterOnce) {
+  const struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    std::vector<std::string> keys;
+    int wentDown;
+  } cases[] = {
+      {"a, no text in its batch", {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), EndOfBatch()}, {"a"}, 1},
+      {"a with its text in the batch: once",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), Text("a", 100), EndOfBatch()}, {"a"}, 1},
+      {"the text stamped a millisecond later is still that key's",
+       {Down(SDLK_a, SDL_SCANCODE_A, KMOD_LALT, 100), Text("a", 101), EndOfBatch()}, {Ext(30)}, 1},
+      {"Shift+a with no text: the capital",
+       {Down(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, 90), Down(SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, 100),
+        EndOfBatch()},
+       {"A"}, 2},
+      {"two keys, no text: both, in order",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), Up(SDLK_a, SDL_SCANCODE_A, 100), Down(SDLK_b, SDL_SCANCODE_B, 0, 100),
+        Up(SDLK_b, SDL_SCANCODE_B, 100), EndOfBatch()},
+       {"a", "b"}, 2},
+      {"an extended key between: order kept",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), Down(SDLK_UP, SDL_SCANCODE_UP, 0, 100), EndOfBatch()},
+       {"a", Ext(72)}, 2},
+      {"the text turning up in the next batch is not a second key",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), EndOfBatch(), Text("a", 130), EndOfBatch()}, {"a"}, 1},
+      {"nor after the key went up",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), EndOfBatch(), Up(SDLK_a, SDL_SCANCODE_A, 150), Text("a", 160)},
+       {"a"}, 1},
+      {"a text after the next key went down is that key's",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), EndOfBatch(), Down(SDLK_b, SDL_SCANCODE_B, 0, 200), Text("b", 200)},
+       {"a", "b"}, 2},
+      {"a key's text, then an unrelated text later in the batch",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), Text("x", 140)}, {"a", "x"}, 2},
+      {"keypad + with no text", {Down(SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NUM, 100), EndOfBatch()}, {"+"}, 1},
+      {"held with no text: each repeat a key",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), EndOfBatch(), Down(SDLK_a, SDL_SCANCODE_A, 0, 600, 1), EndOfBatch()},
+       {"a", "a"}, 1},
+      {"Esc at the end of a batch: once", {Down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, 100), EndOfBatch()}, {Ctl(27)}, 1},
+      {"Shift alone at the end of a batch: nothing",
+       {Down(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, 100), EndOfBatch()}, {}, 1},
+      {"AltGr+q with its text: what the layout types",
+       {Down(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, 100), Text("@", 100), EndOfBatch()}, {"@"}, 1},
+  };
+  for (const Case& c : cases) {
+    const Read r = ReadAll(c.events);
+    EXPECT_EQ(r.keys, c.keys) << c.what;
+    EXPECT_EQ(r.wentDown, c.wentDown) << c.what;
+  }
+}
+
 TEST(KeyboardReader, OnePressGivesOneKeyText) {
   const struct Case {
     const char* what;
@@ -186,16 +304,9 @@ TEST(KeyboardReader, OnePressGivesOneKeyText) {
        {}, 2},
   };
   for (const Case& c : cases) {
-    KeyboardReader reader;
-    std::vector<std::string> keys;
-    int wentDown = 0;
-    for (const SDL_Event& e : c.events) {
-      const auto r = reader.OnEvent(e);
-      keys.insert(keys.end(), r.keys.begin(), r.keys.end());
-      wentDown += r.wentDown;
-    }
-    EXPECT_EQ(keys, c.keys) << c.what;
-    EXPECT_EQ(wentDown, c.wentDown) << c.what;
+    const Read r = ReadAll(c.events);
+    EXPECT_EQ(r.keys, c.keys) << c.what;
+    EXPECT_EQ(r.wentDown, c.wentDown) << c.what;
   }
 }
 

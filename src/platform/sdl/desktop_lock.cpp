@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/sdl/wayland_lock.h"
 #include "platform/sdl/x11_lock.h"
 
 namespace vurn::sdl {
@@ -10,6 +11,9 @@ std::unique_ptr<DesktopLock> OpenDesktopLock(ShowWindows& windows) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     if (auto lock = OpenX11Lock(windows)) return lock;
+  }
+  if (driver != nullptr && std::strcmp(driver, "wayland") == 0) {
+    if (auto lock = OpenWaylandLock(windows)) return lock;
   }
   return std::make_unique<SdlGrabLock>(windows);
 }

@@ -82,6 +82,39 @@ std::optional<std::string> KeyDownText(SDL_Keycode sym, SDL_Scancode scancode, U
   return std::nullopt;
 }
 
+std::optional<std::string> KeysymText(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+  switch (scancode) {
+    case SDL_SCANCODE_KP_PLUS: return "+";
+    case SDL_SCANCODE_KP_MINUS: return "-";
+    case SDL_SCANCODE_KP_MULTIPLY: return "*";
+    case SDL_SCANCODE_KP_DIVIDE: return "/";
+    default: break;
+  }
+  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_PERIOD) {
+    // Num Lock off makes these cursor keys, which give their key text themselves.
+    if (!(mod & KMOD_NUM)) return std::nullopt;
+    if (scancode == SDL_SCANCODE_KP_PERIOD) return ".";
+    if (scancode == SDL_SCANCODE_KP_0) return "0";
+    return std::string(1, static_cast<char>('1' + (scancode - SDL_SCANCODE_KP_1)));
+  }
+  // Ctrl with a key that is no letter typed nothing on the PC; Ctrl+letter gives its
+  // control code from the KEYDOWN itself.
+  if (sym < 32 || sym > 126 || (mod & KMOD_CTRL)) return std::nullopt;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  char c = static_cast<char>(sym);
+  if (c >= 'a' && c <= 'z') {
+    const bool caps = (mod & KMOD_CAPS) != 0;
+    if (shift != caps) c = static_cast<char>(c - 'a' + 'A');
+    return std::string(1, c);
+  }
+  if (shift) {
+    constexpr std::string_view kPlain = "`1234567890-=[]\\;',./";
+    constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
+    if (const auto at = kPlain.find(c); at != std::string_view::npos) c = kShifted[at];
+  }
+  return std::string(1, c);
+}
+
 std::vector<std::string> TextInputKeys(std::string_view utf8) {
   std::vector<std::string> keys;
   for (const char c : utf8) {
@@ -92,31 +125,62 @@ std::vector<std::string> TextInputKeys(std::string_view utf8) {
   return keys;
 }
 
+void KeyboardReader::TakeFromKeysym(Result& r) {
+  if (before_ == Before::KeyLeftItsText && fromKeysym_) {
+    r.keys.push_back(std::move(*fromKeysym_));
+    tookKeysym_ = true;
+  }
+  fromKeysym_.reset();
+  before_ = Before::Nothing;
+}
+
+KeyboardReader::Result KeyboardReader::EndOfBatch() {
+  Result r;
+  TakeFromKeysym(r);
+  return r;
+}
+
 KeyboardReader::Result KeyboardReader::OnEvent(const SDL_Event& event) {
   Result r;
   if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP && event.type != SDL_TEXTINPUT) return r;
-  // Only a TEXTINPUT right after a KEYDOWN can be that key's.
+  // Only a TEXTINPUT right after a KEYDOWN can be that key's; anything else means the
+  // key got none.
   const Before before = before_;
   const Uint32 beforeTimestamp = beforeTimestamp_;
+  if (event.type != SDL_TEXTINPUT) TakeFromKeysym(r);
   before_ = Before::Nothing;
   switch (event.type) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = event.key.keysym;
       r.wentDown = event.key.repeat == 0;  // modifiers too: every key ends a timed wait
+      tookKeysym_ = false;
       if (auto text = KeyDownText(k.sym, k.scancode, k.mod)) {
         r.keys.push_back(std::move(*text));
         before_ = Before::KeyGaveItsText;
       } else {
         before_ = Before::KeyLeftItsText;
+        fromKeysym_ = KeysymText(k.sym, k.scancode, k.mod);
       }
       beforeTimestamp_ = event.key.timestamp;
       break;
     }
     case SDL_TEXTINPUT: {
-      // SDL sends a key's TEXTINPUT right after its KEYDOWN with the same timestamp.
-      const bool ofThatKey = before != Before::Nothing && event.text.timestamp == beforeTimestamp;
-      if (ofThatKey && before == Before::KeyGaveItsText) break;  // that key gave its text
-      r.keys = TextInputKeys(event.text.text);
+      // SDL sends a key's TEXTINPUT right after its KEYDOWN, stamped in the same
+      // millisecond or, when the clock ticks between the two, the next one.
+      const bool ofThatKey = before != Before::Nothing && event.text.timestamp - beforeTimestamp <= 1;
+      if (ofThatKey) {
+        fromKeysym_.reset();
+        if (before == Before::KeyGaveItsText) break;  // that key gave its text
+      } else if (before == Before::Nothing && tookKeysym_) {
+        tookKeysym_ = false;  // the late text of a key that already gave its character
+        break;
+      } else {
+        // Some other text: the key before it got none.
+        before_ = before;
+        TakeFromKeysym(r);
+        tookKeysym_ = false;
+      }
+      for (std::string& key : TextInputKeys(event.text.text)) r.keys.push_back(std::move(key));
       // A character that no key on the keymap types comes without a KEYDOWN: that
       // is a key going down too.
       if (!ofThatKey) r.wentDown = true;

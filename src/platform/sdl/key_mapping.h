@@ -6,6 +6,9 @@
 // KEYDOWN either gives its key text itself and the TEXTINPUT after it is dropped (Esc,
 // Enter, the arrows, F-keys, Alt+letter, Ctrl+letter, ...), or gives none and leaves it
 // to the TEXTINPUT, which knows the layout, Shift and Caps Lock (every printable key).
+// When no TEXTINPUT comes with a printable key among the events waiting at the time (on
+// Wayland, for a keyboard that appeared after the start), the key's own keysym gives
+// its character, so that no press is lost.
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +24,12 @@ namespace vurn::sdl {
 // (if any) has the key text. `mod` is the modifier state with the key, KMOD_NUM included.
 std::optional<std::string> KeyDownText(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
 
+// The character a printable key's keysym gives, for a KEYDOWN that got no TEXTINPUT:
+// the layout's letter with Shift and Caps Lock applied, the keypad's symbols, and for
+// the other keys the layout's unshifted character, shifted as a US keyboard shifts it
+// (the layout's own shifted symbols are known only to the text input).
+std::optional<std::string> KeysymText(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
+
 // The key texts a TEXTINPUT gives: each character from ASCII 32 to 126; every other
 // character is dropped.
 std::vector<std::string> TextInputKeys(std::string_view utf8);
@@ -34,12 +43,21 @@ class KeyboardReader {
   };
 
   Result OnEvent(const SDL_Event& event);
+  // Every event SDL had waiting has been read: a key still waiting for its TEXTINPUT
+  // takes its character from its keysym.
+  Result EndOfBatch();
 
  private:
+  void TakeFromKeysym(Result& r);
+
   // What the KEYDOWN just before said about the TEXTINPUT that may follow it.
   enum class Before { Nothing, KeyGaveItsText, KeyLeftItsText };
   Before before_ = Before::Nothing;
   Uint32 beforeTimestamp_ = 0;
+  std::optional<std::string> fromKeysym_;  // that KEYDOWN's character, should no text come
+  // The last KEYDOWN's character came from its keysym: a TEXTINPUT that turns up
+  // after all, before the next key goes down, is that key's and is dropped.
+  bool tookKeysym_ = false;
 };
 
 }  // namespace vurn::sdl

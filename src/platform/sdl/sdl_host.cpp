@@ -132,6 +132,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
   nextChores_ = now + kChoresEvery;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) Handle(m, e);
+  HoldForTheShow(keyboard_.EndOfBatch());
   lock_->Service();
   if (stopRequested != 0) throw HostStop{0};
   if (closeRequested_) {
@@ -169,14 +170,13 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-    case SDL_TEXTINPUT: {
+    case SDL_TEXTINPUT:
       if (e.type == SDL_KEYDOWN &&
           !KeyDownCounts(e.key.repeat != 0, e.key.keysym.sym == SDLK_ESCAPE, m.kidSecureLock)) {
         break;
       }
       HoldForTheShow(keyboard_.OnEvent(e));
       break;
-    }
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:

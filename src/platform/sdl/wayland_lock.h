@@ -1,0 +1,22 @@
+// The lock on a Wayland desktop. A Wayland client cannot grab the keyboard; it can ask
+// the compositor to hand it the keys of the compositor's own shortcuts while its
+// surface has the focus (the keyboard-shortcuts-inhibit protocol). SDL's keyboard grab
+// asks for that too, but drops the request on every focus loss and makes a new one on
+// every gain, and a key in the gap reaches the compositor. This lock makes one request
+// per seat for as long as the lock is held, and asks again only when the compositor
+// says it no longer honours it. The pointer is confined through SDL, as on X11.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/sdl/desktop_lock.h"
+
+namespace vurn::sdl {
+
+// The lock over the show's windows, or null when SDL does not run them on Wayland. It
+// holds the window that has the focus when it is taken.
+std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows);
+
+}  // namespace vurn::sdl

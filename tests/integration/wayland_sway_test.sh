@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Runs the real vurn under sway, headless (a wlroots compositor): keys come from wtype's
+# virtual keyboards, what sway thinks of vurn's window from swaymsg, vurn's side from its
+# --trace. Each case gets a sway of its own. Skips (status 77) only when sway is not
+# installed.
+set -uo pipefail
+VURN=${1:?usage: wayland_sway_test.sh PATH-TO-vurn}
+
+if ! command -v sway >/dev/null; then
+  echo "SKIP: sway is not installed (Debian package sway)"
+  exit 77
+fi
+for tool in wtype swaymsg Xvfb python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+. "$(dirname "$0")/wayland_session.sh"
+start_x_display
+
+# The bindings a child must not reach while vurn is locked: close the window, switch
+# workspaces, start a program, leave the session.
+EXEC_RAN=$WORK/exec-ran
+cat >"$WORK/sway.config" <<CONFIG
+output HEADLESS-1 resolution 1024x768
+bindsym Mod4+Shift+q kill
+bindsym Mod1+F4 kill
+bindsym Mod4+1 workspace 1
+bindsym Mod4+2 workspace 2
+bindsym Mod4+Return exec touch $EXEC_RAN
+bindsym Mod4+Shift+e exit
+CONFIG
+[ "$(id -u)" = 0 ] && chown "$SESSION_USER" "$WORK/sway.config"
+
+# start_sway: a fresh headless sway; sets SWAY_PID and the session's environment.
+start_sway() {
+  stop_sway
+  rm -rf "$RUNTIME"/* "$EXEC_RAN"
+  SESSION_ENV=(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$RUNTIME" WLR_BACKENDS=headless WLR_RENDERER=pixman
+    WLR_LIBINPUT_NO_DEVICES=1)
+  as_user_exec sway -c "$WORK/sway.config" >"$WORK/sway.log" 2>&1 &
+  SWAY_PID=$!
+  PIDS+=("$SWAY_PID")
+  local socket=""
+  wait_for 20 bash -c "ls '$RUNTIME' | grep -q '^sway-ipc' && ls '$RUNTIME' | grep -q '^wayland-[0-9]*$'" ||
+    { echo "FAIL: sway did not start"; cat "$WORK/sway.log"; exit 1; }
+  socket=$(ls "$RUNTIME" | grep '^wayland-[0-9]*$' | head -1)
+  SESSION_ENV+=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$RUNTIME/$(ls "$RUNTIME" | grep '^sway-ipc' | head -1)"
+    DISPLAY="$X_DISPLAY")
+}
+stop_sway() {
+  [ -n "${SWAY_PID:-}" ] || return 0
+  alive "$SWAY_PID" && kill "$SWAY_PID"
+  wait "$SWAY_PID" 2>/dev/null
+  SWAY_PID=""
+}
+
+# vurn's window as sway sees it: "<shell> <fullscreen> <focused>", or nothing.
+window() {
+  as_user swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("app_id") == "vurn" or n.get("name") == "Vurn" and n.get("pid"):
+        print(n.get("shell"), n.get("fullscreen_mode"), n.get("focused"))
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))'
+}
+native_fullscreen_focused() { [ "$(window)" = "xdg_shell 1 True" ]; }
+more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
+on_workspace() { [ "$(focused_workspace)" = "$1" ]; }
+focused_workspace() {
+  as_user swaymsg -t get_workspaces 2>/dev/null |
+    python3 -c 'import json, sys; print([w["name"] for w in json.load(sys.stdin) if w["focused"]][0])'
+}
+
+# type ARGS...: one wtype run (a keyboard of its own that goes away when it is done).
+type_keys() { as_user wtype "$@"; }
+# A keyboard that stays on the seat, as a plugged-in one does.
+plug_keyboard() {
+  as_user_exec wtype -s 3600000 &
+  PIDS+=($!)
+}
+
+# The table of typed keys: wtype's arguments, then the key text vurn must read for it.
+# Digits and letters other than a to y, which would start and hold a phase, keep the
+# show where it is; Esc, which would end it, comes last on its own.
+KEYS=(
+  "z"            "z"
+  "Z"            "Z"
+  "7"            "7"
+  "0"            "0"
+  "+"            "+"
+  "-k minus"     "-"
+  "-k KP_Add"      "+"
+  "-k KP_Subtract" "-"
+  "-k Up"        "#0H"
+  "-k Down"      "#0P"
+  "-k Left"      "#0K"
+  "-k Right"     "#0M"
+  "-k F1"        "#0;"
+  "-k F10"       "#0D"
+  "-k F12"       "#0#134"
+  "-k Return"    "#13"
+)
+
+# type_table NAME: types the table key by key; checks that each press gives its key
+# text exactly once, in order.
+type_table() {
+  local name=$1 i before
+  for ((i = 0; i < ${#KEYS[@]}; i += 2)); do
+    before=$(key_count)
+    # shellcheck disable=SC2086
+    type_keys ${KEYS[i]}
+    if ! wait_for 10 more_keys_than "$before"; then
+      echo "FAIL: $name: wtype ${KEYS[i]} gave no key"
+      failures=$((failures + 1))
+      continue
+    fi
+    sleep 0.2  # a second key text for the same press would show up by now
+    local got
+    got=$(traced_keys | tail -n +$((before + 1)) | paste -sd' ')
+    check "$name: wtype ${KEYS[i]} gives '${KEYS[i + 1]}' once (got '$got')" test "$got" = "${KEYS[i + 1]}"
+  done
+}
+
+# ---- A keyboard on the seat before vurn starts; DISPLAY set as well.
+start_sway
+plug_keyboard
+start_vurn
+check "vurn's window is native Wayland, full screen and focused, though DISPLAY is set" \
+  wait_for 30 native_fullscreen_focused
+check "the trace says the video driver" wait_for 10 traced "video wayland"
+check "the title starts" wait_for 10 traced "title 3000"
+type_table "keyboard from the start"
+type_keys -k Escape
+wait_exit 30
+check "Esc in normal mode ends vurn with status 0 (got $status)" test "$status" = 0
+check "the farewell ran" traced "farewell"
+
+# ---- No keyboard at the start; one is plugged in later.
+start_sway
+start_vurn
+check "vurn's window comes up with no keyboard on the seat" wait_for 30 native_fullscreen_focused
+plug_keyboard
+sleep 0.5
+type_table "keyboard plugged in later"
+
+# ---- Kid-Secure mode: sway's own bindings do nothing; each press reaches vurn.
+start_sway
+plug_keyboard
+start_vurn --kid-secure
+check "locked: the window comes up" wait_for 30 native_fullscreen_focused
+check "locked: Kid-Secure mode is on" wait_for 10 traced "kidsecure on"
+sleep 0.5
+for binding in "-M logo -M shift -k q -m shift -m logo" "-M alt -k F4 -m alt" "-M logo -k 2 -m logo" \
+  "-M logo -k Return -m logo" "-M logo -M shift -k e -m shift -m logo"; do
+  before=$(key_count)
+  # shellcheck disable=SC2086
+  type_keys $binding
+  check "locked: '$binding' reaches vurn as a key" wait_for 10 more_keys_than "$before"
+done
+sleep 0.5
+check "locked: sway is still running (exit binding)" alive "$SWAY_PID"
+check "locked: vurn is still running (kill bindings)" alive "$VURN_PID"
+check "locked: no program started (exec binding)" test ! -e "$EXEC_RAN"
+check "locked: still on workspace 1 (workspace binding)" on_workspace 1
+check "locked: vurn stays full screen and focused" native_fullscreen_focused
+as_user swaymsg kill >/dev/null
+type_keys x
+check "locked: a key after a close request is read" wait_for 10 traced "key x"
+check "locked: a close request is ignored" alive "$VURN_PID"
+# Each key's sweep throws away keys that come meanwhile: the Esc presses wait for the
+# phase after the last key.
+check "locked: a phase starts after the last key" wait_for 10 traced_after "key x" "phase [A-Y]"
+for _ in 1 2 3; do
+  type_keys -k Escape
+  sleep 0.3
+done
+check "three Esc end the lock" wait_for 10 traced "kidsecure off"
+sleep 0.5
+type_keys -M logo -k Return -m logo
+check "unlocked: the exec binding works again" wait_for 10 test -e "$EXEC_RAN"
+type_keys -M logo -k 2 -m logo
+check "unlocked: the workspace binding works again" wait_for 10 on_workspace 2
+as_user swaymsg '[app_id=vurn] kill' >/dev/null
+wait_exit 20
+check "unlocked: a close request ends vurn with status 0 (got $status)" test "$status" = 0
+
+# ---- Without a display at all: one line, status 1.
+stop_sway
+timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$RUNTIME" "$VURN" >"$WORK/out" 2>"$WORK/err"
+status=$?
+check "no display gives status 1 (got $status)" test "$status" -eq 1
+check "no display: one line on stderr" test "$(wc -l <"$WORK/err")" -eq 1
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
