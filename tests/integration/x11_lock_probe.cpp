@@ -11,6 +11,7 @@
 //                                    the attack was made) and the state at the end;
 //                                    status 0 when the end state holds
 //   x11_lock_probe count RRGGBB      how many pixels of the screen have that colour
+//   x11_lock_probe destroy WINDOW    destroys the window, as any client may
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -157,7 +158,12 @@ int main(int argc, char** argv) {
   if (what == "watch" && argc == 5) {
     return Watch(d, std::strtoul(argv[2], nullptr, 0), std::atof(argv[3]), std::atof(argv[4]));
   }
+  if (what == "destroy" && argc == 3) {
+    XDestroyWindow(d, std::strtoul(argv[2], nullptr, 0));
+    XSync(d, False);
+    return 0;
+  }
   if (what == "count" && argc == 3) return Count(d, std::strtoul(argv[2], nullptr, 16));
-  std::fprintf(stderr, "usage: x11_lock_probe state WINDOW | watch WINDOW MS SINCE | count RRGGBB\n");
+  std::fprintf(stderr, "usage: x11_lock_probe state WINDOW | watch WINDOW MS SINCE | count RRGGBB | destroy WINDOW\n");
   return 2;
 }

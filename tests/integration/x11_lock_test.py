@@ -277,17 +277,17 @@ def window_attacks(desktop, vurn, work):
             desktop.run(*undo)
 
 
-# ---- The X connection killed.
+# ---- The show's end without the three Esc, from another client.
 
-def connection_killed(desktop, vurn, work):
-    old = vurn.window
-    first_pid = vurn.show_pid()
-    desktop.run("xkill", "-id", str(old))
-    check("its X connection killed: the show comes back locked", vurn.locked(count=2),
-          f"state {vurn.state() if vurn.window else 'no window'}")
-    check("its X connection killed: in a new process",
-          vurn.show_pid() not in (None, first_pid))
-    check("its X connection killed: keys reach the new show", vurn.key_reaches("q"))
+def ended_from_outside(name, command):
+    def case(desktop, vurn, work):
+        first_pid = vurn.show_pid()
+        desktop.run(*[part.format(w=vurn.window, probe=PROBE) for part in command])
+        check(f"{name}: the show comes back locked", vurn.locked(count=2),
+              f"state {vurn.state() if vurn.window else 'no window'}")
+        check(f"{name}: in a new process", vurn.show_pid() not in (None, first_pid))
+        check(f"{name}: keys reach the new show", vurn.key_reaches("q"))
+    return case
 
 
 LOCK_CASES = [
@@ -295,7 +295,8 @@ LOCK_CASES = [
     ("a held letter", held_letter),
     ("programs that take the focus", thieves),
     ("other clients acting on the window", window_attacks),
-    ("the X connection killed", connection_killed),
+    ("its X connection killed", ended_from_outside("its X connection killed", ["xkill", "-id", "{w}"])),
+    ("its window destroyed", ended_from_outside("its window destroyed", ["{probe}", "destroy", "{w}"])),
 ]
 
 

@@ -360,13 +360,14 @@ class X11Lock final : public DesktopLock {
   }
 
   // The grabs, on SDL's connection: only the grabbing client receives what is grabbed.
-  // The pointer may go over every monitor, each covered by one of the show's windows.
-  // A grab another client holds for a moment (a window manager's own) is tried again at
-  // the next round.
+  // With one window the pointer stays inside it; with one on every monitor it may go
+  // over all of them. A grab another client holds for a moment (a window manager's own)
+  // is tried again at the next round.
   void Grab() {
     const int keyboard = XGrabKeyboard(sdl_, main_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const ::Window confine = shown_.size() == 1 ? main_ : None;
     const int pointer =
-        XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, confine, None, CurrentTime);
     if (keyboard != GrabSuccess || pointer != GrabSuccess) regrab_ = true;
   }
 
