@@ -295,6 +295,12 @@ randr --output DUMMY2 --off
 within_a_second "in Kid-Secure mode, too, a monitor switched off loses its window" has_windows 2
 xdotool key n
 check "keys reach the show after a monitor went away" wait_for 20 traced "key n"
+randr --output DUMMY2 --mode 1280x720 --pos 1824x0
+within_a_second "in Kid-Secure mode a monitor plugged in gets a window" covered 1824 0 1280 720
+check "it shows the picture" wait_for 20 drawn_in "$(window_at 1824 0 1280 720)" 20000
+start_intruder 2000 300
+within_a_second "a window popping up on it is covered" intruder_hidden 2000 300
+kill "$INTRUDER"
 check "a phase starts after n" wait_for 20 traced_after "key n" "phase [A-Y]"
 xdotool key --delay 150 Escape Escape Escape
 check "three Esc presses turn Kid-Secure mode off" wait_for 20 traced "kidsecure off"
