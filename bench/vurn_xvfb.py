@@ -7,8 +7,11 @@
   peak memory   the show process's peak resident set (VmHWM)
   key to frame  from a key press (XTest) to the frame that shows what the key did
   key to tone   from a key press to the first sample of its first tone
+  soak          an hour of a toddler's keys in Kid-Secure mode (bench/vurn_soak.py): the
+                resident set read every 10 s must not grow by 2 MiB after the first minute
 
 usage: vurn_xvfb.py PATH-TO-vurn [--cpu-seconds S] [--presses N] [--starts N] [--wm PROGRAM]
+                   [--soak-minutes M]
 
 Sound goes to SDL's "disk" driver, which writes the samples to a file at the pace a
 device would take them; a watcher notes when each buffer arrives, so the time a tone's
@@ -27,6 +30,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vurn_soak  # noqa: E402
 import xprobe  # noqa: E402
 
 def start_vurn(vurn, display, work, args=(), audio_file=None):
@@ -309,6 +313,8 @@ def main():
     parser.add_argument("--cpu-seconds", type=float, default=30)
     parser.add_argument("--presses", type=int, default=20)
     parser.add_argument("--starts", type=int, default=5)
+    parser.add_argument("--soak-minutes", type=float, default=60,
+                        help="how long the soak in Kid-Secure mode runs (0: no soak)")
     parser.add_argument("--wm", default="openbox",
                         help="window manager to run on the X server ('none' for none)")
     a = parser.parse_args()
@@ -324,6 +330,10 @@ def main():
                                 min(a.cpu_seconds, 20) if mode == "title" else a.cpu_seconds, mode)
                      for mode in ("title", "random", "typing")}
             lat = latencies(a.vurn, server.display, work, a.presses)
+            soaked = None
+            if a.soak_minutes > 0:
+                soaked = vurn_soak.soak(a.vurn, server.display, work, a.soak_minutes,
+                                        log=lambda line: None)
     finally:
         if wm:
             wm.close()
@@ -343,6 +353,14 @@ def main():
     print(describe("key to frame, raw", lat["frame"]))
     print(describe("key to frame, less the show's own tone waits", lat["frame_net"]))
     print(describe("key to tone (its first sample rendered for the device)", lat["tone"]))
+    if soaked:
+        samples, failure, presses = soaked
+        rss = [kib for _, kib in samples]
+        grew = vurn_soak.growth_after_first_minute(samples)
+        print(f"soak, {a.soak_minutes:g} min in Kid-Secure mode, {presses} keys: rss "
+              f"{min(rss)}..{max(rss)} KiB, growth after the first minute "
+              f"{grew if grew is not None else '?'} KiB (at most 2048)"
+              + (f"; FAILED: {failure}" if failure else ""))
     print(f"audio driver took {lat['audio_bytes_per_second']:.0f} bytes/s "
           f"(48000 Hz mono 16-bit is 96000)")
 
