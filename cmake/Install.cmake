@@ -43,7 +43,9 @@ install(CODE "
   set(VURN_GAMES \"\${CMAKE_INSTALL_PREFIX}/${VURN_INSTALL_GAMESDIR}\")
   set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/xsessions/${VURN_APP_ID}.desktop\")
   message(STATUS \"Installing: \${entry}\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${VURN_APP_ID}-session.desktop.in\" \"\${entry}\" @ONLY)
+  # 0644 whatever the checkout's umask gave the template (git archive gives 0664).
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${VURN_APP_ID}-session.desktop.in\" \"\${entry}\"
+    @ONLY NO_SOURCE_PERMISSIONS)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")")
 
 # The software-centre listing (AppStream), under the same id as the menu entry.

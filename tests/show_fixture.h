@@ -14,6 +14,7 @@
 #include "control/shared_state.h"
 #include "control/show.h"
 #include "platform/model/machine.h"
+#include "platform/services.h"
 #include "platform/sim/sim_host.h"
 #include "app/sim_options.h"
 
@@ -51,6 +52,33 @@ class ShowFixture : public ::testing::Test {
   }
 
   void SetUp() override { Boot(); }
+
+  // A fresh machine stopping before poll stopBefore + 1, in `mode` with the screen filled
+  // in `fill` (so what a phase leaves alone shows), and the random source at `state`.
+  void BootFilled(std::uint32_t state, std::optional<std::uint64_t> stopBefore, int mode, int fill) {
+    Boot({}, stopBefore);
+    SetScreenMode(mode);
+    FillBox(0, 0, screen().Width() - 1, screen().Height() - 1, fill);
+    machine_->random.SetState(state);
+    trace.clear();
+  }
+
+  // The colour of row y from column x0 to the right edge, or of column x, or -1 when it
+  // is not all one colour.
+  int RowColour(int y, int x0 = 0) {
+    const int c = screen().At(x0, y);
+    for (int x = x0; x < screen().Width(); ++x) {
+      if (screen().At(x, y) != c) return -1;
+    }
+    return c;
+  }
+  int ColumnColour(int x) {
+    const int c = screen().At(x, 0);
+    for (int y = 0; y < screen().Height(); ++y) {
+      if (screen().At(x, y) != c) return -1;
+    }
+    return c;
+  }
 
   Machine& machine() { return *machine_; }
   sim::SimHost& host() { return *host_; }

@@ -16,7 +16,11 @@ bool StartsANumber(std::string_view word) {
   return (c >= '0' && c <= '9') || c == '.' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+constexpr OptionSpec kHelp{"--help"}, kVersion{"--version"};
+
 const OptionSpec* Find(std::span<const OptionSpec> specs, std::string_view name) {
+  if (name == kHelp.name) return &kHelp;
+  if (name == kVersion.name) return &kVersion;
   for (const OptionSpec& s : specs) {
     if (s.name == name) return &s;
   }
@@ -57,7 +61,13 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<cons
       }
       given.value = args[++i];
     }
-    line.options.push_back(std::move(given));
+    if (spec == &kHelp) {
+      line.help = true;
+    } else if (spec == &kVersion) {
+      line.version = true;
+    } else {
+      line.options.push_back(std::move(given));
+    }
   }
   for (std::size_t i = 0; i < tail.size(); ++i) {
     if (i > 0) line.tail += ' ';

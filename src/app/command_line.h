@@ -3,7 +3,7 @@
 //
 //   --name          a switch
 //   --name VALUE    an option with a value, also written --name=VALUE
-//   -h              the same as --help
+//   --help, -h      help, and --version: every program has these two
 //   -7, -, -.5      words of the tail, not options: a starting delay may be negative
 //   -x              any other word that starts with a dash is an unknown option
 #pragma once
@@ -34,11 +34,14 @@ struct GivenOption {
 };
 
 struct CommandLine {
-  std::vector<GivenOption> options;  // in the order given
+  std::vector<GivenOption> options;  // the program's own, in the order given
   std::string tail;                  // the other words, joined with single blanks
+  bool help = false;                 // --help or -h
+  bool version = false;              // --version
 };
 
-// Reads the arguments after the program name against the program's options. Throws
+// Reads the arguments after the program name against the program's own options (not
+// --help and --version, which the reader knows itself). Throws
 // OptionError on an unknown option, a missing value or a value given to a switch.
 CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const OptionSpec> specs);
 

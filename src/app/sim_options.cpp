@@ -11,8 +11,7 @@ namespace {
 constexpr OptionSpec kOptions[] = {
     {"--clock", true}, {"--key", true},   {"--polls", true}, {"--seconds", true},
     {"--dump", true},  {"--png", true},   {"--trace", true}, {"--wav", true},
-    {"--gif", true},   {"--fps", true},   {"--kid-secure"},  {"--version"},
-    {"--help"},
+    {"--gif", true},   {"--fps", true},   {"--kid-secure"},
 };
 
 ShowTime SecondsToShowTime(double s) {
@@ -51,14 +50,12 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args) {
   const CommandLine line = ReadCommandLine(args, kOptions);
   SimOptions o;
   o.tail = line.tail;
+  o.help = line.help;
+  o.version = line.version;
   for (const GivenOption& given : line.options) {
     const std::string_view name = given.name;
     const std::string& v = given.value;
-    if (name == "--help") {
-      o.help = true;
-    } else if (name == "--version") {
-      o.version = true;
-    } else if (name == "--kid-secure") {
+    if (name == "--kid-secure") {
       o.kidSecure = true;
     } else if (name == "--clock") {
       const auto s = ParseSeconds(v);

@@ -14,8 +14,6 @@ constexpr OptionSpec kOptions[] = {
     {"--trace", true},
     {"--display", true},
     {"--list-displays"},
-    {"--version"},
-    {"--help"},
 };
 
 }  // namespace
@@ -26,14 +24,12 @@ VurnOptions ParseVurnOptions(const std::vector<std::string>& args) {
   const CommandLine line = ReadCommandLine(args, kOptions);
   VurnOptions o;
   o.tail = line.tail;
+  o.help = line.help;
+  o.version = line.version;
   for (const GivenOption& given : line.options) {
     const std::string_view name = given.name;
     const std::string& v = given.value;
-    if (name == "--help") {
-      o.help = true;
-    } else if (name == "--version") {
-      o.version = true;
-    } else if (name == "--windowed") {
+    if (name == "--windowed") {
       o.windowed = true;
     } else if (name == "--mute") {
       o.mute = true;

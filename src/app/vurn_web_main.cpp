@@ -33,7 +33,7 @@ struct Session {
 Session session;
 
 char keyBuffer[256];
-int frameRect[6];
+std::vector<int> frameRects;
 
 }  // namespace
 
@@ -90,19 +90,19 @@ EMSCRIPTEN_KEEPALIVE int vurn_key_down(int modifiers, int repeat) {
   return session.host->KeyDown(*session.machine, text, repeat != 0) ? 1 : 0;
 }
 
-// The picture's changes as RGBA: returns the pixels (the whole screen, row by row), or
-// 0 when nothing changed; vurn_frame_rect() then says what changed: x0, y0, x1, y1
-// (inclusive), the width and the height.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_take_frame() {
-  if (!session.machine) return nullptr;
-  const vurn::DirtyRect r = session.host->TakeFrame(*session.machine);
-  if (r.Empty()) return nullptr;
-  const vurn::Screen& screen = session.machine->screen;
-  const int values[6] = {r.x0, r.y0, r.x1, r.y1, screen.Width(), screen.Height()};
-  for (int i = 0; i < 6; ++i) frameRect[i] = values[i];
-  return session.host->Frame().Rgba();
+// The picture's changes as RGBA. Returns how many rectangles changed (0 when nothing
+// did); vurn_frame_rects() then gives them, four ints each: x0, y0, x1, y1 (inclusive),
+// and vurn_frame_pixels() their RGBA pixels, one rectangle after the other, each row
+// by row.
+EMSCRIPTEN_KEEPALIVE int vurn_take_frame() {
+  if (!session.machine) return 0;
+  const std::vector<vurn::DirtyRect>& rects = session.host->TakeFrame(*session.machine);
+  frameRects.clear();
+  for (const vurn::DirtyRect& r : rects) frameRects.insert(frameRects.end(), {r.x0, r.y0, r.x1, r.y1});
+  return static_cast<int>(rects.size());
 }
-EMSCRIPTEN_KEEPALIVE const int* vurn_frame_rect() { return frameRect; }
+EMSCRIPTEN_KEEPALIVE const int* vurn_frame_rects() { return frameRects.data(); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_frame_pixels() { return session.host->Frame().Rgba(); }
 
 // The text font's 8x16 glyph of a character, for the page's own screens.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_glyph(int c) {

@@ -12,12 +12,12 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-constexpr OptionSpec kSpecs[] = {{"--flag"}, {"--value", true}, {"--help"}};
+constexpr OptionSpec kSpecs[] = {{"--flag"}, {"--value", true}};
 
 // The options as "name=value" (a switch as its name) and the tail, for comparing.
 std::string Read(const Args& args) {
   const CommandLine line = ReadCommandLine(args, kSpecs);
-  std::string out;
+  std::string out = std::string(line.help ? "help " : "") + (line.version ? "version " : "");
   for (const GivenOption& o : line.options) {
     out += std::string(o.name) + (o.value.empty() ? "" : "=" + o.value) + " ";
   }
@@ -50,7 +50,9 @@ TEST(CommandLine, WordsAreOptionsOrTail) {
       {{"--value=50"}, "--value=50 | "},
       {{"--value=a=b"}, "--value=a=b | "},
       {{"--value="}, "--value | "},
-      {{"-h"}, "--help | "},
+      // Every program has --help (also -h) and --version.
+      {{"-h"}, "help | "},
+      {{"--flag", "--version", "7", "--help"}, "help version --flag | 7"},
       // After "--" every word is the tail's, "--" itself only once.
       {{"--", "--flag", "-x", "--"}, "| --flag -x --"},
       {{"--flag", "--", "-h"}, "--flag | -h"},
@@ -78,6 +80,8 @@ TEST(CommandLine, BadWordsAreOneLineErrorsThatNameThem) {
       {{"--Flag"}, "unknown option '--Flag' (see --help)"},
       {{"--=x"}, "unknown option '--=x' (see --help)"},
       {{"--flag=1"}, "option --flag takes no value, got '--flag=1' (see --help)"},
+      {{"--help=1"}, "option --help takes no value, got '--help=1' (see --help)"},
+      {{"--version=2"}, "option --version takes no value, got '--version=2' (see --help)"},
       {{"--value"}, "option --value needs a value (see --help)"},
       {{"7", "--value"}, "option --value needs a value (see --help)"},
   };

@@ -133,12 +133,53 @@ drawn_in() {
 }
 # Pixels of the screen that are not black in the rectangle X Y W H.
 lit_pixels() {
-  import -window root -crop "$3x$4+$1+$2" ppm:- 2>/dev/null | python3 -c '
+  import -window root -crop "$3x$4+$1+$2" -depth 8 ppm:- 2>/dev/null | python3 -c '
 import sys
 data = sys.stdin.buffer.read()
 parts = data.split(maxsplit=4)  # P6, width, height, maximum, pixels
 pixels = parts[4]
 print(sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) >= 40))'
+}
+
+# intruder X Y: a window of a colour the show never has (no VGA palette colour), put at
+# (X, Y) after it is mapped and given the focus, as a program that pops up would be.
+cat >"$WORK/intruder.py" <<'PY'
+import ctypes, sys, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+for f in ("XMapRaised", "XStoreName", "XMoveWindow", "XSetInputFocus", "XSync"):
+    getattr(x, f).argtypes = None
+d = x.XOpenDisplay(None)
+w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), int(sys.argv[1]), int(sys.argv[2]), 200, 100, 0, 0, 0x123456)
+x.XStoreName(ctypes.c_void_p(d), ctypes.c_ulong(w), b"intruder")
+x.XMapRaised(ctypes.c_void_p(d), ctypes.c_ulong(w))
+x.XSync(ctypes.c_void_p(d), 0)
+time.sleep(0.2)
+x.XMoveWindow(ctypes.c_void_p(d), ctypes.c_ulong(w), int(sys.argv[1]), int(sys.argv[2]))
+x.XSetInputFocus(ctypes.c_void_p(d), ctypes.c_ulong(w), 2, 0)  # RevertToParent, CurrentTime
+x.XSync(ctypes.c_void_p(d), 0)
+print("mapped", flush=True)
+while True:
+    time.sleep(1)
+PY
+# Pixels of the intruder's colour in the rectangle X Y W H.
+intruder_pixels() {
+  import -window root -crop "$3x$4+$1+$2" -depth 8 ppm:- 2>/dev/null | python3 -c '
+import sys
+pixels = sys.stdin.buffer.read().split(maxsplit=4)[4]
+print(sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] == b"\x12\x34\x56"))'
+}
+intruder_shows() { [ "$(intruder_pixels "$@" 200 100)" -gt 10000 ]; }
+intruder_hidden() { [ "$(intruder_pixels "$@" 200 100)" -eq 0 ]; }
+start_intruder() {
+  python3 "$WORK/intruder.py" "$@" >"$WORK/intruder.out" 2>&1 &
+  INTRUDER=$!
+  PIDS+=("$INTRUDER")
+  wait_for 10 grep -q mapped "$WORK/intruder.out"
 }
 
 start_vurn() {
@@ -215,6 +256,12 @@ within_a_second "a monitor switched on again gets a window" covered 1024 0 800 6
 RIGHT=$(window_at 1024 0 800 600)
 check "it shows the picture again" wait_for 20 drawn_in "$RIGHT" 20000
 
+# A program that pops up on the second monitor: in normal mode it shows there.
+start_intruder 1100 50
+check "in normal mode a window popping up on the second monitor shows" wait_for 10 intruder_shows 1100 50
+kill "$INTRUDER"
+xdotool windowactivate --sync "$LEFT" 2>/dev/null  # the parent clicks on the show again
+
 # ---- Kid-Secure mode over all of them.
 xdotool key space
 check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
@@ -232,10 +279,28 @@ check "it reaches the show once" test "$(traced_count "key m")" -eq 1
 xdotool mousemove 1300 700
 sleep 0.3
 check "the pointer stays inside the show's windows" pointer_inside
+# Windows that pop up on any monitor, and take the focus, are covered again.
+for at in "1100 50" "100 100" "2000 300"; do
+  # shellcheck disable=SC2086
+  start_intruder $at
+  # shellcheck disable=SC2086
+  within_a_second "a window popping up at ${at/ /,} is covered again" intruder_hidden $at
+  kill "$INTRUDER"
+done
+xdotool key o
+check "keys reach the show after windows popped up" wait_for 20 traced "key o"
+check "a phase starts after o" wait_for 20 traced_after "key o" "phase [A-Y]"
+
 randr --output DUMMY2 --off
 within_a_second "in Kid-Secure mode, too, a monitor switched off loses its window" has_windows 2
 xdotool key n
 check "keys reach the show after a monitor went away" wait_for 20 traced "key n"
+randr --output DUMMY2 --mode 1280x720 --pos 1824x0
+within_a_second "in Kid-Secure mode a monitor plugged in gets a window" covered 1824 0 1280 720
+check "it shows the picture" wait_for 20 drawn_in "$(window_at 1824 0 1280 720)" 20000
+start_intruder 2000 300
+within_a_second "a window popping up on it is covered" intruder_hidden 2000 300
+kill "$INTRUDER"
 check "a phase starts after n" wait_for 20 traced_after "key n" "phase [A-Y]"
 xdotool key --delay 150 Escape Escape Escape
 check "three Esc presses turn Kid-Secure mode off" wait_for 20 traced "kidsecure off"

@@ -186,6 +186,26 @@ as_user swaymsg '[app_id=vurn] kill' >/dev/null
 wait_exit 20
 check "unlocked: a close request ends vurn with status 0 (got $status)" test "$status" = 0
 
+# ---- A crash while locked: the watching parent starts the show again at once, locked.
+start_sway
+plug_keyboard
+start_vurn --kid-secure
+check "crash: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
+wait_for 10 native_fullscreen_focused
+show_pid=$(pgrep -P "$VURN_PID" -x vurn | head -1)
+check "crash: the show runs under its watching parent" test -n "$show_pid"
+[ -n "$show_pid" ] && kill -SEGV "$show_pid"
+check "crash: after SIGSEGV the show starts again, locked" wait_for 20 bash -c "[ \$(grep -c ' kidsecure on\$' '$TRACE') -ge 2 ]"
+check "crash: its window is back, full screen and focused" wait_for 20 native_fullscreen_focused
+sleep 0.5
+before=$(key_count)
+type_keys -M logo -k Return -m logo
+check "crash: the lock holds again (the exec binding reaches vurn)" wait_for 10 more_keys_than "$before"
+check "crash: no program started" test ! -e "$EXEC_RAN"
+kill -TERM "$VURN_PID"
+wait_exit 20
+check "crash: SIGTERM ends the restarted show with status 0 (got $status)" test "$status" = 0
+
 # ---- Without a display at all: one line, status 1.
 stop_sway
 timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$RUNTIME" "$VURN" >"$WORK/out" 2>"$WORK/err"

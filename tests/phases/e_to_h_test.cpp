@@ -22,34 +22,13 @@ using testing::Key;
 using testing::ShowFixture;
 
 constexpr int kFill = 9;    // what stands on the screen before the phase starts
-constexpr int kMixed = -1;  // a row or column not all of one colour
+constexpr int kMixed = -1;  // RowColour and ColumnColour of one not all of one colour
 
 class PhasesEtoH : public ShowFixture {
  protected:
-  // A fresh machine stopping before poll stopBefore + 1, in mode 13h with the screen
-  // filled (so what a phase leaves alone shows), and the random source at `state`.
+  // All four draw in mode 13h.
   void Start(std::uint32_t state, std::optional<std::uint64_t> stopBefore = std::nullopt) {
-    Boot({}, stopBefore);
-    SetScreenMode(kMode13h);
-    FillBox(0, 0, 319, 199, kFill);
-    machine().random.SetState(state);
-    trace.clear();
-  }
-
-  // The colour of row y from column x0 to 319, or kMixed.
-  int RowColour(int y, int x0 = 0) {
-    const int c = screen().At(x0, y);
-    for (int x = x0; x < 320; ++x) {
-      if (screen().At(x, y) != c) return kMixed;
-    }
-    return c;
-  }
-  int ColumnColour(int x) {
-    const int c = screen().At(x, 0);
-    for (int y = 0; y < 200; ++y) {
-      if (screen().At(x, y) != c) return kMixed;
-    }
-    return c;
+    BootFilled(state, stopBefore, kMode13h, kFill);
   }
 };
 

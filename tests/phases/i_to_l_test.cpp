@@ -27,24 +27,9 @@ constexpr int kFill = 9;  // what stands on the screen before the phase starts
 
 class PhasesItoL : public ShowFixture {
  protected:
-  // A fresh machine stopping before poll stopBefore + 1, in `mode` with the screen filled
-  // (so what a phase leaves alone shows), and the random source at `state`.
   void Start(std::uint32_t state, std::optional<std::uint64_t> stopBefore = std::nullopt,
              int mode = kMode13h) {
-    Boot({}, stopBefore);
-    SetScreenMode(mode);
-    FillBox(0, 0, mode == kMode13h ? 319 : 639, mode == kMode13h ? 199 : 479, kFill);
-    machine().random.SetState(state);
-    trace.clear();
-  }
-
-  // The colour of row y, or -1 when it is not all one colour.
-  int RowColour(int y) {
-    const int c = screen().At(0, y);
-    for (int x = 0; x < screen().Width(); ++x) {
-      if (screen().At(x, y) != c) return -1;
-    }
-    return c;
+    BootFilled(state, stopBefore, mode, kFill);
   }
 };
 

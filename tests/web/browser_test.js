@@ -250,8 +250,19 @@ test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async 
   const lines = await trace(page);
   assert.match(lines, / farewell$/m);
   assert.match(lines, / exit 0\n$/);
-  // Unlocked, the page leaves without asking.
-  page.once('dialog', (d) => assert.fail('asked ' + d.type()));
+  // Unlocked, leaving the page asks nothing.
+  const asks = () => page.evaluate(() => {
+    const e = new Event('beforeunload', {cancelable: true});
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  assert.equal(await asks(), false);
+  // The end screen, whose button starts the show again from its title, in Kid-Secure
+  // mode again as the start screen's box says.
+  assert.equal(await page.evaluate(() => document.body.className), 'end');
+  await page.click('#again');
+  await until(page, () => vurnTest.running() && vurnTest.locked() && / title 500$/m.test(vurnTest.trace()));
+  assert.equal(await asks(), true);
   assert.deepEqual(page.errors, []);
-  await page.close({runBeforeUnload: true});
+  await page.close();
 });

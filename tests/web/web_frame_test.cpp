@@ -7,13 +7,32 @@
 namespace vurn::web {
 namespace {
 
-void ExpectRgba(const WebFrame& frame, const Screen& screen, int x, int y) {
+// The pixel (x, y) among the rectangles just taken, which lie one after the other.
+void ExpectRgba(const WebFrame& frame, const std::vector<DirtyRect>& rects, const Screen& screen, int x, int y) {
+  std::size_t at = 0;
+  const DirtyRect* in = nullptr;
+  for (const DirtyRect& r : rects) {
+    if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) {
+      in = &r;
+      break;
+    }
+    at += static_cast<std::size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+  }
+  ASSERT_NE(in, nullptr) << x << "," << y << " was not taken";
+  at += static_cast<std::size_t>(y - in->y0) * (in->x1 - in->x0 + 1) + (x - in->x0);
   const Rgb c = DefaultPalette()[screen.At(x, y)];
-  const std::uint8_t* p = frame.Rgba() + (static_cast<std::size_t>(y) * screen.Width() + x) * 4;
-  EXPECT_EQ(p[0], c.r);
-  EXPECT_EQ(p[1], c.g);
-  EXPECT_EQ(p[2], c.b);
-  EXPECT_EQ(p[3], 255);
+  const std::uint8_t* p = frame.Rgba() + at * 4;
+  EXPECT_EQ(p[0], c.r) << x << "," << y;
+  EXPECT_EQ(p[1], c.g) << x << "," << y;
+  EXPECT_EQ(p[2], c.b) << x << "," << y;
+  EXPECT_EQ(p[3], 255) << x << "," << y;
+}
+
+bool Covers(const std::vector<DirtyRect>& rects, int x, int y) {
+  for (const DirtyRect& r : rects) {
+    if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) return true;
+  }
+  return false;
 }
 
 TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
@@ -22,36 +41,57 @@ TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   screen.SetMode(ScreenMode::Vga13h);
   screen.FillBox({10, 20}, {12, 21}, 40);
   ASSERT_TRUE(frame.Changed(screen));
-  DirtyRect r = frame.Take(screen);
-  EXPECT_EQ(r.x0, 0);
-  EXPECT_EQ(r.y0, 0);
-  EXPECT_EQ(r.x1, 319);
-  EXPECT_EQ(r.y1, 199);
-  ExpectRgba(frame, screen, 11, 20);
-  ExpectRgba(frame, screen, 0, 0);
+  std::vector<DirtyRect> rects = frame.Take(screen);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].x1, 319);
+  EXPECT_EQ(rects[0].y1, 199);
+  ExpectRgba(frame, rects, screen, 11, 20);
+  ExpectRgba(frame, rects, screen, 0, 0);
   EXPECT_FALSE(frame.Changed(screen));
-  EXPECT_TRUE(frame.Take(screen).Empty());
+  EXPECT_TRUE(frame.Take(screen).empty());
 
-  // Two drawings between frames: the box around both, converted.
-  screen.SetPixel({100, 50}, 14);
-  screen.SetPixel({103, 52}, 200);
+  // Two dots far apart: their two tiles, not the box between them, converted.
+  screen.SetPixel({5, 5}, 14);
+  screen.SetPixel({300, 190}, 200);
   ASSERT_TRUE(frame.Changed(screen));
-  r = frame.Take(screen);
-  EXPECT_EQ(r.x0, 100);
-  EXPECT_EQ(r.y0, 50);
-  EXPECT_EQ(r.x1, 103);
-  EXPECT_EQ(r.y1, 52);
-  ExpectRgba(frame, screen, 100, 50);
-  ExpectRgba(frame, screen, 103, 52);
+  rects = frame.Take(screen);
+  EXPECT_EQ(rects.size(), 2u);
+  EXPECT_TRUE(Covers(rects, 5, 5));
+  EXPECT_TRUE(Covers(rects, 300, 190));
+  EXPECT_FALSE(Covers(rects, 150, 100));
+  ExpectRgba(frame, rects, screen, 5, 5);
+  ExpectRgba(frame, rects, screen, 300, 190);
+
+  // Drawing over a pixel with the colour it has is no change.
+  screen.SetPixel({5, 5}, 14);
+  EXPECT_TRUE(frame.Take(screen).empty());
 
   // A change of mode: the whole new screen, at its own size.
   screen.SetMode(ScreenMode::Vga12h);
   screen.SetPixel({639, 479}, 15);
-  r = frame.Take(screen);
-  EXPECT_EQ(r.x1, 639);
-  EXPECT_EQ(r.y1, 479);
-  ExpectRgba(frame, screen, 639, 479);
-  ExpectRgba(frame, screen, 100, 50);  // cleared by the change
+  rects = frame.Take(screen);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(frame.Width(), 640);
+  EXPECT_EQ(rects[0].x1, 639);
+  EXPECT_EQ(rects[0].y1, 479);
+  ExpectRgba(frame, rects, screen, 639, 479);
+  ExpectRgba(frame, rects, screen, 5, 5);  // cleared by the change
+}
+
+TEST(WebFrame, ManySmallChangesGoAsTheOneBoxAroundThem) {
+  Screen screen;
+  WebFrame frame;
+  screen.SetMode(ScreenMode::Vga12h);
+  frame.Take(screen);
+  // Dots in twenty tiles along a diagonal.
+  for (int i = 0; i < 20; ++i) screen.SetPixel({10 + 30 * i, 5 + 20 * i}, 1 + i % 15);
+  const auto& rects = frame.Take(screen);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_TRUE(Covers(rects, 10, 5));
+  EXPECT_TRUE(Covers(rects, 580, 385));
+  ExpectRgba(frame, rects, screen, 10, 5);
+  ExpectRgba(frame, rects, screen, 300, 50);  // unchanged, still right
+  ExpectRgba(frame, rects, screen, 580, 385);
 }
 
 TEST(WebFrame, DrawingOffTheScreenIsNoChange) {

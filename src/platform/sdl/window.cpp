@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/model/palette.h"
-#include "platform/sdl/frame_diff.h"
+#include "platform/model/frame_diff.h"
 
 namespace vurn::sdl {
 namespace {

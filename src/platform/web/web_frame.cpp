@@ -1,46 +1,71 @@
 #include "platform/web/web_frame.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
+#include "platform/model/frame_diff.h"
 #include "platform/model/palette.h"
 
 namespace vurn::web {
+namespace {
+
+// Each rectangle costs the page two canvas calls, which cost more than their pixels when
+// they are many and small (pixel snow): beyond this many, the page copies the one box
+// around them all, already converted.
+constexpr std::size_t kMostRects = 8;
+
+// The palette as 32-bit pixels whose bytes lie R, G, B, A in memory, as ImageData wants.
+const std::array<std::uint32_t, 256>& RgbaPalette() {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const Rgb c = DefaultPalette()[i];
+      const std::uint8_t bytes[4] = {c.r, c.g, c.b, 255};
+      std::memcpy(&t[i], bytes, sizeof bytes);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
 
 bool WebFrame::Changed(Screen& screen) {
   dirty_.Add(screen.TakeDirty());
   return whole_ || screen.ModeGeneration() != takenGeneration_ || !dirty_.Empty();
 }
 
-DirtyRect WebFrame::Take(Screen& screen) {
+const std::vector<DirtyRect>& WebFrame::Take(Screen& screen) {
   Changed(screen);
-  const int w = screen.Width(), h = screen.Height();
-  DirtyRect area = dirty_;
+  rects_.clear();
+  const std::uint8_t* now = screen.Pixels().data();
   if (whole_ || screen.ModeGeneration() != takenGeneration_) {
-    area = {0, 0, w - 1, h - 1};
-    rgba_.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    width_ = screen.Width();
+    height_ = screen.Height();
+    shown_.assign(screen.Pixels().begin(), screen.Pixels().end());
+    if (width_ > 0 && height_ > 0) rects_.push_back({0, 0, width_ - 1, height_ - 1});
+  } else {
+    rects_ = ChangedRects(shown_.data(), now, width_, height_, dirty_);
   }
   whole_ = false;
   takenGeneration_ = screen.ModeGeneration();
   dirty_ = {};
-  area.x0 = std::max(area.x0, 0);
-  area.y0 = std::max(area.y0, 0);
-  area.x1 = std::min(area.x1, w - 1);
-  area.y1 = std::min(area.y1, h - 1);
-  if (area.Empty()) return {};
-  const auto& palette = DefaultPalette();
-  const std::uint8_t* pixels = screen.Pixels().data();
-  for (int y = area.y0; y <= area.y1; ++y) {
-    for (int x = area.x0; x <= area.x1; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * w + x;
-      const Rgb c = palette[pixels[i]];
-      std::uint8_t* out = &rgba_[i * 4];
-      out[0] = c.r;
-      out[1] = c.g;
-      out[2] = c.b;
-      out[3] = 255;
+  if (rects_.size() > kMostRects) {
+    DirtyRect all;
+    for (const DirtyRect& r : rects_) all.Add(r);
+    rects_.assign(1, all);
+  }
+  const auto& palette = RgbaPalette();
+  rgba_.clear();
+  for (const DirtyRect& r : rects_) {
+    for (int y = r.y0; y <= r.y1; ++y) {
+      const std::size_t line = static_cast<std::size_t>(y) * width_;
+      for (int x = r.x0; x <= r.x1; ++x) rgba_.push_back(palette[now[line + x]]);
+      std::memcpy(&shown_[line + r.x0], now + line + r.x0, static_cast<std::size_t>(r.x1 - r.x0 + 1));
     }
   }
-  return area;
+  return rects_;
 }
 
 }  // namespace vurn::web

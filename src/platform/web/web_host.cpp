@@ -77,7 +77,7 @@ bool WebHost::KeyDown(Machine& m, const std::optional<std::string>& text, bool r
   return !repeat;
 }
 
-DirtyRect WebHost::TakeFrame(Machine& m) {
+const std::vector<DirtyRect>& WebHost::TakeFrame(Machine& m) {
   frameAsked_ = false;
   return frame_.Take(m.screen);
 }

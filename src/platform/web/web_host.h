@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/model/clock_lineup.h"
 #include "platform/model/host.h"
@@ -38,7 +39,7 @@ class WebHost : public Host {
   bool KeyDown(Machine& m, const std::optional<std::string>& text, bool repeat);
 
   // The page takes the picture's changes for its canvas.
-  DirtyRect TakeFrame(Machine& m);
+  const std::vector<DirtyRect>& TakeFrame(Machine& m);
   const WebFrame& Frame() const { return frame_; }
 
  private:

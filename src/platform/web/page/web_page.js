@@ -19,7 +19,7 @@
   let pendingWake = null;      // ends the show's current sleep early, when a key may
   let frameRequested = false;
   const traceLines = [];
-  const times = {startKey: null, firstFrame: null};
+  const times = {ready: null, startKey: null, firstFrame: null};
   let exitStatus = null;
 
   const vurnPage = {
@@ -98,7 +98,7 @@
   // smoothly to the 4:3 box in the middle of the window: sharp, even pixels, and black
   // bars around them.
   const source = document.createElement('canvas');
-  const sourceContext = source.getContext('2d');
+  const sourceContext = source.getContext('2d', {willReadFrequently: true});
   const shown = screenCanvas.getContext('2d', {alpha: false});
   let factorX = 1, factorY = 1;
 
@@ -129,18 +129,25 @@
   function present() {
     frameRequested = false;
     if (!program) return;
-    const pixels = program._vurn_take_frame();
-    if (pixels === 0) return;
-    const r = new Int32Array(program.HEAP32.buffer, program._vurn_frame_rect(), 6);
-    const [x0, y0, x1, y1, w, h] = r;
+    const count = program._vurn_take_frame();
+    if (count === 0) return;
+    const w = program._vurn_width(), h = program._vurn_height();
     if (source.width !== w || source.height !== h) {
       source.width = w;
       source.height = h;
       layout();
     }
-    const image = new ImageData(new Uint8ClampedArray(program.HEAPU8.buffer, pixels, w * h * 4), w, h);
-    sourceContext.putImageData(image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-    copyUp(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    // Each rectangle's pixels lie one after the other: an ImageData of its own size each,
+    // since the browser converts the whole of an ImageData whatever part it copies.
+    const rects = new Int32Array(program.HEAP32.buffer, program._vurn_frame_rects(), count * 4);
+    let at = program._vurn_frame_pixels();
+    for (let i = 0; i < rects.length; i += 4) {
+      const x = rects[i], y = rects[i + 1], rw = rects[i + 2] - x + 1, rh = rects[i + 3] - y + 1;
+      const bytes = rw * rh * 4;
+      sourceContext.putImageData(new ImageData(new Uint8ClampedArray(program.HEAPU8.buffer, at, bytes), rw, rh), x, y);
+      at += bytes;
+      copyUp(x, y, rw, rh);
+    }
     if (times.firstFrame === null) times.firstFrame = performance.now();
   }
 
@@ -368,6 +375,7 @@
   speaker.prepare();
   loadProgram().then((m) => {
     drawLogo(m);
+    times.ready = performance.now();
     body.dataset.ready = '1';
     if (testMode && params.get('startscreen') !== '1') startFromGesture();
   }).catch((e) => {

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/frame_diff.h"
+#include "platform/model/frame_diff.h"
 
-namespace vurn::sdl {
+namespace vurn {
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -98,4 +98,4 @@ TEST(ChangedRects, ScatteredChangesAreCoveredExactly) {
 }
 
 }  // namespace
-}  // namespace vurn::sdl
+}  // namespace vurn

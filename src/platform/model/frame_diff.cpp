@@ -1,9 +1,9 @@
-#include "platform/sdl/frame_diff.h"
+#include "platform/model/frame_diff.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace vurn::sdl {
+namespace vurn {
 
 std::vector<DirtyRect> ChangedRects(const std::uint8_t* shown, const std::uint8_t* now, int width, int height,
                                     const DirtyRect& within) {
@@ -50,4 +50,4 @@ std::vector<DirtyRect> ChangedRects(const std::uint8_t* shown, const std::uint8_
   return rects;
 }
 
-}  // namespace vurn::sdl
+}  // namespace vurn

@@ -10,7 +10,7 @@
 
 #include "platform/model/screen.h"
 
-namespace vurn::sdl {
+namespace vurn {
 
 inline constexpr int kDiffTile = 16;  // source pixels, each way
 
@@ -21,4 +21,4 @@ inline constexpr int kDiffTile = 16;  // source pixels, each way
 std::vector<DirtyRect> ChangedRects(const std::uint8_t* shown, const std::uint8_t* now, int width, int height,
                                     const DirtyRect& within);
 
-}  // namespace vurn::sdl
+}  // namespace vurn

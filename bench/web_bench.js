@@ -1,0 +1,108 @@
+// The browser build's figures, in headless Chromium on this machine:
+//   node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S]
+// - the wasm's size gzipped (target: at most 250 KB);
+// - page load to the start screen, and the start key to the title's first frame
+//   (target: the title within 300 ms of the start key), over N fresh pages;
+// - the CPU the page takes while the show runs in random mode at the default delay
+//   (target: at most 0.10 of a core), from Chromium's own per-process CPU times.
+// puppeteer-core comes from `npm ci` (NODE_PATH may point at its node_modules).
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+const {serve} = require('../tests/web/static_server.js');
+
+function options() {
+  const args = process.argv.slice(2);
+  const o = {folder: null, starts: 5, cpuSeconds: 30};
+  for (let i = 0; i < args.length; i++) {
+    if (args[i] === '--starts') o.starts = Number(args[++i]);
+    else if (args[i] === '--cpu-seconds') o.cpuSeconds = Number(args[++i]);
+    else if (args[i] === '-h' || args[i] === '--help') {
+      console.log('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S]');
+      process.exit(0);
+    } else if (!o.folder && !args[i].startsWith('-')) o.folder = path.resolve(args[i]);
+    else {
+      console.error(`web_bench: unknown argument ${args[i]} (try --help)`);
+      process.exit(2);
+    }
+  }
+  if (!o.folder || !(o.starts > 0) || !(o.cpuSeconds > 0)) {
+    console.error('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S]');
+    process.exit(2);
+  }
+  return o;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const kb = (n) => (n / 1000).toFixed(1) + ' KB';
+
+// CPU seconds of each of Chromium's processes, by kind.
+async function cpuByKind(session) {
+  const {processInfo} = await session.send('SystemInfo.getProcessInfo');
+  const byKind = {};
+  for (const p of processInfo) byKind[p.type] = (byKind[p.type] || 0) + p.cpuTime;
+  return byKind;
+}
+
+async function main() {
+  const o = options();
+  const wasm = fs.readFileSync(path.join(o.folder, 'vurn.wasm'));
+  const script = fs.readFileSync(path.join(o.folder, 'vurn.js'));
+  console.log(`wasm: ${kb(wasm.length)}, gzipped ${kb(zlib.gzipSync(wasm, {level: 9}).length)}` +
+    ` (target at most 250 KB); its script gzipped ${kb(zlib.gzipSync(script, {level: 9}).length)}`);
+
+  const server = await serve(o.folder);
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    const loads = [], titles = [];
+    for (let i = 0; i < o.starts; i++) {
+      const page = await browser.newPage();
+      await page.setViewport({width: 1280, height: 720});
+      await page.goto(server.url + 'index.html?test=1&startscreen=1');
+      await page.waitForFunction(() => document.body.dataset.ready === '1');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => vurnTest.times().firstFrame !== null);
+      const t = await page.evaluate(() => vurnTest.times());
+      loads.push(t.ready);
+      titles.push(t.firstFrame - t.startKey);
+      await page.close();
+    }
+    const ms = (v) => `median ${median(v).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`;
+    console.log(`page load to the start screen: ${ms(loads)} (${o.starts} loads)`);
+    console.log(`start key to the title's first frame: ${ms(titles)} (target at most 300 ms)`);
+
+    // The page as a parent opens it: no test interface; the start key, then the show.
+    const page = await browser.newPage();
+    await page.setViewport({width: 1280, height: 720});
+    await page.goto(server.url + 'index.html');
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.keyboard.press('Enter');
+    await sleep(2000);  // past the start
+    const session = await browser.target().createCDPSession();
+    const before = await cpuByKind(session);
+    const began = Date.now();
+    await sleep(o.cpuSeconds * 1000);
+    const after = await cpuByKind(session);
+    const wall = (Date.now() - began) / 1000;
+    const shares = Object.keys(after).map((k) => `${k} ${((after[k] - (before[k] || 0)) / wall).toFixed(3)}`);
+    const renderer = (after.renderer - (before.renderer || 0)) / wall;
+    console.log(`the page while the show runs (title, then random mode, default delay), cores over ${wall.toFixed(0)} s:` +
+      ` renderer ${renderer.toFixed(3)} (target at most 0.10); every process: ${shares.join(', ')}`);
+    await page.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main().catch((e) => {
+  console.error('web_bench: ' + e.message);
+  process.exit(1);
+});
