@@ -176,10 +176,10 @@ class SampleClock:
     buffer at any offset was rendered; within a buffer, a sample sounds its offset after
     the buffer's first."""
 
-    BUFFER_BYTES = 1024
     RATE = 48000
 
-    def __init__(self, arrivals):
+    def __init__(self, arrivals, buffer_bytes=1024):
+        self.BUFFER_BYTES = buffer_bytes
         points = arrivals[1:]  # the first step may hold the driver's start-up
         n = len(points)
         if n < 2:
@@ -234,7 +234,7 @@ def find_message_band(d, width=1024, height=768):
     return (columns[0], rows[0], columns[-1] - columns[0] + 1, rows[-1] - rows[0] + 1)
 
 
-def latencies(vurn, display, work, presses):
+def latencies(vurn, display, work, presses, audio_frames=512):
     """Key to frame and key to tone for keypad + presses during the title."""
     d = xprobe.Display(display)
     audio = os.path.join(work, "audio.raw")
@@ -268,7 +268,7 @@ def latencies(vurn, display, work, presses):
     tones = watcher.events("tone")
     with open(audio, "rb") as f:
         pcm = f.read()
-    clock = SampleClock(sound.arrivals)
+    clock = SampleClock(sound.arrivals, 2 * audio_frames)
 
     frame, frame_net, tone = [], [], []
     for i, (pressed, changed) in enumerate(samples):
@@ -313,6 +313,8 @@ def main():
     parser.add_argument("--cpu-seconds", type=float, default=30)
     parser.add_argument("--presses", type=int, default=20)
     parser.add_argument("--starts", type=int, default=5)
+    parser.add_argument("--audio-frames", type=int, default=512,
+                        help="the audio buffer vurn asks for, in frames (for reading its output)")
     parser.add_argument("--soak-minutes", type=float, default=60,
                         help="how long the soak in Kid-Secure mode runs (0: no soak)")
     parser.add_argument("--wm", default="openbox",
@@ -329,7 +331,7 @@ def main():
             costs = {mode: load(a.vurn, server.display, work,
                                 min(a.cpu_seconds, 20) if mode == "title" else a.cpu_seconds, mode)
                      for mode in ("title", "random", "typing")}
-            lat = latencies(a.vurn, server.display, work, a.presses)
+            lat = latencies(a.vurn, server.display, work, a.presses, a.audio_frames)
             soaked = None
             if a.soak_minutes > 0:
                 soaked = vurn_soak.soak(a.vurn, server.display, work, a.soak_minutes,
