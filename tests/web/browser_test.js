@@ -135,6 +135,7 @@ test('scripted sessions give the simulator\'s traces and screens', async (t) => 
     const expected = simulate([...args, '--', s.tail]);
     assert.equal(await trace(page), expected.trace);
     assert.ok((await finalScreen(page)).equals(expected.screen), 'the final screen differs');
+    assert.equal(await page.evaluate(() => vurnTest.canvasMismatches()), 0, 'the canvas shows another picture');
     assert.equal(await page.evaluate(() => vurnTest.status()), 0);
     assert.deepEqual(page.errors, []);
     await page.close();
