@@ -1,13 +1,17 @@
 // SDL's keyboard events as key texts, on any sequence of events: every key text has a
 // shape the key queue and the step routine know (a printable character, a control code,
-// or NUL and a scan code), a KEYDOWN gives at most one, a key going up gives none, and a
-// TEXTINPUT right after a KEYDOWN that gave its own text adds nothing: one press, one key.
+// or NUL and a scan code); a KEYDOWN gives at most its own text, plus the keysym's
+// character of the key before when that one got no TEXTINPUT; the end of a batch of
+// events gives at most that character; a TEXTINPUT right after a KEYDOWN that gave its
+// own text adds nothing, and neither does the late TEXTINPUT of a key whose character
+// already came from its keysym: one press, one key.
 #include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "platform/sdl/key_mapping.h"
@@ -52,6 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Uint32 timestamp = 1;
   bool lastDownGaveText = false;
   Uint32 lastDownTimestamp = 0;
+  // The last KEYDOWN left its text to a TEXTINPUT and its keysym has a character, which
+  // comes out should no TEXTINPUT follow; once it came out, a late TEXTINPUT adds nothing.
+  bool keysymPending = false;
+  bool keysymTaken = false;
+  // What a KEYDOWN, KEYUP or end of batch may hand over first: the key before's character.
+  const auto leftover = [&](const std::vector<std::string>& keys, std::size_t own) {
+    FUZZ_CHECK(keys.size() >= own && keys.size() - own <= (keysymPending ? 1u : 0u));
+    const bool handed = keys.size() > own;
+    if (handed) FUZZ_CHECK(keys[0].size() == 1 && keys[0][0] >= 32 && keys[0][0] <= 126);
+    keysymPending = false;
+    keysymTaken = handed;
+  };
   while (!in.Empty()) {
     // Each event starts with a byte: bit 7 moves the clock on by 1 + bits 0-2 (most
     // events keep the timestamp, so TEXTINPUTs meet the KEYDOWNs they belong to),
@@ -72,11 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 e.key.keysym.mod);
         FUZZ_CHECK(!own || IsKeyText(*own));
         const auto r = reader.OnEvent(e);
-        FUZZ_CHECK(r.keys.size() == (own ? 1u : 0u));
-        if (own) FUZZ_CHECK(r.keys[0] == *own);
+        leftover(r.keys, own ? 1u : 0u);
+        keysymTaken = false;
+        if (own) FUZZ_CHECK(r.keys.back() == *own);
         FUZZ_CHECK(r.wentDown == (e.key.repeat == 0));
         lastDownGaveText = own.has_value();
         lastDownTimestamp = timestamp;
+        keysymPending = !own && vurn::sdl::KeysymText(e.key.keysym.sym, e.key.keysym.scancode,
+                                                       e.key.keysym.mod).has_value();
         continue;
       }
       case 3: {
@@ -86,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         e.key.keysym.sym = Keycode(in);
         e.key.keysym.mod = in.Word();
         const auto r = reader.OnEvent(e);
-        FUZZ_CHECK(r.keys.empty() && !r.wentDown);
+        leftover(r.keys, 0);
+        FUZZ_CHECK(!r.wentDown);
         break;
       }
       case 4: case 5: {
@@ -96,11 +116,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < n; ++i) e.text.text[i] = static_cast<char>(in.Byte());
         const std::size_t length = std::strlen(e.text.text);
         const auto r = reader.OnEvent(e);
-        FUZZ_CHECK(r.keys.size() <= length);
+        FUZZ_CHECK(r.keys.size() <= length + (keysymPending ? 1u : 0u));
         for (const std::string& k : r.keys) {
           FUZZ_CHECK(k.size() == 1 && k[0] >= 32 && k[0] <= 126);
         }
         if (lastDownGaveText && lastDownTimestamp == timestamp) FUZZ_CHECK(r.keys.empty());
+        if (keysymTaken) FUZZ_CHECK(r.keys.empty());
+        // Text that is not the last key's own hands that key's character over first.
+        if (keysymPending && !(lastDownTimestamp == timestamp || lastDownTimestamp + 1 == timestamp)) {
+          FUZZ_CHECK(!r.keys.empty());
+        }
+        keysymPending = false;
+        keysymTaken = false;
+        break;
+      }
+      case 6: {
+        // Every event SDL had waiting has been read.
+        const auto r = reader.EndOfBatch();
+        leftover(r.keys, 0);
+        FUZZ_CHECK(!r.wentDown);
         break;
       }
       default: {

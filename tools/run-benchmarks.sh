@@ -42,3 +42,19 @@ if [ -x "$BUILD_DIR/vurn" ]; then
 else
   echo "== vurn was not built: no figures for the real program"
 fi
+
+# The browser build in headless Chromium (needs emscripten, chromium, node and npm).
+if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && command -v npm >/dev/null; then
+  echo "== the browser build in headless Chromium"
+  tools/build-web.sh "$BUILD_DIR/web-bench" >/dev/null
+  mkdir -p "$BUILD_DIR/web-bench/npm"
+  cp package.json package-lock.json "$BUILD_DIR/web-bench/npm/"
+  (cd "$BUILD_DIR/web-bench/npm" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  if [ "${BENCH_QUICK:-0}" = 1 ]; then
+    NODE_PATH="$BUILD_DIR/web-bench/npm/node_modules" node bench/web_bench.js "$BUILD_DIR/web-bench/web" --starts 2 --cpu-seconds 5
+  else
+    NODE_PATH="$BUILD_DIR/web-bench/npm/node_modules" node bench/web_bench.js "$BUILD_DIR/web-bench/web" --starts 5 --cpu-seconds 30
+  fi
+else
+  echo "== no emscripten, chromium or npm: no figures for the browser build"
+fi

@@ -27,16 +27,30 @@ bool TraceFile::Open(const std::string& path, bool append, std::string& error) {
   return true;
 }
 
+void TraceFile::NoteFailure() {
+  if (!file_ && failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+}
+
 TraceSink TraceFile::Sink(bool flushEachLine) {
-  if (flushEachLine) return [this](std::string_view line) { file_ << line << '\n' << std::flush; };
-  return [this](std::string_view line) { file_ << line << '\n'; };
+  if (flushEachLine) {
+    return [this](std::string_view line) {
+      file_ << line << '\n' << std::flush;
+      NoteFailure();
+    };
+  }
+  return [this](std::string_view line) {
+    file_ << line << '\n';
+    NoteFailure();
+  };
 }
 
 bool TraceFile::Finish(std::string& error) {
   if (!file_.is_open()) return true;
   errno = 0;
   file_.flush();
-  if (!file_) {
+  NoteFailure();
+  if (failure_ != 0) {
+    errno = failure_;
     error = CannotWrite(path_);
     return false;
   }

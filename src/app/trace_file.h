@@ -30,8 +30,13 @@ class TraceFile {
   bool Finish(std::string& error);
 
  private:
+  // Takes errno when a line could not be written: the stream only remembers that it
+  // failed, and a later flush no longer tries (or says why).
+  void NoteFailure();
+
   std::string path_;
   std::ofstream file_;
+  int failure_ = 0;  // the errno of the first line that could not be written
 };
 
 }  // namespace vurn::app

@@ -16,6 +16,7 @@
 #include "app/sim_options.h"
 #include "platform/model/font.h"
 #include "platform/model/machine.h"
+#include "platform/model/palette.h"
 #include "platform/sim/sim_host.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
@@ -103,6 +104,10 @@ EMSCRIPTEN_KEEPALIVE int vurn_take_frame() {
 }
 EMSCRIPTEN_KEEPALIVE const int* vurn_frame_rects() { return frameRects.data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_frame_pixels() { return session.host->Frame().Rgba(); }
+
+// The palette, 256 colours of three bytes (R, G, B): what the canvas should show for
+// each colour index (the test interface checks the picture with it).
+EMSCRIPTEN_KEEPALIVE const vurn::Rgb* vurn_palette() { return vurn::DefaultPalette().data(); }
 
 // The text font's 8x16 glyph of a character, for the page's own screens.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_glyph(int c) {

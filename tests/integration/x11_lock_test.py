@@ -302,38 +302,64 @@ LOCK_CASES = [
 
 # ---- The watching parent.
 
-def crash_while_locked(desktop, vurn_path, work):
-    vurn = Vurn(desktop, vurn_path, work)
-    try:
-        if not check("SIGSEGV while locked: the show is locked first", vurn.locked()):
-            return
-        pid = vurn.show_pid()
-        os.kill(pid, signal.SIGSEGV)
-        check("SIGSEGV while locked: a locked show again", vurn.locked(count=2), vurn.stderr())
-        check("SIGSEGV while locked: in a new process", vurn.show_pid() not in (None, pid))
-        check("SIGSEGV while locked: keys reach it", vurn.key_reaches("q"))
-        vurn.process.send_signal(signal.SIGTERM)
-        status = vurn.process.wait(timeout=10)
-        check("SIGTERM to the parent ends it all with status 0, no restart", status == 0, f"status {status}")
-    finally:
-        vurn.close()
+def crash_while_locked(by_space):
+    """SIGSEGV to the show while locked, the lock taken with --kid-secure or with Space
+    in a show that started in normal mode."""
+    how = "locked by Space" if by_space else "started locked"
 
-
-def crash_in_normal_mode(desktop, vurn_path, work):
-    vurn = Vurn(desktop, vurn_path, work, args=())
-    try:
-        if not check("a crash in normal mode: the show runs", vurn.traced("title") and vurn.find_window()):
-            return
-        os.kill(vurn.show_pid(), signal.SIGSEGV)
+    def case(desktop, vurn_path, work):
+        vurn = Vurn(desktop, vurn_path, work, args=() if by_space else ("--kid-secure",))
         try:
+            if by_space:
+                if not check(f"{how}: the title first", vurn.traced("title") and vurn.find_window()):
+                    return
+                time.sleep(0.5)
+                desktop.display.press("space")
+            if not check(f"{how}: the show is locked", vurn.locked()):
+                return
+            pid = vurn.show_pid()
+            os.kill(pid, signal.SIGSEGV)
+            check(f"{how}, then SIGSEGV: a locked show again", vurn.locked(count=2), vurn.stderr())
+            check(f"{how}, then SIGSEGV: in a new process", vurn.show_pid() not in (None, pid))
+            check(f"{how}, then SIGSEGV: keys reach it", vurn.key_reaches("q"))
+            vurn.process.send_signal(signal.SIGTERM)
             status = vurn.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            status = None
-        check("a crash in normal mode: no restart, the crash's status", status == 128 + signal.SIGSEGV,
-              f"status {status}")
-        check("a crash in normal mode: no second show", vurn.count("title") == 1)
-    finally:
-        vurn.close()
+            check(f"{how}: SIGTERM to the parent then ends it all with status 0, no restart", status == 0,
+                  f"status {status}")
+        finally:
+            vurn.close()
+    return case
+
+
+def crash_in_normal_mode(after_unlock):
+    """SIGSEGV to the show in normal mode: never locked, or locked and unlocked again by
+    the three Esc (which the show must have told the parent)."""
+    how = "a crash after the three Esc" if after_unlock else "a crash in normal mode"
+
+    def case(desktop, vurn_path, work):
+        vurn = Vurn(desktop, vurn_path, work, args=("--kid-secure",) if after_unlock else ())
+        try:
+            if not check(f"{how}: the show runs", vurn.traced("title") and vurn.find_window()):
+                return
+            if after_unlock:
+                if not check(f"{how}: locked first", vurn.locked()):
+                    return
+                for _ in range(3):
+                    time.sleep(0.2)
+                    desktop.display.press("Escape")
+                if not check(f"{how}: unlocked", vurn.traced("kidsecure off")):
+                    return
+                time.sleep(0.3)
+            os.kill(vurn.show_pid(), signal.SIGSEGV)
+            try:
+                status = vurn.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                status = None
+            check(f"{how}: no restart, the crash's status", status == 128 + signal.SIGSEGV, f"status {status}")
+            check(f"{how}: no second show", vurn.count("title") == 1)
+        finally:
+            vurn.close()
+    return case
 
 
 def too_many_crashes(desktop, vurn_path, work):
@@ -356,8 +382,10 @@ def too_many_crashes(desktop, vurn_path, work):
 
 
 RESTART_CASES = [
-    ("a crash while locked", crash_while_locked),
-    ("a crash in normal mode", crash_in_normal_mode),
+    ("a crash while started locked", crash_while_locked(by_space=False)),
+    ("a crash while locked by Space", crash_while_locked(by_space=True)),
+    ("a crash in normal mode", crash_in_normal_mode(after_unlock=False)),
+    ("a crash after the three Esc", crash_in_normal_mode(after_unlock=True)),
     ("too many crashes", too_many_crashes),
 ]
 

@@ -135,6 +135,7 @@ test('scripted sessions give the simulator\'s traces and screens', async (t) => 
     const expected = simulate([...args, '--', s.tail]);
     assert.equal(await trace(page), expected.trace);
     assert.ok((await finalScreen(page)).equals(expected.screen), 'the final screen differs');
+    assert.equal(await page.evaluate(() => vurnTest.canvasMismatches()), 0, 'the canvas shows another picture');
     assert.equal(await page.evaluate(() => vurnTest.status()), 0);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -265,4 +266,35 @@ test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async 
   assert.equal(await asks(), true);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// Full screen needs a window: a Chromium with one, on the X server the test script
+// started (VURN_TEST_DISPLAY), when there is one.
+test('Kid-Secure takes the full screen, and the next key takes it back after leaving it', {
+  skip: process.env.VURN_TEST_DISPLAY ? false : 'no X server for a Chromium with a window',
+}, async () => {
+  const windowed = await puppeteer.launch({
+    executablePath: chromium,
+    headless: false,
+    defaultViewport: null,
+    args: ['--no-sandbox', '--mute-audio', '--window-size=800,600'],
+    env: {...process.env, DISPLAY: process.env.VURN_TEST_DISPLAY},
+  });
+  try {
+    const page = await windowed.newPage();
+    await page.goto(server.url + 'index.html?test=1&startscreen=1&kid-secure=1');
+    await until(page, () => document.body.dataset.ready === '1');
+    await page.keyboard.press('Enter');
+    await until(page, () => vurnTest.locked() && !!document.fullscreenElement);
+    // What holding Esc does in the browser: out of full screen, the show going on.
+    await page.evaluate(() => document.exitFullscreen());
+    await until(page, () => !document.fullscreenElement);
+    const polls = await page.evaluate(() => vurnTest.polls());
+    await page.keyboard.press('KeyX');
+    await until(page, () => !!document.fullscreenElement);
+    assert.ok(await page.evaluate(() => vurnTest.polls()) > polls, 'the show stopped');
+    assert.ok(await page.evaluate(() => vurnTest.running() && vurnTest.locked()));
+  } finally {
+    await windowed.close();
+  }
 });

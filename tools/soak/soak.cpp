@@ -2,17 +2,25 @@
 // keyboard, watching that nothing builds up: heap and resident memory stay flat and the
 // stack never gets deeper than it was in the first minutes.
 //
-// Two kinds of run:
-//   random  the show from its title, a random key every few seconds of show time
-//           (letters, z, + and -, Space, arrows and other keys; runs of Esc presses while
-//           Kid-Secure mode is on);
-//   held    for each phase, its letter pressed during the title and then no key at all,
-//           so the phase restarts itself for the whole run.
+// It runs exactly what vurn-sim runs: the simulator's own host with a script of keys,
+// started through the one entry point every program uses. The soak only watches (the
+// trace and the show clock, through the host's sinks): it neither trims nor feeds
+// anything, so what it measures is what users run.
 //
-// Esc in normal mode would end the show through the farewell, so the key generator only
-// presses Esc while Kid-Secure mode is on and no other key is waiting: the next reader of
-// the queue is then the Kid-Secure key handling (or one of its discarding reads), never
-// the normal-mode step routine. A show that exits anyway is a failure.
+// Two kinds of run:
+//   toddler  the show in Kid-Secure mode from the start (as vurn --kid-secure), keys as
+//            a small child types them: bursts of 2 to 8 keys, chords, pauses; now and
+//            then one or two Esc presses, and at times the three that leave Kid-Secure
+//            mode, followed by Space to go back into it;
+//   held     for each phase, its letter pressed during the title and then no key at all,
+//            so the phase restarts itself for the whole run.
+//
+// The key script is written before the show starts, so the Esc presses must not end the
+// show: in normal mode Esc is the farewell. Every Esc run therefore comes after a quiet
+// spell long enough for any tone sweep to end and the queue to empty, so each Esc is
+// read at once and counted; a run of one or two is followed by an ordinary key that
+// resets the count, and a run of three by Space, which locks the show again. A show
+// that exits anyway is a failure.
 //
 // Exit status: 0 when every check held, 1 when one failed, 2 on a bad option.
 #include <sys/resource.h>
@@ -37,6 +45,8 @@
 #include "platform/model/host.h"
 #include "platform/model/key_text.h"
 #include "platform/model/machine.h"
+#include "platform/sim/scripted_key.h"
+#include "platform/sim/sim_host.h"
 
 namespace {
 
@@ -98,7 +108,7 @@ struct RunReport {
   ShowTime showTime = 0;
   double wallSeconds = 0;
   std::uint64_t polls = 0;
-  std::uint64_t keysPressed = 0, keysDropped = 0, escWithheld = 0;
+  std::uint64_t keysPressed = 0, escRuns = 0, unlocks = 0;  // as the script has them
   std::uint64_t events[kEventCount] = {};
   std::uint64_t phaseStarts[26] = {}, scheduledStarts[26] = {};  // by letter A..Z
   std::vector<Sample> samples;
@@ -114,38 +124,121 @@ struct RunReport {
   }
 };
 
-// A child at the keyboard: a key every few seconds of show time.
-class SoakHost : public vurn::Host {
+// A small child at the keyboard, written down before the show starts as the script
+// vurn-sim takes (--key T:KEY): bursts of keys, chords, pauses, and the Esc runs
+// described at the top.
+class ToddlerScript {
  public:
-  SoakHost(RunReport& report, ShowTime stopAt, bool keys, std::uint64_t seed,
-           ShowTime sampleEvery)
-      : report_(report), stopAt_(stopAt), keys_(keys), random_(seed), sampleEvery_(sampleEvery) {
-    nextKeyAt_ = keys_ ? NextGap() : INT64_MAX;
+  ToddlerScript(std::uint64_t seed, ShowTime until) : random_(seed) {
+    ShowTime t = FromSeconds(Between(2.0, 4.0));  // after the title has begun
+    while (t < until) {
+      const int pick = Uniform(100);
+      if (pick < 6) {
+        t = EscRun(t, Uniform(4) == 0 ? 3 : 1 + Uniform(2));
+      } else if (pick < 16) {
+        // A chord: two or three keys within a few milliseconds (a palm on the keys).
+        const int n = 2 + Uniform(2);
+        for (int i = 0; i < n; ++i) Press(t + FromSeconds(0.002 * i), OrdinaryKey());
+        t += FromSeconds(Between(0.3, 2.0));
+      } else {
+        t = Burst(t);
+      }
+    }
+  }
+
+  std::vector<vurn::sim::ScriptedKey> Take() { return std::move(keys_); }
+  std::uint64_t EscRuns() const { return escRuns_; }
+  std::uint64_t Unlocks() const { return unlocks_; }
+
+ private:
+  // 1 to 8 keys at 1 to 10 a second, then a pause; returns when the next may come.
+  ShowTime Burst(ShowTime t) {
+    const int n = 1 + Uniform(8);
+    for (int i = 0; i < n; ++i) {
+      Press(t, OrdinaryKey());
+      t += FromSeconds(Between(0.1, 1.0));
+    }
+    return t + FromSeconds(Between(0.5, 5.0));
+  }
+
+  // A quiet spell first: a Kid-Secure tone sweep takes 0.45 s and eats up to three
+  // waiting keys, so four seconds empty even a full queue. Then each Esc is read at
+  // once (Esc makes no sound), and the key after the run is read as a key of its own.
+  ShowTime EscRun(ShowTime t, int presses) {
+    t += FromSeconds(Between(4.0, 6.0));
+    for (int i = 0; i < presses; ++i) {
+      Press(t, std::string(1, vurn::kEsc));
+      t += FromSeconds(Between(0.2, 0.5));
+    }
+    ++escRuns_;
+    if (presses == 3) {
+      // Normal mode after the banner (0.4 s): up to a minute of keys without Esc (their
+      // Space, if any, locks the show again early), then a quiet spell and Space.
+      ++unlocks_;
+      t += FromSeconds(Between(1.0, 2.0));
+      const ShowTime normalUntil = t + FromSeconds(Between(0.0, 60.0));
+      while (t < normalUntil) t = Burst(t);
+      t += FromSeconds(2.0);
+      Press(t, " ");
+    } else {
+      t += FromSeconds(Between(0.3, 1.0));
+      Press(t, OrdinaryKey());
+    }
+    return t + FromSeconds(Between(1.0, 3.0));
+  }
+
+  std::string OrdinaryKey() {
+    static const std::vector<std::string> others = {
+        "A", "K", "Y", "Z", "7", "0", "\r", "\t", "\b", "",  // "" is Shift: no key text
+        vurn::ExtendedKey(59), vurn::ExtendedKey(71), vurn::ExtendedKey(83)};
+    static const std::vector<std::string> arrows = {
+        vurn::ExtendedKey(72), vurn::ExtendedKey(75), vurn::ExtendedKey(77),
+        vurn::ExtendedKey(80)};
+    const int pick = Uniform(100);
+    if (pick < 40) return std::string(1, static_cast<char>('a' + Uniform(25)));
+    if (pick < 48) return "z";
+    if (pick < 56) return "+";
+    if (pick < 64) return "-";
+    if (pick < 72) return " ";
+    if (pick < 84) return arrows[static_cast<std::size_t>(Uniform(static_cast<int>(arrows.size())))];
+    return others[static_cast<std::size_t>(Uniform(static_cast<int>(others.size())))];
+  }
+
+  void Press(ShowTime t, std::string text) {
+    vurn::sim::ScriptedKey k;
+    k.time = t;
+    k.text = std::move(text);
+    keys_.push_back(std::move(k));
+  }
+
+  int Uniform(int n) { return std::uniform_int_distribution(0, n - 1)(random_); }
+  double Between(double a, double b) { return std::uniform_real_distribution(a, b)(random_); }
+
+  std::mt19937_64 random_;
+  std::vector<vurn::sim::ScriptedKey> keys_;
+  std::uint64_t escRuns_ = 0, unlocks_ = 0;
+};
+
+// What the soak watches, through the sinks every simulator run offers: the trace lines
+// (counted by event) and the show clock (memory sampled once an interval, the stack's
+// depth every time). Nothing here touches the machine.
+class Watcher {
+ public:
+  Watcher(RunReport& report, ShowTime sampleEvery) : report_(report), sampleEvery_(sampleEvery) {
     nextSampleAt_ = sampleEvery_;
   }
 
-  void TimePassed(vurn::Machine& m) override {
+  void OnTime(const vurn::Machine& m) {
     NoteStack();
     const ShowTime now = m.clock.Now();
-    while (nextKeyAt_ <= now) PressNextKey(m);
     while (nextSampleAt_ <= now && report_.samples.size() < kMaxSamples) {
       report_.samples.push_back({ToSeconds(nextSampleAt_) / 3600, HeapInUse(), ResidentBytes()});
       nextSampleAt_ += sampleEvery_;
     }
-    if (now >= stopAt_) throw vurn::HostStop{0};
   }
 
-  void BeforePoll(vurn::Machine&, std::uint64_t) override { NoteStack(); }
-
-  ShowTime WaitForKeyDown(vurn::Machine& m, ShowTime until) override {
+  void OnTrace(std::string_view line) {
     NoteStack();
-    ShowTime end = std::min(until, stopAt_);
-    if (nextKeyAt_ > m.clock.Now()) end = std::min(end, nextKeyAt_);
-    return std::max(end, m.clock.Now());
-  }
-
-  bool Tracing() const override { return true; }
-  void TraceLine(std::string_view line) override {
     // "<poll> <seconds> <event> [args]"
     const auto a = line.find(' '), b = line.find(' ', a + 1);
     const std::string_view event = line.substr(b + 1);
@@ -164,82 +257,28 @@ class SoakHost : public vurn::Host {
   }
 
  private:
-  ShowTime NextGap() {
-    // Inside a run of Esc presses the presses come quickly; otherwise every 1 to 5 s.
-    if (escRunLeft_ > 0) return FromSeconds(std::uniform_real_distribution(0.1, 0.5)(random_));
-    return FromSeconds(std::uniform_real_distribution(1.0, 5.0)(random_));
-  }
-
-  std::string OrdinaryKey() {
-    static const std::vector<std::string> others = {
-        "A", "K", "Y", "Z", "7", "0", "\r", "\t", "\b", "",  // "" is Shift: no key text
-        vurn::ExtendedKey(59), vurn::ExtendedKey(71), vurn::ExtendedKey(83)};
-    static const std::vector<std::string> arrows = {
-        vurn::ExtendedKey(72), vurn::ExtendedKey(75), vurn::ExtendedKey(77),
-        vurn::ExtendedKey(80)};
-    const int pick = std::uniform_int_distribution(0, 99)(random_);
-    if (pick < 40) return std::string(1, static_cast<char>('a' + Uniform(25)));
-    if (pick < 48) return "z";
-    if (pick < 56) return "+";
-    if (pick < 64) return "-";
-    if (pick < 72) return " ";
-    if (pick < 84) return arrows[Uniform(arrows.size())];
-    return others[Uniform(others.size())];
-  }
-
-  std::size_t Uniform(std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
-  }
-
-  void PressNextKey(vurn::Machine& m) {
-    const bool kidSecure = vurn::shared.kidSecure == 1;
-    if (escRunLeft_ == 0 && kidSecure && std::uniform_int_distribution(0, 9)(random_) < 4) {
-      static const int runLengths[] = {1, 2, 3, 3, 3, 4};
-      escRunLeft_ = runLengths[Uniform(std::size(runLengths))];
-    }
-    if (escRunLeft_ > 0) {
-      --escRunLeft_;
-      if (kidSecure && m.keys.Size() == 0) {
-        Push(m, std::string(1, vurn::kEsc));
-      } else {
-        ++report_.escWithheld;  // normal mode again, or another key still waiting
-      }
-    } else {
-      Push(m, OrdinaryKey());
-    }
-    nextKeyAt_ += NextGap();
-  }
-
-  void Push(vurn::Machine& m, std::string text) {
-    ++report_.keysPressed;
-    if (!text.empty() && !m.keys.Push(std::move(text))) ++report_.keysDropped;
-  }
-
   RunReport& report_;
-  const ShowTime stopAt_;
-  const bool keys_;
-  std::mt19937_64 random_;
   const ShowTime sampleEvery_;
-  ShowTime nextKeyAt_, nextSampleAt_;
-  int escRunLeft_ = 0;
+  ShowTime nextSampleAt_;
   bool afterScheduler_ = false;
 };
 
-// Runs one show until `showTime` and fills in its report.
-[[gnu::noinline]] void RunOne(RunReport& report, ShowTime showTime, bool keys, std::uint64_t seed,
-                              const std::string& tail, char heldLetter) {
+// Runs one show until `showTime` on the simulator's host with these keys, and fills in
+// its report.
+[[gnu::noinline]] void RunOne(RunReport& report, ShowTime showTime,
+                              std::vector<vurn::sim::ScriptedKey> keys, bool kidSecure,
+                              const std::string& tail) {
   const auto stackBase = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   lowestFrame = UINTPTR_MAX;
-  const ShowTime sampleEvery = std::max<ShowTime>(showTime / 24, kSecond);
+  report.keysPressed = keys.size();
   report.samples.reserve(kMaxSamples);
-  SoakHost host(report, showTime, keys, seed, sampleEvery);
+  Watcher watcher(report, std::max<ShowTime>(showTime / 24, kSecond));
+  vurn::sim::SimHost host(std::move(keys), std::nullopt, showTime);
+  host.SetTraceSink([&](std::string_view line) { watcher.OnTrace(line); });
+  host.SetTimeSink([&](vurn::Machine& m) { watcher.OnTime(m); });
   vurn::Machine machine(host, 0);
-  if (heldLetter != 0) {
-    // The letter is waiting at the title's fifth step; from then on no key at all.
-    machine.keys.Push(std::string(1, heldLetter));
-  }
   const auto start = std::chrono::steady_clock::now();
-  report.exited = !vurn::app::RunShowOn(machine, {tail}).hostStopped;
+  report.exited = !vurn::app::RunShowOn(machine, {tail, kidSecure}).hostStopped;
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.showTime = machine.clock.Now();
   report.polls = machine.polls;
@@ -307,17 +346,21 @@ std::string Mib(std::size_t bytes) {
   return text;
 }
 
-// Memory must not grow once the show has settled: the first sample is taken after the
-// title and a few phases have run, and every later one must stay close to it.
-void CheckFlat(RunReport& r, const Options& o) {
-  if (!kHeapWatched || r.samples.size() < 2) return;
-  std::size_t low = SIZE_MAX, high = 0;
+// Memory must not grow once the show has settled: the samples from `settled` on (hour 2
+// of a day's run: the title, every phase and a few thousand keys are behind it) must
+// stay within a fixed amount of each other.
+void CheckFlat(RunReport& r, const Options& o, ShowTime settled) {
+  if (!kHeapWatched) return;
+  std::size_t low = SIZE_MAX, high = 0, n = 0;
   for (const Sample& s : r.samples) {
+    if (s.showHours * 3600 < ToSeconds(settled)) continue;
     low = std::min(low, s.heap);
     high = std::max(high, s.heap);
+    ++n;
   }
-  if (high - low > o.maxHeapGrowth) {
-    r.failure = "heap in use moved by " + std::to_string(high - low) + " bytes";
+  if (n >= 2 && high - low > o.maxHeapGrowth) {
+    r.failure = "heap in use moved by " + std::to_string(high - low) + " bytes after " +
+                std::to_string(ToSeconds(settled) / 3600).substr(0, 4) + " h";
   }
 }
 
@@ -340,10 +383,10 @@ void Print(const RunReport& r, bool details) {
   std::printf("%s\n", r.failure.empty() ? "" : ("  FAILED: " + r.failure).c_str());
   if (!details) return;
   auto count = [&](const char* e) { return static_cast<unsigned long long>(r.Count(e)); };
-  std::printf("  keys pressed %llu, dropped by a full queue %llu, Esc withheld %llu\n",
+  std::printf("  keys in the script %llu, Esc runs %llu (%llu of three, leaving Kid-Secure mode)\n",
               static_cast<unsigned long long>(r.keysPressed),
-              static_cast<unsigned long long>(r.keysDropped),
-              static_cast<unsigned long long>(r.escWithheld));
+              static_cast<unsigned long long>(r.escRuns),
+              static_cast<unsigned long long>(r.unlocks));
   std::printf("  keys read %llu, tones %llu, delay changes %llu, Kid-Secure on %llu / off %llu,"
               " farewells %llu\n",
               count("key"), count("tone"), count("delay"), count("kidsecure on"),
@@ -378,10 +421,20 @@ int main(int argc, char** argv) {
 
   if (o.hours > 0) {
     RunReport& r = reports.emplace_back();
-    r.name = "random";
-    RunOne(r, FromSeconds(o.hours * 3600), true, o.seed, o.tail, 0);
+    r.name = "toddler";
+    const ShowTime length = FromSeconds(o.hours * 3600);
+    ToddlerScript script(o.seed, length);
+    r.escRuns = script.EscRuns();
+    r.unlocks = script.Unlocks();
+    RunOne(r, length, script.Take(), true, o.tail);
     if (r.exited) r.failure = "the show exited";
-    CheckFlat(r, o);
+    // Locked at the start and again after each time the three Esc unlocked it.
+    if (r.Count("kidsecure off") != r.unlocks || r.Count("kidsecure on") != r.unlocks + 1) {
+      r.failure = "Kid-Secure mode on " + std::to_string(r.Count("kidsecure on")) + " and off " +
+                  std::to_string(r.Count("kidsecure off")) + " times; the script unlocks it " +
+                  std::to_string(r.unlocks) + " times";
+    }
+    CheckFlat(r, o, length / 12);
     Print(r, true);
   }
   for (const char letter : o.phases) {
@@ -389,7 +442,13 @@ int main(int argc, char** argv) {
     if (letter < 'a' || letter > 'y') Usage(std::string("no phase ") + letter);
     RunReport& r = reports.emplace_back();
     r.name = std::string("held ") + letter;
-    RunOne(r, static_cast<ShowTime>(o.heldMinutes * kMinute), false, o.seed, o.tail, letter);
+    // The letter is waiting at the title's first step; from then on no key at all.
+    vurn::sim::ScriptedKey held;
+    held.atPoll = true;
+    held.poll = 1;
+    held.text = std::string(1, letter);
+    const ShowTime length = static_cast<ShowTime>(o.heldMinutes * kMinute);
+    RunOne(r, length, {held}, false, o.tail);
     // Held from its first start to the stop: no other phase, never the scheduler.
     std::uint64_t others = 0;
     for (int i = 0; i < 26; ++i) {
@@ -398,7 +457,7 @@ int main(int argc, char** argv) {
     if (r.exited) r.failure = "the show exited";
     if (r.phaseStarts[letter - 'a'] == 0 || others != 0) r.failure = "another phase ran";
     if (r.Count("scheduler") != 0) r.failure = "the scheduler ran";
-    CheckFlat(r, o);
+    CheckFlat(r, o, length / 12);
     Print(r, false);
   }
 

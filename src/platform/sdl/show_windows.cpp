@@ -136,6 +136,7 @@ bool ShowWindows::Present(Screen& screen) {
     // re-check sees what is left.
     windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
     news_ = true;
+    dropped_ = true;
   }
   return true;
 }
@@ -175,7 +176,10 @@ bool ShowWindows::Follow() {
   if (x11_ && x11_->News()) news_ = true;
   const int count = SDL_GetNumVideoDisplays();
   if (count != knownDisplays_) news_ = true;
-  if (!news_) return false;
+  // A window closed since the last call is a change even when nothing else is.
+  bool changed = dropped_;
+  dropped_ = false;
+  if (!news_) return changed;
   news_ = false;
   knownDisplays_ = count;
 
@@ -184,11 +188,10 @@ bool ShowWindows::Follow() {
   if (x11_) lit = x11_->Lit();
   const std::vector<int> wanted = DisplaysToCover(displays, lit);
   // Every monitor went dark: the windows stay until one lights up again.
-  if (wanted.empty()) return false;
+  if (wanted.empty()) return changed;
   auto isWanted = [&](const DisplayInfo& d) {
     return std::any_of(wanted.begin(), wanted.end(), [&](int i) { return SameDisplay(displays[static_cast<std::size_t>(i)], d); });
   };
-  bool changed = false;
   // New windows first, so the show is never without one.
   for (int i : wanted) {
     const DisplayInfo& d = displays[static_cast<std::size_t>(i)];

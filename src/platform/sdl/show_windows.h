@@ -81,6 +81,7 @@ class ShowWindows {
   std::vector<Shown> windows_;
   std::unique_ptr<X11Outputs> x11_;  // only on X11, only while following monitors
   bool news_ = false;
+  bool dropped_ = false;  // Present() closed a window since the last Follow()
   int knownDisplays_ = 0;
   Uint32 focused_ = 0;  // SDL's id of the window that had the focus last
   std::string error_;

@@ -43,7 +43,6 @@ class X11Lock final : public DesktopLock {
     watchDisplay = watch_;
     earlierHandler = XSetErrorHandler(OnXError);
     SDL_AddEventWatch(&X11Lock::OnSdlEvent, this);
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
 
   ~X11Lock() override {
@@ -73,6 +72,9 @@ class X11Lock final : public DesktopLock {
     }
     if (shown_.empty()) return;
     held_ = true;
+    // SDL's X events, for what they make SDL do to the grabs (below, OnSdlEvent); only
+    // while the lock is held, when they are few.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // While the windows change hands nothing may reach the desktop: the keys go to the
     // root window, where SDL drops them.
     XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
@@ -128,6 +130,7 @@ class X11Lock final : public DesktopLock {
     XFlush(sdl_);
     Drain();
     shown_.clear();
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
   }
 
   // SDL does not hear of focus changes while the lock is held; these come only from

@@ -9,11 +9,22 @@ namespace vurn::sim {
 SimHost::SimHost(std::vector<ScriptedKey> keys, std::optional<std::uint64_t> stopBeforePoll,
                  std::optional<ShowTime> stopAt)
     : stopBeforePoll_(stopBeforePoll), stopAt_(stopAt) {
+  // A long script (a day of keys) costs its size once more here, not twice or three
+  // times over: exact room, and no sorting buffer for a script already in order.
+  const auto atPoll = static_cast<std::size_t>(
+      std::count_if(keys.begin(), keys.end(), [](const ScriptedKey& k) { return k.atPoll; }));
+  pollKeys_.reserve(atPoll);
+  timeKeys_.reserve(keys.size() - atPoll);
   for (auto& k : keys) (k.atPoll ? pollKeys_ : timeKeys_).push_back(std::move(k));
-  std::stable_sort(pollKeys_.begin(), pollKeys_.end(),
-                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.poll < b.poll; });
-  std::stable_sort(timeKeys_.begin(), timeKeys_.end(),
-                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });
+  keys = {};
+  const auto byPoll = [](const ScriptedKey& a, const ScriptedKey& b) { return a.poll < b.poll; };
+  const auto byTime = [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; };
+  if (!std::is_sorted(pollKeys_.begin(), pollKeys_.end(), byPoll)) {
+    std::stable_sort(pollKeys_.begin(), pollKeys_.end(), byPoll);
+  }
+  if (!std::is_sorted(timeKeys_.begin(), timeKeys_.end(), byTime)) {
+    std::stable_sort(timeKeys_.begin(), timeKeys_.end(), byTime);
+  }
 }
 
 void SimHost::DeliverKeysUpTo(Machine& m, ShowTime now) {

@@ -10,9 +10,8 @@
 namespace vurn::web {
 namespace {
 
-// Each rectangle costs the page two canvas calls, which cost more than their pixels when
-// they are many and small (pixel snow): beyond this many, the page copies the one box
-// around them all, already converted.
+// Many small rectangles (pixel snow) cost more in bookkeeping than their pixels: beyond
+// this many, the one box around them all is converted and copied instead.
 constexpr std::size_t kMostRects = 8;
 
 // The palette as 32-bit pixels whose bytes lie R, G, B, A in memory, as ImageData wants.

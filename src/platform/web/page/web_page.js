@@ -85,6 +85,7 @@
     const status = await program.ccall('vurn_run', 'number', ['string', 'number'],
       [showOptions(settings.delay, settings.kidSecure), testMode ? 1 : 0], {async: true});
     running = false;
+    present();  // what the show drew after its last sleep
     exitStatus = status;
     setLock(false);
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
@@ -101,6 +102,7 @@
   const sourceContext = source.getContext('2d', {willReadFrequently: true});
   const shown = screenCanvas.getContext('2d', {alpha: false});
   let factorX = 1, factorY = 1;
+  let frameCopy = null;  // the whole frame as last presented
 
   function layout() {
     const ratio = window.devicePixelRatio || 1;
@@ -137,17 +139,27 @@
       source.height = h;
       layout();
     }
-    // Each rectangle's pixels lie one after the other: an ImageData of its own size each,
-    // since the browser converts the whole of an ImageData whatever part it copies.
+    // The changed rectangles' pixels lie one after the other in the program's memory.
+    // They go into a copy of the whole frame here, and from it to the canvas in one call:
+    // the browser's cost is mostly per call (and an ImageData over the program's memory
+    // would have it look at all of that memory each time).
+    if (!frameCopy || frameCopy.width !== w || frameCopy.height !== h) frameCopy = new ImageData(w, h);
+    const into = frameCopy.data;
+    const heap = program.HEAPU8;
     const rects = new Int32Array(program.HEAP32.buffer, program._vurn_frame_rects(), count * 4);
     let at = program._vurn_frame_pixels();
+    let x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (let i = 0; i < rects.length; i += 4) {
-      const x = rects[i], y = rects[i + 1], rw = rects[i + 2] - x + 1, rh = rects[i + 3] - y + 1;
-      const bytes = rw * rh * 4;
-      sourceContext.putImageData(new ImageData(new Uint8ClampedArray(program.HEAPU8.buffer, at, bytes), rw, rh), x, y);
-      at += bytes;
-      copyUp(x, y, rw, rh);
+      const rx0 = rects[i], ry0 = rects[i + 1], rx1 = rects[i + 2], ry1 = rects[i + 3];
+      const rowBytes = (rx1 - rx0 + 1) * 4;
+      for (let y = ry0; y <= ry1; y++, at += rowBytes) into.set(heap.subarray(at, at + rowBytes), (y * w + rx0) * 4);
+      x0 = Math.min(x0, rx0);
+      y0 = Math.min(y0, ry0);
+      x1 = Math.max(x1, rx1);
+      y1 = Math.max(y1, ry1);
     }
+    sourceContext.putImageData(frameCopy, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    copyUp(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
     if (times.firstFrame === null) times.firstFrame = performance.now();
   }
 
@@ -365,6 +377,24 @@
         return program.HEAPU8.slice(program._vurn_screen(), program._vurn_screen() + n);
       },
       status: () => exitStatus,
+      // How many of the screen's pixels the canvas does not show in their palette
+      // colour, looked at in the middle of each blown-up pixel.
+      canvasMismatches: () => {
+        const w = program._vurn_width(), h = program._vurn_height();
+        const pixels = vurnTest.screen();
+        const palette = program.HEAPU8.slice(program._vurn_palette(), program._vurn_palette() + 768);
+        const shownPixels = shown.getImageData(0, 0, screenCanvas.width, screenCanvas.height).data;
+        let wrong = 0;
+        for (let y = 0; y < h; y++) {
+          for (let x = 0; x < w; x++) {
+            const at = ((y * factorY + (factorY >> 1)) * screenCanvas.width + x * factorX + (factorX >> 1)) * 4;
+            const c = pixels[y * w + x] * 3;
+            if (shownPixels[at] !== palette[c] || shownPixels[at + 1] !== palette[c + 1] ||
+                shownPixels[at + 2] !== palette[c + 2]) wrong++;
+          }
+        }
+        return wrong;
+      },
       running: () => running,
       locked: () => locked,
       soundLevel: () => speaker.level(),

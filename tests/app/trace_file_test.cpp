@@ -1,0 +1,60 @@
+// The trace file both programs write: from empty or after a restart's earlier lines,
+// each line at once when the show is live, and a reason when it cannot be written.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/trace_file.h"
+
+namespace vurn::app {
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(TraceFile, StartsEmptyOrGoesOnAfterARestart) {
+  const std::string path = ::testing::TempDir() + "trace_file_test.txt";
+  std::string error;
+  for (const bool append : {false, false, true}) {
+    TraceFile trace;
+    ASSERT_TRUE(trace.Open(path, append, error)) << error;
+    trace.Sink(false)(append ? "again" : "first");
+    ASSERT_TRUE(trace.Finish(error)) << error;
+  }
+  // The second run started from empty; the restart after it went on after its line.
+  EXPECT_EQ(Contents(path), "first\nagain\n");
+}
+
+TEST(TraceFile, ALiveTraceHasEachLineInTheFileAtOnce) {
+  const std::string path = ::testing::TempDir() + "trace_file_live.txt";
+  std::string error;
+  TraceFile trace;
+  ASSERT_TRUE(trace.Open(path, false, error)) << error;
+  const TraceSink live = trace.Sink(true);
+  live("0 0.000000 mode 12");
+  EXPECT_EQ(Contents(path), "0 0.000000 mode 12\n");
+  live("0 0.000020 reseed 0.00");
+  EXPECT_EQ(Contents(path), "0 0.000000 mode 12\n0 0.000020 reseed 0.00\n");
+}
+
+TEST(TraceFile, SaysWhichFileAndWhyWhenItCannotWrite) {
+  std::string error;
+  TraceFile missing;
+  EXPECT_FALSE(missing.Open("/nonexistent-folder/trace.txt", false, error));
+  EXPECT_EQ(error, "cannot write '/nonexistent-folder/trace.txt': No such file or directory");
+
+  TraceFile full;
+  ASSERT_TRUE(full.Open("/dev/full", false, error)) << error;
+  full.Sink(false)(std::string(1 << 16, 'x'));  // more than a buffer: the write is tried
+  EXPECT_FALSE(full.Finish(error));
+  EXPECT_EQ(error, "cannot write '/dev/full': No space left on device");
+}
+
+}  // namespace
+}  // namespace vurn::app

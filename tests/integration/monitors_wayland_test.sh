@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The real vurn on a Wayland compositor with several outputs: headless sway, a second
+# output made with `swaymsg create_output` before vurn starts and a third while it runs.
+# Windows and outputs from swaymsg, pictures from grim, keys from wtype, vurn's side
+# from its --trace. (sway 1.7 cannot take a headless output away again: disabling one
+# fails to commit, and it has no unplug; the X11 test covers monitors that go.)
+# Skips (status 77) only when sway is not installed.
+set -uo pipefail
+VURN=${1:?usage: monitors_wayland_test.sh PATH-TO-vurn}
+
+if ! command -v sway >/dev/null; then
+  echo "SKIP: sway is not installed (Debian package sway)"
+  exit 77
+fi
+for tool in swaymsg wtype grim python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+. "$(dirname "$0")/wayland_session.sh"
+
+cat >"$WORK/sway.config" <<'CONFIG'
+output HEADLESS-1 resolution 1024x768 position 0 0
+CONFIG
+[ "$(id -u)" = 0 ] && chown "$SESSION_USER" "$WORK/sway.config"
+
+SESSION_ENV=(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$RUNTIME" WLR_BACKENDS=headless WLR_RENDERER=pixman
+  WLR_LIBINPUT_NO_DEVICES=1)
+as_user_exec sway -c "$WORK/sway.config" >"$WORK/sway.log" 2>&1 &
+PIDS+=($!)
+wait_for 20 bash -c "ls '$RUNTIME' | grep -q '^sway-ipc' && ls '$RUNTIME' | grep -q '^wayland-[0-9]*$'" ||
+  { echo "FAIL: sway did not start"; cat "$WORK/sway.log"; exit 1; }
+SESSION_ENV+=(WAYLAND_DISPLAY="$(ls "$RUNTIME" | grep '^wayland-[0-9]*$' | head -1)"
+  SWAYSOCK="$RUNTIME/$(ls "$RUNTIME" | grep '^sway-ipc' | head -1)")
+sway_do() { as_user swaymsg "$@" >/dev/null; }
+
+# add_output WIDTHxHEIGHT X: a new headless output of that size at (X, 0).
+add_output() {
+  local before name
+  before=$(outputs)
+  sway_do create_output
+  now_ms >"$WORK/plugged"  # when the output came
+  name=$(comm -13 <(echo "$before") <(outputs) | head -1)
+  sway_do output "$name" resolution "$1" position "$2" 0
+  echo "$name"
+}
+outputs() { as_user swaymsg -t get_outputs 2>/dev/null | python3 -c 'import json, sys; print("\n".join(sorted(o["name"] for o in json.load(sys.stdin))))'; }
+
+# vurn's windows in sway's tree (on stdin), one line each: "OUTPUT FULLSCREEN X Y W H".
+windows_in() {
+  python3 -c '
+import json, sys
+def walk(n, output=None):
+    if n.get("type") == "output":
+        output = n["name"]
+    if n.get("pid") and (n.get("app_id") == "vurn" or n.get("name") == "Vurn"):
+        r = n["rect"]
+        print(output, n.get("fullscreen_mode"), r["x"], r["y"], r["width"], r["height"])
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c, output)
+walk(json.load(sys.stdin))' | sort
+}
+windows() { as_user swaymsg -t get_tree 2>/dev/null | windows_in; }
+has_windows() { [ "$(windows | wc -l)" -eq "$1" ]; }
+# full_screen_on OUTPUT X Y W H: one of vurn's windows fills that output.
+full_screen_on() { windows | grep -qx "$1 1 $2 $3 $4 $5"; }
+
+# Pixels of the screen that are not black, and those that are white, in X Y W H.
+pixels() {
+  as_user grim -t ppm -g "$1,$2 $3x$4" - 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+pixels = data.split(maxsplit=4)[4]  # P6, width, height, maximum, pixels
+lit = white = 0
+for i in range(0, len(pixels), 3):
+    p = pixels[i:i + 3]
+    lit += max(p) >= 40
+    white += min(p) > 215
+print(lit, white)'
+}
+lit_in() { [ "$(pixels "$@" | cut -d' ' -f1)" -gt 0 ]; }
+dark_in() { [ "$(pixels "$@" | cut -d' ' -f1)" -eq 0 ]; }
+# The title's text: white pixels in the picture's top half.
+title_in() { [ "$(pixels "$1" "$2" "$3" $(($4 / 2)) | cut -d' ' -f2)" -gt 500 ]; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# window_within_a_second WHAT OUTPUT X Y W H: one of vurn's windows fills that output
+# within a second of the output's coming (add_output). The time is taken when sway has
+# answered, before its answer is read.
+window_within_a_second() {
+  local what=$1 from tree seen
+  shift
+  from=$(cat "$WORK/plugged")
+  while :; do
+    tree=$(as_user swaymsg -t get_tree 2>/dev/null)
+    seen=$(now_ms)
+    if windows_in <<<"$tree" | grep -qx "$1 1 $2 $3 $4 $5"; then
+      echo "$what: after $((seen - from)) ms"
+      break
+    fi
+    ((seen - from > 1000)) && break
+    sleep 0.02
+  done
+  check "$what (within a second)" test $((seen - from)) -le 1000
+}
+type_keys() { as_user wtype "$@"; }
+traced_count() { grep -cE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
+
+# A keyboard that stays on the seat, as a plugged-in one does: each wtype run adds a
+# keyboard of its own for as long as it types.
+as_user_exec wtype -s 3600000 &
+PIDS+=($!)
+
+SECOND=$(add_output 800x600 1024)
+check "sway has a second output" test -n "$SECOND"
+
+# ---- Every output shows the show.
+start_vurn
+check "one window on each of the two outputs" wait_for 30 has_windows 2
+check "full screen on the first" wait_for 10 full_screen_on HEADLESS-1 0 0 1024 768
+check "full screen on the second" wait_for 10 full_screen_on "$SECOND" 1024 0 800 600
+check "the title shows on the first output" wait_for 20 title_in 0 0 1024 768
+check "the title shows on the second output" wait_for 20 title_in 1024 0 800 600
+
+# ---- An output that comes while vurn runs: a wide one, the picture 1440x1080 in the
+# middle with black bars of 240 beside it.
+THIRD=$(add_output 1920x1080 1824)
+window_within_a_second "a new output gets a window" "$THIRD" 1824 0 1920 1080
+check "it shows the picture" wait_for 20 title_in 2064 0 1440 1080
+check "black bar left of the picture" dark_in 1824 0 238 1080
+check "black bar right of the picture" dark_in 3506 0 238 1080
+
+# ---- Kid-Secure mode: a key reaches the show once, whichever window has the focus.
+type_keys " "
+check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
+check "a phase starts in Kid-Secure mode" wait_for 20 traced_after "kidsecure on" "phase [A-Y]"
+for output in "$SECOND" "$THIRD"; do
+  sway_do focus output "$output"
+  sleep 0.3
+  key=$([ "$output" = "$SECOND" ] && echo m || echo n)
+  type_keys "$key"
+  check "a key typed with the focus on $output reaches the show" wait_for 20 traced "key $key"
+  sleep 1
+  check "it reaches the show once" test "$(traced_count "key $key")" -eq 1
+  check "a phase starts after it" wait_for 20 traced_after "key $key" "phase [A-Y]"
+done
+check "every output keeps its window" has_windows 3
+type_keys -k Escape
+sleep 0.15
+type_keys -k Escape
+sleep 0.15
+type_keys -k Escape
+check "three Esc presses turn Kid-Secure mode off" wait_for 20 traced "kidsecure off"
+check "a phase starts in normal mode" wait_for 20 traced_after "kidsecure off" "phase [A-Y]"
+type_keys -k Escape
+wait_exit 30
+check "Esc ends vurn with status 0 (got $status)" test "$status" = 0
+check "every window is gone" wait_for 10 has_windows 0
+
+# ---- One output only.
+start_vurn --display 1
+check "--display 1: one window" wait_for 30 has_windows 1
+check "--display 1: full screen on the second output" wait_for 10 full_screen_on "$SECOND" 1024 0 800 600
+kill -TERM "$VURN_PID"
+wait_exit 10
+
+echo "monitors_wayland: $passes passed, $failures failed"
+test "$failures" -eq 0
