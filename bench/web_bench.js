@@ -4,6 +4,7 @@
 // - page load to the start screen, and the start key to the title's first frame
 //   (target: the title within 300 ms of the start key), over N fresh pages;
 // - the CPU the page takes while the show runs in random mode at the default delay
+//   (z after the start key)
 //   (target: at most 0.10 of a core), from Chromium's own per-process CPU times.
 // puppeteer-core comes from `npm ci` (NODE_PATH may point at its node_modules).
 'use strict';
@@ -84,7 +85,9 @@ async function main() {
     await page.goto(server.url + 'index.html');
     await page.waitForFunction(() => document.body.dataset.ready === '1');
     await page.keyboard.press('Enter');
-    await sleep(2000);  // past the start
+    await sleep(1000);
+    await page.keyboard.press('KeyZ');  // from the title to random mode
+    await sleep(2000);
     const session = await browser.target().createCDPSession();
     const before = await cpuByKind(session);
     const began = Date.now();
@@ -93,7 +96,7 @@ async function main() {
     const wall = (Date.now() - began) / 1000;
     const shares = Object.keys(after).map((k) => `${k} ${((after[k] - (before[k] || 0)) / wall).toFixed(3)}`);
     const renderer = (after.renderer - (before.renderer || 0)) / wall;
-    console.log(`the page while the show runs (title, then random mode, default delay), cores over ${wall.toFixed(0)} s:` +
+    console.log(`the page while the show runs (random mode, default delay), cores over ${wall.toFixed(0)} s:` +
       ` renderer ${renderer.toFixed(3)} (target at most 0.10); every process: ${shares.join(', ')}`);
     await page.close();
   } finally {
