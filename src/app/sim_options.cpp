@@ -8,7 +8,7 @@
 namespace vurn::app {
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--clock", true}, {"--key", true},   {"--polls", true}, {"--seconds", true},
     {"--dump", true},  {"--png", true},   {"--trace", true}, {"--wav", true},
     {"--gif", true},   {"--fps", true},   {"--kid-secure"},

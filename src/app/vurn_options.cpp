@@ -6,7 +6,7 @@
 namespace vurn::app {
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--windowed"},
     {"--volume", true},
     {"--mute"},
