@@ -267,3 +267,34 @@ test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+// Full screen needs a window: a Chromium with one, on the X server the test script
+// started (VURN_TEST_DISPLAY), when there is one.
+test('Kid-Secure takes the full screen, and the next key takes it back after leaving it', {
+  skip: process.env.VURN_TEST_DISPLAY ? false : 'no X server for a Chromium with a window',
+}, async () => {
+  const windowed = await puppeteer.launch({
+    executablePath: chromium,
+    headless: false,
+    defaultViewport: null,
+    args: ['--no-sandbox', '--mute-audio', '--window-size=800,600'],
+    env: {...process.env, DISPLAY: process.env.VURN_TEST_DISPLAY},
+  });
+  try {
+    const page = await windowed.newPage();
+    await page.goto(server.url + 'index.html?test=1&startscreen=1&kid-secure=1');
+    await until(page, () => document.body.dataset.ready === '1');
+    await page.keyboard.press('Enter');
+    await until(page, () => vurnTest.locked() && !!document.fullscreenElement);
+    // What holding Esc does in the browser: out of full screen, the show going on.
+    await page.evaluate(() => document.exitFullscreen());
+    await until(page, () => !document.fullscreenElement);
+    const polls = await page.evaluate(() => vurnTest.polls());
+    await page.keyboard.press('KeyX');
+    await until(page, () => !!document.fullscreenElement);
+    assert.ok(await page.evaluate(() => vurnTest.polls()) > polls, 'the show stopped');
+    assert.ok(await page.evaluate(() => vurnTest.running() && vurnTest.locked()));
+  } finally {
+    await windowed.close();
+  }
+});
