@@ -10,7 +10,7 @@ if ! command -v sway >/dev/null; then
   echo "SKIP: sway is not installed (Debian package sway)"
   exit 77
 fi
-for tool in wtype swaymsg Xvfb python3; do
+for tool in wtype swaymsg grim Xvfb python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -73,6 +73,43 @@ focused_workspace() {
     python3 -c 'import json, sys; print([w["name"] for w in json.load(sys.stdin) if w["focused"]][0])'
 }
 
+# The screen as sway shows it: how many white, black, grey and coloured pixels lie in
+# the part x0 y0 x1 y1 (inclusive, screen pixels), as "white N black N grey N colour N".
+screen_counts() {
+  as_user grim -t ppm - 2>/dev/null | python3 -c '
+import sys
+x0, y0, x1, y1 = map(int, sys.argv[1:5])
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:  # P6, width, height, maxval
+    while data[at:at + 1].isspace():
+        at += 1
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+at += 1
+width = int(fields[1])
+counts = {"white": 0, "black": 0, "grey": 0, "colour": 0}
+for y in range(y0, y1 + 1):
+    row = data[at + 3 * width * y:at + 3 * width * (y + 1)]
+    for x in range(x0, x1 + 1):
+        p = row[3 * x:3 * x + 3]
+        grey = p[0] == p[1] == p[2]
+        counts["white" if p == b"\xff\xff\xff" else "black" if p == b"\0\0\0" else "grey" if grey else "colour"] += 1
+print(" ".join(f"{k} {v}" for k, v in counts.items()))' "$@"
+}
+field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
+# The title's last lines of text: white on black, the letters' edges blended grey.
+title_on_screen() {
+  local c
+  c=$(screen_counts 0 560 700 740) || return 1
+  [ "$(field white <<<"$c")" -gt 1000 ] && [ "$(field colour <<<"$c")" -lt 50 ]
+}
+# A phase has drawn colour over the whole screen's middle.
+colour_on_screen() { [ "$(screen_counts 256 192 767 575 | field colour)" -gt 5000 ]; }
+
 # type ARGS...: one wtype run (a keyboard of its own that goes away when it is done).
 type_keys() { as_user wtype "$@"; }
 # A keyboard that stays on the seat, as a plugged-in one does.
@@ -131,7 +168,11 @@ check "vurn's window is native Wayland, full screen and focused, though DISPLAY 
   wait_for 30 native_fullscreen_focused
 check "the trace says the video driver" wait_for 10 traced "video wayland"
 check "the title starts" wait_for 10 traced "title 3000"
+check "the title is on the screen, white on black" wait_for 20 title_on_screen
 type_table "keyboard from the start"
+type_keys d
+check "phase D starts" wait_for 10 traced "phase D"
+check "phase D's colour is on the screen" wait_for 20 colour_on_screen
 type_keys -k Escape
 wait_exit 30
 check "Esc in normal mode ends vurn with status 0 (got $status)" test "$status" = 0

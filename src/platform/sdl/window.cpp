@@ -33,9 +33,11 @@ Window::Window(bool windowed, int display) {
   }
   // Full screen, the pointer would only sit in the middle of the picture.
   if (!windowed) SDL_ShowCursor(SDL_DISABLE);
+  wayland_ = WaylandBuffers::Open(window_);
 }
 
 Window::~Window() {
+  wayland_.reset();  // its buffers belong to the window's surface
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
@@ -95,17 +97,85 @@ bool Window::Prepare() {
   return true;
 }
 
-bool Window::Present(Screen& screen) {
-  Changed(screen);
-  if (!Prepare()) return false;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
+void Window::FollowMode(const Screen& screen) {
   if (screen.ModeGeneration() != shownGeneration_ || screen.Mode() != shownMode_ ||
       scaler_.SourceWidth() != screen.Width() || scaler_.SourceHeight() != screen.Height()) {
     shownGeneration_ = screen.ModeGeneration();
     shownMode_ = screen.Mode();
     whole_ = true;
   }
+}
+
+void Window::TakeShown(const Screen& screen) {
+  const std::vector<std::uint8_t>& now = screen.Pixels();
+  if (whole_ || shown_.size() != now.size()) {
+    shown_ = now;
+    return;
+  }
+  for (int y = std::max(dirty_.y0, 0); y <= std::min(dirty_.y1, screen.Height() - 1); ++y) {
+    const auto from = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::max(dirty_.x0, 0);
+    const auto to = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::min(dirty_.x1, screen.Width() - 1) + 1;
+    std::copy(now.begin() + from, now.begin() + to, shown_.begin() + from);
+  }
+}
+
+bool Window::PresentOnWayland(Screen& screen) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return true;  // not configured yet
+  if (paletteFormat_ != SDL_PIXELFORMAT_XRGB8888) {
+    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_XRGB8888);
+    if (format == nullptr) {
+      error_ = SDL_GetError();
+      return false;
+    }
+    MapPalette(format);
+    SDL_FreeFormat(format);
+    whole_ = true;
+  }
+  if (w != surfaceW_ || h != surfaceH_) {
+    surfaceW_ = w;
+    surfaceH_ = h;
+    whole_ = true;
+  }
+  FollowMode(screen);
+  if (whole_) scaler_.Layout(screen.Width(), screen.Height(), w, h);
+  const std::vector<std::uint8_t>& now = screen.Pixels();
+  changed_.clear();
+  if (!whole_ && !dirty_.Empty() && shown_.size() == now.size()) {
+    for (const DirtyRect& r : ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
+      changed_.push_back(scaler_.Affected(r));
+    }
+  }
+  if (!whole_ && changed_.empty()) {
+    dirty_ = {};
+    return true;
+  }
+  WaylandBuffers::Frame frame;
+  if (!wayland_->Begin(w, h, changed_, whole_, frame)) return true;  // shown when a buffer is free
+  if (frame.whole) {
+    for (int y = 0; y < h; ++y) std::fill_n(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch, w, palette_[0]);
+    if (screen.Width() > 0) scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, scaler_.Picture());
+  } else {
+    for (const PixelRect& r : frame.redraw) scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, r);
+  }
+  if (!wayland_->Commit(changed_, whole_)) {
+    error_ = "the Wayland connection failed";
+    return false;
+  }
+  TakeShown(screen);
+  dirty_ = {};
+  whole_ = false;
+  return true;
+}
+
+bool Window::Present(Screen& screen) {
+  Changed(screen);
+  if (wayland_ != nullptr) return PresentOnWayland(screen);
+  if (!Prepare()) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
+  FollowMode(screen);
   if (whole_) scaler_.Layout(screen.Width(), screen.Height(), target->w, target->h);
 
   const std::vector<std::uint8_t>& now = screen.Pixels();
@@ -118,18 +188,14 @@ bool Window::Present(Screen& screen) {
     for (int y = 0; y < target->h; ++y) std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, target->w, palette_[0]);
     if (screen.Width() > 0) scaler_.Convert(now.data(), palette_, pixels, pitch, scaler_.Picture());
     sent_.push_back({0, 0, target->w, target->h});
-    shown_ = now;
+    TakeShown(screen);
   } else if (!dirty_.Empty() && shown_.size() == now.size()) {
     for (const DirtyRect& r : ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
       const PixelRect area = scaler_.Affected(r);
       scaler_.Convert(now.data(), palette_, pixels, pitch, area);
       sent_.push_back({area.x, area.y, area.w, area.h});
     }
-    for (int y = std::max(dirty_.y0, 0); y <= std::min(dirty_.y1, screen.Height() - 1); ++y) {
-      const auto from = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::max(dirty_.x0, 0);
-      const auto to = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::min(dirty_.x1, screen.Width() - 1) + 1;
-      std::copy(now.begin() + from, now.begin() + to, shown_.begin() + from);
-    }
+    TakeShown(screen);
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (sent_.size() > kMostRectsSent) {

@@ -1,16 +1,19 @@
 // The window the show appears in, full screen or not, and how the framebuffer gets
-// into it. It draws into the window's own surface (on X11 a shared-memory image), and
-// converts only the part of the screen that changed since the last frame.
+// into it. It draws into the window's own surface (on X11 a shared-memory image), or on
+// Wayland into buffers of its own (wayland_buffers.h), and converts only the part of
+// the screen that changed since the last frame.
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/model/screen.h"
 #include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/wayland_buffers.h"
 
 #include <vector>
 
@@ -48,6 +51,11 @@ class Window {
  private:
   bool Prepare();
   void MapPalette(const SDL_PixelFormat* format);
+  // A new mode, or a new size of picture: everything is drawn anew.
+  void FollowMode(const Screen& screen);
+  // The colour indices shown now, where they changed.
+  void TakeShown(const Screen& screen);
+  bool PresentOnWayland(Screen& screen);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // only when the window's own pixels are not 32-bit
@@ -62,6 +70,8 @@ class Window {
   DirtyRect dirty_;  // changes taken from the screen and not yet shown
   std::vector<std::uint8_t> shown_;  // the colour indices as last shown
   std::vector<SDL_Rect> sent_;
+  std::unique_ptr<WaylandBuffers> wayland_;  // only on Wayland
+  std::vector<PixelRect> changed_;
 };
 
 }  // namespace vurn::sdl
