@@ -16,12 +16,12 @@ bool StartsANumber(std::string_view word) {
   return (c >= '0' && c <= '9') || c == '.' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-constexpr OptionSpec kHelp{"--help"}, kVersion{"--version"};
+constexpr KnownOption kHelp{"--help"}, kVersion{"--version"};
 
-const OptionSpec* Find(std::span<const OptionSpec> specs, std::string_view name) {
+const KnownOption* Find(std::span<const KnownOption> known, std::string_view name) {
   if (name == kHelp.name) return &kHelp;
   if (name == kVersion.name) return &kVersion;
-  for (const OptionSpec& s : specs) {
+  for (const KnownOption& s : known) {
     if (s.name == name) return &s;
   }
   return nullptr;
@@ -29,7 +29,7 @@ const OptionSpec* Find(std::span<const OptionSpec> specs, std::string_view name)
 
 }  // namespace
 
-CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const OptionSpec> specs) {
+CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const KnownOption> known) {
   CommandLine line;
   std::vector<std::string_view> tail;
   bool onlyTail = false;
@@ -46,24 +46,24 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<cons
     const std::string_view word = a == "-h" ? "--help" : std::string_view(a);
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
-    const OptionSpec* spec = name.size() > 2 && name.substr(0, 2) == "--" ? Find(specs, name) : nullptr;
-    if (spec == nullptr) throw OptionError("unknown option " + Quoted(a) + " (see --help)");
-    GivenOption given{spec->name, ""};
+    const KnownOption* option = name.size() > 2 && name.substr(0, 2) == "--" ? Find(known, name) : nullptr;
+    if (option == nullptr) throw OptionError("unknown option " + Quoted(a) + " (see --help)");
+    GivenOption given{option->name, ""};
     if (equals != std::string_view::npos) {
-      if (!spec->takesValue) {
-        throw OptionError("option " + std::string(spec->name) + " takes no value, got " + Quoted(a) +
+      if (!option->takesValue) {
+        throw OptionError("option " + std::string(option->name) + " takes no value, got " + Quoted(a) +
                           " (see --help)");
       }
       given.value = word.substr(equals + 1);
-    } else if (spec->takesValue) {
+    } else if (option->takesValue) {
       if (i + 1 >= args.size()) {
-        throw OptionError("option " + std::string(spec->name) + " needs a value (see --help)");
+        throw OptionError("option " + std::string(option->name) + " needs a value (see --help)");
       }
       given.value = args[++i];
     }
-    if (spec == &kHelp) {
+    if (option == &kHelp) {
       line.help = true;
-    } else if (spec == &kVersion) {
+    } else if (option == &kVersion) {
       line.version = true;
     } else {
       line.options.push_back(std::move(given));

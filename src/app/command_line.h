@@ -23,27 +23,31 @@ struct OptionError : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;  // with its dashes: "--volume"
   bool takesValue = false;
 };
 
 struct GivenOption {
-  std::string_view name;  // the spec's name, so a program can compare it with ==
+  std::string_view name;  // as the program's table of options has it, to compare with ==
   std::string value;      // "" for a switch
 };
 
-struct CommandLine {
+// What every program's command line gives besides its own options.
+struct CommonOptions {
+  std::string tail;      // the words that are not options, joined with single blanks
+  bool help = false;     // --help or -h
+  bool version = false;  // --version
+};
+
+struct CommandLine : CommonOptions {
   std::vector<GivenOption> options;  // the program's own, in the order given
-  std::string tail;                  // the other words, joined with single blanks
-  bool help = false;                 // --help or -h
-  bool version = false;              // --version
 };
 
 // Reads the arguments after the program name against the program's own options (not
 // --help and --version, which the reader knows itself). Throws
 // OptionError on an unknown option, a missing value or a value given to a switch.
-CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const OptionSpec> specs);
+CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const KnownOption> known);
 
 // What the user gave, quoted for an error message: at most 60 characters of it, and
 // nothing that would break the message's line.

@@ -12,11 +12,11 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-constexpr OptionSpec kSpecs[] = {{"--flag"}, {"--value", true}};
+constexpr KnownOption kKnown[] = {{"--flag"}, {"--value", true}};
 
 // The options as "name=value" (a switch as its name) and the tail, for comparing.
 std::string Read(const Args& args) {
-  const CommandLine line = ReadCommandLine(args, kSpecs);
+  const CommandLine line = ReadCommandLine(args, kKnown);
   std::string out = std::string(line.help ? "help " : "") + (line.version ? "version " : "");
   for (const GivenOption& o : line.options) {
     out += std::string(o.name) + (o.value.empty() ? "" : "=" + o.value) + " ";
@@ -87,7 +87,7 @@ TEST(CommandLine, BadWordsAreOneLineErrorsThatNameThem) {
   };
   for (const Case& c : cases) {
     try {
-      ReadCommandLine(c.args, kSpecs);
+      ReadCommandLine(c.args, kKnown);
       ADD_FAILURE() << "accepted: " << c.args.back();
     } catch (const OptionError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
@@ -110,7 +110,7 @@ TEST(CommandLine, QuotesAtMostSixtyCharactersOnOneLine) {
 
   // Unknown options are quoted the same way: a huge argument does not come back whole.
   try {
-    ReadCommandLine({"-" + std::string(100000, 'z')}, kSpecs);
+    ReadCommandLine({"-" + std::string(100000, 'z')}, kKnown);
     ADD_FAILURE() << "accepted";
   } catch (const OptionError& e) {
     const std::string message = e.what();

@@ -38,15 +38,16 @@ add_output() {
   local before name
   before=$(outputs)
   sway_do create_output
+  now_ms >"$WORK/plugged"  # when the output came
   name=$(comm -13 <(echo "$before") <(outputs) | head -1)
   sway_do output "$name" resolution "$1" position "$2" 0
   echo "$name"
 }
 outputs() { as_user swaymsg -t get_outputs 2>/dev/null | python3 -c 'import json, sys; print("\n".join(sorted(o["name"] for o in json.load(sys.stdin))))'; }
 
-# vurn's windows as sway sees them, one line each: "OUTPUT FULLSCREEN X Y W H".
-windows() {
-  as_user swaymsg -t get_tree 2>/dev/null | python3 -c '
+# vurn's windows in sway's tree (on stdin), one line each: "OUTPUT FULLSCREEN X Y W H".
+windows_in() {
+  python3 -c '
 import json, sys
 def walk(n, output=None):
     if n.get("type") == "output":
@@ -58,6 +59,7 @@ def walk(n, output=None):
         walk(c, output)
 walk(json.load(sys.stdin))' | sort
 }
+windows() { as_user swaymsg -t get_tree 2>/dev/null | windows_in; }
 has_windows() { [ "$(windows | wc -l)" -eq "$1" ]; }
 # full_screen_on OUTPUT X Y W H: one of vurn's windows fills that output.
 full_screen_on() { windows | grep -qx "$1 1 $2 $3 $4 $5"; }
@@ -80,20 +82,24 @@ dark_in() { [ "$(pixels "$@" | cut -d' ' -f1)" -eq 0 ]; }
 # The title's text: white pixels in the picture's top half.
 title_in() { [ "$(pixels "$1" "$2" "$3" $(($4 / 2)) | cut -d' ' -f2)" -gt 500 ]; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-within_a_second() {
-  local what=$1 from
+# window_within_a_second WHAT OUTPUT X Y W H: one of vurn's windows fills that output
+# within a second of the output's coming (add_output). The time is taken when sway has
+# answered, before its answer is read.
+window_within_a_second() {
+  local what=$1 from tree seen
   shift
-  from=$(now_ms)
-  until "$@"; do
-    if (($(now_ms) - from > 1000)); then
-      echo "FAIL: $what (not within a second)"
-      failures=$((failures + 1))
-      return 1
+  from=$(cat "$WORK/plugged")
+  while :; do
+    tree=$(as_user swaymsg -t get_tree 2>/dev/null)
+    seen=$(now_ms)
+    if windows_in <<<"$tree" | grep -qx "$1 1 $2 $3 $4 $5"; then
+      echo "$what: after $((seen - from)) ms"
+      break
     fi
+    ((seen - from > 1000)) && break
     sleep 0.02
   done
-  echo "$what: after $(($(now_ms) - from)) ms"
-  passes=$((passes + 1))
+  check "$what (within a second)" test $((seen - from)) -le 1000
 }
 type_keys() { as_user wtype "$@"; }
 traced_count() { grep -cE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
@@ -117,7 +123,7 @@ check "the title shows on the second output" wait_for 20 title_in 1024 0 800 600
 # ---- An output that comes while vurn runs: a wide one, the picture 1440x1080 in the
 # middle with black bars of 240 beside it.
 THIRD=$(add_output 1920x1080 1824)
-within_a_second "a new output gets a window" full_screen_on "$THIRD" 1824 0 1920 1080
+window_within_a_second "a new output gets a window" "$THIRD" 1824 0 1920 1080
 check "it shows the picture" wait_for 20 title_in 2064 0 1440 1080
 check "black bar left of the picture" dark_in 1824 0 238 1080
 check "black bar right of the picture" dark_in 3506 0 238 1080

@@ -394,7 +394,7 @@ def main():
     global PROBE
     vurn_path, PROBE, wm = sys.argv[1], sys.argv[2], sys.argv[3]
     group = sys.argv[4] if len(sys.argv) > 4 else "lock"
-    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", "mutter" if wm == "mutter" else wm]
+    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", wm] + (["dbus-run-session"] if wm == "mutter" else [])
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
         print("SKIP: not installed: " + " ".join(missing))

@@ -171,6 +171,21 @@ const kTypedKeys = [
   {keys: ['MetaLeft'], trace: '#0['},
 ];
 
+test('the show keeps to the page\'s clock: it sleeps, and never runs ahead', async () => {
+  const page = await openPage('test=1&delay=3000');
+  await until(page, () => vurnTest.polls() > 0);
+  const first = await page.evaluate(() => vurnTest.clocks());
+  await sleep(2000);
+  const last = await page.evaluate(() => vurnTest.clocks());
+  const show = last.show - first.show, wall = last.page - first.page;
+  // Ahead by at most one charge's worth (a tone's wait is the longest, about 15 ms: the
+  // host sleeps once 4 ms ahead); behind only as far as a busy machine holds the page
+  // back, and far from standing still.
+  assert.ok(show <= wall + 0.05, `${show.toFixed(3)} s of show in ${wall.toFixed(3)} s`);
+  assert.ok(show >= wall / 2, `${show.toFixed(3)} s of show in ${wall.toFixed(3)} s`);
+  await page.close();
+});
+
 test('keys typed in the browser reach the show as the desktop\'s key texts', async () => {
   // The title at delay 30000 draws its frame slowly: no key here leaves it but letters,
   // and those only hold a phase.
@@ -266,4 +281,35 @@ test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async 
   assert.equal(await asks(), true);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// Full screen needs a window: a Chromium with one, on the X server the test script
+// started (VURN_TEST_DISPLAY), when there is one.
+test('Kid-Secure takes the full screen, and the next key takes it back after leaving it', {
+  skip: process.env.VURN_TEST_DISPLAY ? false : 'no X server for a Chromium with a window',
+}, async () => {
+  const windowed = await puppeteer.launch({
+    executablePath: chromium,
+    headless: false,
+    defaultViewport: null,
+    args: ['--no-sandbox', '--mute-audio', '--window-size=800,600'],
+    env: {...process.env, DISPLAY: process.env.VURN_TEST_DISPLAY},
+  });
+  try {
+    const page = await windowed.newPage();
+    await page.goto(server.url + 'index.html?test=1&startscreen=1&kid-secure=1');
+    await until(page, () => document.body.dataset.ready === '1');
+    await page.keyboard.press('Enter');
+    await until(page, () => vurnTest.locked() && !!document.fullscreenElement);
+    // What holding Esc does in the browser: out of full screen, the show going on.
+    await page.evaluate(() => document.exitFullscreen());
+    await until(page, () => !document.fullscreenElement);
+    const polls = await page.evaluate(() => vurnTest.polls());
+    await page.keyboard.press('KeyX');
+    await until(page, () => !!document.fullscreenElement);
+    assert.ok(await page.evaluate(() => vurnTest.polls()) > polls, 'the show stopped');
+    assert.ok(await page.evaluate(() => vurnTest.running() && vurnTest.locked()));
+  } finally {
+    await windowed.close();
+  }
 });

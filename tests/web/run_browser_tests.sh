@@ -22,5 +22,15 @@ JOBS=${JOBS:-4} "$src/tools/build-web.sh" "$work/build" >"$work/build.log" 2>&1 
   exit 1
 }
 cp "$src/package.json" "$src/package-lock.json" "$work/npm/"
+# A private X server for the case that needs a window (full screen), when Xvfb is there.
+if command -v Xvfb >/dev/null; then
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  xvfb=$!
+  exec 3>&-
+  trap 'kill "$xvfb" 2>/dev/null' EXIT
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  if [ -s "$work/display" ]; then export VURN_TEST_DISPLAY=":$(cat "$work/display")"; fi
+fi
 (cd "$work/npm" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 CHROMIUM=$chromium NODE_PATH="$work/npm/node_modules" node "$src/tests/web/browser_test.js" "$work/build/web" "$sim"

@@ -40,11 +40,11 @@ class Host {
   // A tone has been laid on the timeline.
   virtual void ToneQueued(const Tone&) {}
 
-  // One finished trace line, without its newline; only called when Tracing(). By
-  // default it goes to the trace sink, when one is set.
-  virtual bool Tracing() const { return static_cast<bool>(traceSink_); }
-  virtual void TraceLine(std::string_view line) { traceSink_(line); }
+  // Where the trace goes: every host the same way, and nowhere until a sink is set.
   void SetTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
+  bool Tracing() const { return static_cast<bool>(traceSink_); }
+  // One finished trace line, without its newline; only called when Tracing().
+  void TraceLine(std::string_view line) const { traceSink_(line); }
 
  private:
   TraceSink traceSink_;
