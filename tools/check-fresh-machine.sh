@@ -29,6 +29,7 @@ command -v debootstrap >/dev/null ||
 MIRROR=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 ROOT=$(mktemp -d /var/tmp/vurn-fresh.XXXXXX)
+chmod 755 "$ROOT"  # the fresh system's /: tests that run as an unprivileged user read it
 LOG=$ROOT.log
 mounted=()
 cleanup() {
