@@ -74,7 +74,8 @@ class ShowWindows {
     std::unique_ptr<Window> window;
     DisplayInfo display;
   };
-  void Open(int display, const DisplayInfo& info);
+  // Whether it opened; if not, Error() says why.
+  bool Open(int display, const DisplayInfo& info);
 
   bool windowed_;
   bool everyDisplay_;
