@@ -30,6 +30,8 @@ class WaylandLock : public DesktopLock {
     wl_seat* seat = nullptr;
     zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
     bool dropped = false;  // the compositor said it honours the request no more
+    bool granted = false;  // the compositor said it honours the request
+    Uint64 askedAt = 0;    // SDL_GetTicks64 of the last request
   };
 
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -56,6 +58,10 @@ class WaylandLock : public DesktopLock {
   std::list<Seat> seats_;  // the inhibitors' listeners hold pointers to these
   bool held_ = false;
   bool warned_ = false;
+  bool toldDropped_ = false;
+  bool toldNotGranted_ = false;
+  static constexpr Uint64 kGrantedWithinMs = 3000;
+  static constexpr Uint64 kAskAgainAfterMs = 1000;
 };
 
 // The window's own surface, or null when it is no Wayland window.
@@ -103,6 +109,7 @@ void WaylandLock::Global(void* data, wl_registry* registry, std::uint32_t name, 
 
 void WaylandLock::Active(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
   static_cast<Seat*>(data)->dropped = false;
+  static_cast<Seat*>(data)->granted = true;
 }
 
 void WaylandLock::Inactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
@@ -113,6 +120,8 @@ void WaylandLock::Inhibit(Seat& seat) {
   seat.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(manager_, surface_, seat.seat);
   zwp_keyboard_shortcuts_inhibitor_v1_add_listener(seat.inhibitor, &kInhibitorListener, &seat);
   seat.dropped = false;
+  seat.granted = false;
+  seat.askedAt = SDL_GetTicks64();
 }
 
 void WaylandLock::Uninhibit(Seat& seat) {
@@ -160,15 +169,27 @@ void WaylandLock::Service() {
   if (!held_) return;
   bool asked = false;
   for (Seat& s : seats_) {
-    if (s.inhibitor != nullptr && s.dropped) {
-      // A request the compositor stopped honouring is not honoured again by itself:
-      // only a new request can be.
+    // A request the compositor stopped honouring is not honoured again by itself: only
+    // a new request can be. At most one a second, should it refuse each new one too.
+    if (s.inhibitor != nullptr && s.dropped && SDL_GetTicks64() - s.askedAt >= kAskAgainAfterMs) {
+      if (!toldDropped_) {
+        std::fprintf(stderr, "vurn: the desktop took its shortcuts back from the lock; asking for them again\n");
+        toldDropped_ = true;
+      }
       Uninhibit(s);
       Inhibit(s);
       asked = true;
     }
   }
   if (asked) wl_display_flush(display_);
+  // GNOME asks the user first; a compositor may also be set never to grant it.
+  for (const Seat& s : seats_) {
+    if (s.inhibitor != nullptr && !s.granted && !toldNotGranted_ &&
+        SDL_GetTicks64() - s.askedAt >= kGrantedWithinMs) {
+      std::fprintf(stderr, "vurn: the desktop has not handed its shortcuts to the lock (yet); they still work\n");
+      toldNotGranted_ = true;
+    }
+  }
 }
 
 }  // namespace
