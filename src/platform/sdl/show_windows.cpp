@@ -141,7 +141,7 @@ bool ShowWindows::Present(Screen& screen) {
     if (windows_.size() == 1) return false;
     // Its monitor went away under it, most likely: the others go on, and the next
     // re-check sees what is left.
-    windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+    Retire(i);
     news_ = true;
     dropped_ = true;
   }
@@ -176,6 +176,11 @@ void ShowWindows::OnEvent(const SDL_Event& e) {
         break;
     }
   }
+}
+
+void ShowWindows::Retire(std::size_t i) {
+  retired_.push_back(std::move(windows_[i].window));
+  windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 bool ShowWindows::Follow() {
@@ -213,7 +218,7 @@ bool ShowWindows::Follow() {
   }
   for (std::size_t i = 0; i < windows_.size();) {
     if (windows_.size() > 1 && !isWanted(windows_[i].display)) {
-      windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+      Retire(i);
       changed = true;
     } else {
       ++i;
