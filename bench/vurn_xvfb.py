@@ -7,8 +7,11 @@
   peak memory   the show process's peak resident set (VmHWM)
   key to frame  from a key press (XTest) to the frame that shows what the key did
   key to tone   from a key press to the first sample of its first tone
+  soak          an hour of a toddler's keys in Kid-Secure mode (bench/vurn_soak.py): the
+                resident set read every 10 s must not grow by 2 MiB after the first minute
 
 usage: vurn_xvfb.py PATH-TO-vurn [--cpu-seconds S] [--presses N] [--starts N] [--wm PROGRAM]
+                   [--soak-minutes M]
 
 Sound goes to SDL's "disk" driver, which writes the samples to a file at the pace a
 device would take them; a watcher notes when each buffer arrives, so the time a tone's
@@ -27,6 +30,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vurn_soak  # noqa: E402
 import xprobe  # noqa: E402
 
 def start_vurn(vurn, display, work, args=(), audio_file=None):
@@ -172,10 +176,10 @@ class SampleClock:
     buffer at any offset was rendered; within a buffer, a sample sounds its offset after
     the buffer's first."""
 
-    BUFFER_BYTES = 1024
     RATE = 48000
 
-    def __init__(self, arrivals):
+    def __init__(self, arrivals, buffer_bytes=1024):
+        self.BUFFER_BYTES = buffer_bytes
         points = arrivals[1:]  # the first step may hold the driver's start-up
         n = len(points)
         if n < 2:
@@ -230,7 +234,7 @@ def find_message_band(d, width=1024, height=768):
     return (columns[0], rows[0], columns[-1] - columns[0] + 1, rows[-1] - rows[0] + 1)
 
 
-def latencies(vurn, display, work, presses):
+def latencies(vurn, display, work, presses, audio_frames=512):
     """Key to frame and key to tone for keypad + presses during the title."""
     d = xprobe.Display(display)
     audio = os.path.join(work, "audio.raw")
@@ -264,7 +268,7 @@ def latencies(vurn, display, work, presses):
     tones = watcher.events("tone")
     with open(audio, "rb") as f:
         pcm = f.read()
-    clock = SampleClock(sound.arrivals)
+    clock = SampleClock(sound.arrivals, 2 * audio_frames)
 
     frame, frame_net, tone = [], [], []
     for i, (pressed, changed) in enumerate(samples):
@@ -309,6 +313,10 @@ def main():
     parser.add_argument("--cpu-seconds", type=float, default=30)
     parser.add_argument("--presses", type=int, default=20)
     parser.add_argument("--starts", type=int, default=5)
+    parser.add_argument("--audio-frames", type=int, default=512,
+                        help="the audio buffer vurn asks for, in frames (for reading its output)")
+    parser.add_argument("--soak-minutes", type=float, default=60,
+                        help="how long the soak in Kid-Secure mode runs (0: no soak)")
     parser.add_argument("--wm", default="openbox",
                         help="window manager to run on the X server ('none' for none)")
     a = parser.parse_args()
@@ -323,7 +331,11 @@ def main():
             costs = {mode: load(a.vurn, server.display, work,
                                 min(a.cpu_seconds, 20) if mode == "title" else a.cpu_seconds, mode)
                      for mode in ("title", "random", "typing")}
-            lat = latencies(a.vurn, server.display, work, a.presses)
+            lat = latencies(a.vurn, server.display, work, a.presses, a.audio_frames)
+            soaked = None
+            if a.soak_minutes > 0:
+                soaked = vurn_soak.soak(a.vurn, server.display, work, a.soak_minutes,
+                                        log=lambda line: None)
     finally:
         if wm:
             wm.close()
@@ -343,6 +355,14 @@ def main():
     print(describe("key to frame, raw", lat["frame"]))
     print(describe("key to frame, less the show's own tone waits", lat["frame_net"]))
     print(describe("key to tone (its first sample rendered for the device)", lat["tone"]))
+    if soaked:
+        samples, failure, presses = soaked
+        rss = [kib for _, kib in samples]
+        grew = vurn_soak.growth_after_first_minute(samples)
+        print(f"soak, {a.soak_minutes:g} min in Kid-Secure mode, {presses} keys: rss "
+              f"{min(rss)}..{max(rss)} KiB, growth after the first minute "
+              f"{grew if grew is not None else '?'} KiB (at most 2048)"
+              + (f"; FAILED: {failure}" if failure else ""))
     print(f"audio driver took {lat['audio_bytes_per_second']:.0f} bytes/s "
           f"(48000 Hz mono 16-bit is 96000)")
 

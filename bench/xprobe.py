@@ -103,6 +103,11 @@ class Display:
         self.x.XSync(self.dpy, 0)
         return sent
 
+    def key(self, code, down):
+        """One key going down or up, by keycode."""
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 1 if down else 0, 0)
+        self.x.XSync(self.dpy, 0)
+
     def close_request(self, window):
         _close_request(self, window)
 

@@ -27,7 +27,7 @@ echo "== vurn-sim from the command line: an hour of show at the default delay"
 if [ -x "$BUILD_DIR/vurn" ]; then
   echo "== vurn under Xvfb"
   if [ "${BENCH_QUICK:-0}" = 1 ]; then
-    python3 bench/vurn_xvfb.py "$BUILD_DIR/vurn" --cpu-seconds 5 --presses 5 --starts 2
+    python3 bench/vurn_xvfb.py "$BUILD_DIR/vurn" --cpu-seconds 5 --presses 5 --starts 2 --soak-minutes 2
   else
     python3 bench/vurn_xvfb.py "$BUILD_DIR/vurn" --cpu-seconds 30 --presses 30 --starts 5
   fi
@@ -38,6 +38,12 @@ if [ -x "$BUILD_DIR/vurn" ]; then
     python3 bench/vurn_monitors.py "$BUILD_DIR/vurn" --seconds 3 --phases a
   else
     python3 bench/vurn_monitors.py "$BUILD_DIR/vurn" --seconds 10
+  fi
+  echo "== vurn on Wayland (headless sway, software GL)"
+  if [ "${BENCH_QUICK:-0}" = 1 ]; then
+    python3 bench/vurn_sway.py "$BUILD_DIR/vurn" --cpu-seconds 3
+  else
+    python3 bench/vurn_sway.py "$BUILD_DIR/vurn" --cpu-seconds 15
   fi
 else
   echo "== vurn was not built: no figures for the real program"

@@ -33,11 +33,15 @@ struct GivenOption {
   std::string value;      // "" for a switch
 };
 
-struct CommandLine {
+// What every program's command line gives besides its own options.
+struct CommonOptions {
+  std::string tail;      // the words that are not options, joined with single blanks
+  bool help = false;     // --help or -h
+  bool version = false;  // --version
+};
+
+struct CommandLine : CommonOptions {
   std::vector<GivenOption> options;  // the program's own, in the order given
-  std::string tail;                  // the other words, joined with single blanks
-  bool help = false;                 // --help or -h
-  bool version = false;              // --version
 };
 
 // Reads the arguments after the program name against the program's own options (not

@@ -49,12 +49,8 @@ sim::ScriptedKey ParseScriptedKey(const std::string& given) {
 SimOptions ParseSimOptions(const std::vector<std::string>& args) {
   const CommandLine line = ReadCommandLine(args, kOptions);
   SimOptions o;
-  o.tail = line.tail;
-  o.help = line.help;
-  o.version = line.version;
-  for (const GivenOption& given : line.options) {
-    const std::string_view name = given.name;
-    const std::string& v = given.value;
+  static_cast<CommonOptions&>(o) = line;
+  for (const auto& [name, v] : line.options) {
     if (name == "--kid-secure") {
       o.kidSecure = true;
     } else if (name == "--clock") {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "platform/model/cost_model.h"
 #include "platform/sim/scripted_key.h"
 
@@ -17,8 +18,7 @@ inline constexpr ShowTime kDefaultStop = 3600 * cost::kNanosPerSecond;
 // The latest time of day --clock takes: just before midnight.
 inline constexpr double kLatestClock = 86399.99;
 
-struct SimOptions {
-  std::string tail;
+struct SimOptions : CommonOptions {
   double clockSeconds = 0;
   std::vector<sim::ScriptedKey> keys;
   std::optional<std::uint64_t> polls;
@@ -26,8 +26,6 @@ struct SimOptions {
   std::string dumpFile, pngFile, traceFile, wavFile, gifFile;
   int gifFps = 10;
   bool kidSecure = false;  // start in Kid-Secure mode, as vurn --kid-secure does
-  bool help = false;
-  bool version = false;
 };
 
 // Parses "@P:KEY" or "T:KEY". Throws OptionError with a one-line message.

@@ -23,12 +23,8 @@ VurnOptions::VurnOptions() : volume(Synth::kDefaultVolume) {}
 VurnOptions ParseVurnOptions(const std::vector<std::string>& args) {
   const CommandLine line = ReadCommandLine(args, kOptions);
   VurnOptions o;
-  o.tail = line.tail;
-  o.help = line.help;
-  o.version = line.version;
-  for (const GivenOption& given : line.options) {
-    const std::string_view name = given.name;
-    const std::string& v = given.value;
+  static_cast<CommonOptions&>(o) = line;
+  for (const auto& [name, v] : line.options) {
     if (name == "--windowed") {
       o.windowed = true;
     } else if (name == "--mute") {

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+
 namespace vurn::app {
 
-struct VurnOptions {
-  std::string tail;  // every word that is not an option, joined with single blanks
+struct VurnOptions : CommonOptions {
   bool windowed = false;
   int volume;        // 0 to 100
   bool mute = false;
@@ -15,8 +16,6 @@ struct VurnOptions {
   bool kidSecure = false;  // start in Kid-Secure mode
   int display = -1;        // one SDL display to show on; -1: every display
   bool listDisplays = false;
-  bool help = false;
-  bool version = false;
   VurnOptions();
 };
 

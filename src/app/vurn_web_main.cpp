@@ -121,6 +121,9 @@ EMSCRIPTEN_KEEPALIVE double vurn_polls() {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_screen() {
   return session.machine ? session.machine->screen.Pixels().data() : nullptr;
 }
+EMSCRIPTEN_KEEPALIVE double vurn_show_seconds() {
+  return session.machine ? static_cast<double>(session.machine->clock.Now()) / vurn::cost::kNanosPerSecond : 0;
+}
 EMSCRIPTEN_KEEPALIVE int vurn_width() { return session.machine ? session.machine->screen.Width() : 0; }
 EMSCRIPTEN_KEEPALIVE int vurn_height() { return session.machine ? session.machine->screen.Height() : 0; }
 

@@ -31,13 +31,18 @@ bindsym Mod4+Shift+e exit
 CONFIG
 [ "$(id -u)" = 0 ] && chown "$SESSION_USER" "$WORK/sway.config"
 
-# start_sway: a fresh headless sway; sets SWAY_PID and the session's environment.
+# The same, with sway set never to grant a client its shortcuts.
+sed '1a seat * shortcuts_inhibitor disable' "$WORK/sway.config" >"$WORK/sway-no-inhibit.config"
+[ "$(id -u)" = 0 ] && chown "$SESSION_USER" "$WORK/sway-no-inhibit.config"
+
+# start_sway [CONFIG]: a fresh headless sway; sets SWAY_PID and the session's environment.
 start_sway() {
+  local config=${1:-$WORK/sway.config}
   stop_sway
   rm -rf "$RUNTIME"/* "$EXEC_RAN"
   SESSION_ENV=(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$RUNTIME" WLR_BACKENDS=headless WLR_RENDERER=pixman
     WLR_LIBINPUT_NO_DEVICES=1)
-  as_user_exec sway -c "$WORK/sway.config" >"$WORK/sway.log" 2>&1 &
+  as_user_exec sway -c "$config" >"$WORK/sway.log" 2>&1 &
   SWAY_PID=$!
   PIDS+=("$SWAY_PID")
   local socket=""
@@ -226,6 +231,37 @@ check "unlocked: the workspace binding works again" wait_for 10 on_workspace 2
 as_user swaymsg '[app_id=vurn] kill' >/dev/null
 wait_exit 20
 check "unlocked: a close request ends vurn with status 0 (got $status)" test "$status" = 0
+
+# ---- The user (here sway's own command) takes the shortcuts back: the lock asks again.
+start_sway
+plug_keyboard
+start_vurn --kid-secure
+check "taken back: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
+wait_for 10 native_fullscreen_focused
+sleep 0.5
+as_user swaymsg 'seat - shortcuts_inhibitor deactivate' >/dev/null
+check "taken back: one line says so" wait_for 10 grep -q 'took its shortcuts back' "$WORK/stderr"
+sleep 1.5
+before=$(key_count)
+type_keys -M logo -k Return -m logo
+check "taken back: asked again, the exec binding reaches vurn as a key" wait_for 10 more_keys_than "$before"
+check "taken back: and starts no program" test ! -e "$EXEC_RAN"
+kill -TERM "$VURN_PID"
+wait_exit 20
+
+# ---- A compositor that does not grant the shortcuts: a working show, one line saying so.
+start_sway "$WORK/sway-no-inhibit.config"
+plug_keyboard
+start_vurn --kid-secure
+check "not granted: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
+check "not granted: one line says the shortcuts still work" \
+  wait_for 10 grep -q 'has not handed its shortcuts to the lock' "$WORK/stderr"
+check "not granted: only that line and the sound's" test "$(wc -l <"$WORK/stderr")" -eq 2
+type_keys x
+check "not granted: keys reach the show" wait_for 10 traced "key x"
+kill -TERM "$VURN_PID"
+wait_exit 20
+check "not granted: SIGTERM ends vurn with status 0 (got $status)" test "$status" = 0
 
 # ---- A crash while locked: the watching parent starts the show again at once, locked.
 start_sway

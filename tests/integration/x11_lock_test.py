@@ -234,8 +234,13 @@ def thieves(desktop, vurn, work):
             return
         wid = thief_window()
         for name, command in THIEF_ATTACKS:
+            since = time.monotonic() * 1000
             desktop.run(*[part.format(thief=wid) for part in command])
-            time.sleep(0.3)
+            # How long it was on top, if at all: vurn raises its picture again at once.
+            out = desktop.run(PROBE, "watch", str(vurn.window), "300", f"{since:.3f}")
+            longest = int(out.stdout.split()[1]) if out.stdout.startswith("longest") else 10**6
+            check(f"a program that {name}: vurn is back on top, focused and grabbed within {RESTORE_MS} ms",
+                  out.returncode == 0 and longest <= RESTORE_MS, out.stdout.strip())
             check(f"a program that {name}: the next key reaches the show", vurn.key_reaches("q"))
             desktop.display.press("k")
             time.sleep(0.3)

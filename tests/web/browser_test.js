@@ -171,6 +171,21 @@ const kTypedKeys = [
   {keys: ['MetaLeft'], trace: '#0['},
 ];
 
+test('the show keeps to the page\'s clock: it sleeps, and never runs ahead', async () => {
+  const page = await openPage('test=1&delay=3000');
+  await until(page, () => vurnTest.polls() > 0);
+  const first = await page.evaluate(() => vurnTest.clocks());
+  await sleep(2000);
+  const last = await page.evaluate(() => vurnTest.clocks());
+  const show = last.show - first.show, wall = last.page - first.page;
+  // Ahead by at most one charge's worth (a tone's wait is the longest, about 15 ms: the
+  // host sleeps once 4 ms ahead); behind only as far as a busy machine holds the page
+  // back, and far from standing still.
+  assert.ok(show <= wall + 0.05, `${show.toFixed(3)} s of show in ${wall.toFixed(3)} s`);
+  assert.ok(show >= wall / 2, `${show.toFixed(3)} s of show in ${wall.toFixed(3)} s`);
+  await page.close();
+});
+
 test('keys typed in the browser reach the show as the desktop\'s key texts', async () => {
   // The title at delay 30000 draws its frame slowly: no key here leaves it but letters,
   // and those only hold a phase.

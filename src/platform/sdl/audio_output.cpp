@@ -9,7 +9,12 @@ namespace vurn::sdl {
 namespace {
 
 constexpr int kWantedRate = 48000;
-// 512 frames: about 11 ms at 48 kHz, so a key's tones start well within 30 ms.
+// The buffer trades latency against wake-ups: the audio thread wakes once a buffer, and
+// a tone waits up to a buffer (plus the lead below) before it sounds. Measured with
+// bench/vurn_xvfb.py at 48 kHz: 256 frames wake the thread 190 times a second for a key
+// to tone of 10 ms (median); 512 frames, 98 times for 16 ms (at most 21); 1024 frames,
+// 47 times for 26 ms, and up to 31 ms, past the 30 ms a key's tone may take. 512 is the
+// largest that keeps every key's tone within 30 ms.
 constexpr Uint16 kWantedFrames = 512;
 // Room for the show's wake-ups to come a little late.
 constexpr std::int64_t kLeadMargin = 2'000'000;

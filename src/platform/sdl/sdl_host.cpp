@@ -141,11 +141,13 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     // asks the window to close, does nothing.
     if (!m.kidSecureLock) throw HostStop{0};
   }
-  // A monitor came or went: the lock must hold over the windows there are now.
+  // A monitor came or went: the lock must hold over the windows there are now, and
+  // lets go of a window that is gone before that window closes.
   if (window_.Follow() && locked_) {
     ApplyLock(false);
     ApplyLock(true);
   }
+  window_.CloseRetired();
   if (m.kidSecureLock != locked_) {
     // The watching parent hears of it first: a crash while taking the lock is a crash
     // while locked.

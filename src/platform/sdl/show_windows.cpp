@@ -79,19 +79,26 @@ ShowWindows::ShowWindows(bool windowed, int display)
   std::vector<int> chosen = DisplaysToCover(displays, lit);
   // With every monitor dark (a closed lid, say) the show still needs its window.
   if (chosen.empty() && !displays.empty()) chosen.push_back(0);
-  for (int i : chosen) Open(i, displays[static_cast<std::size_t>(i)]);
-  // A monitor that fails is left dark while another shows the show.
-  if (!windows_.empty()) error_.clear();
+  if (chosen.empty()) error_ = "SDL knows of no display";
+  std::vector<std::string> failed;
+  for (int i : chosen) {
+    if (!Open(i, displays[static_cast<std::size_t>(i)])) failed.push_back(error_);
+  }
+  // A monitor that fails is left dark while another shows the show; with none shown,
+  // the caller says why.
+  if (windows_.empty()) return;
+  error_.clear();
+  for (const std::string& why : failed) std::fprintf(stderr, "vurn: a monitor stays dark: %s\n", why.c_str());
 }
 
-void ShowWindows::Open(int display, const DisplayInfo& info) {
+bool ShowWindows::Open(int display, const DisplayInfo& info) {
   auto window = std::make_unique<Window>(windowed_, display);
   if (!window->Ok()) {
-    error_ = window->Error();
-    std::fprintf(stderr, "vurn: no window on display %d (%s): %s\n", display, info.name.c_str(), error_.c_str());
-    return;
+    error_ = "no window on display " + std::to_string(display) + " (" + info.name + "): " + window->Error();
+    return false;
   }
   windows_.push_back({std::move(window), info});
+  return true;
 }
 
 SDL_Window* ShowWindows::Handle() const {
@@ -134,7 +141,7 @@ bool ShowWindows::Present(Screen& screen) {
     if (windows_.size() == 1) return false;
     // Its monitor went away under it, most likely: the others go on, and the next
     // re-check sees what is left.
-    windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+    Retire(i);
     news_ = true;
     dropped_ = true;
   }
@@ -171,6 +178,11 @@ void ShowWindows::OnEvent(const SDL_Event& e) {
   }
 }
 
+void ShowWindows::Retire(std::size_t i) {
+  retired_.push_back(std::move(windows_[i].window));
+  windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 bool ShowWindows::Follow() {
   if (!everyDisplay_) return false;
   if (x11_ && x11_->News()) news_ = true;
@@ -197,14 +209,16 @@ bool ShowWindows::Follow() {
     const DisplayInfo& d = displays[static_cast<std::size_t>(i)];
     const bool shown = std::any_of(windows_.begin(), windows_.end(), [&](const Shown& s) { return SameDisplay(s.display, d); });
     if (!shown) {
-      const std::size_t before = windows_.size();
-      Open(i, d);
-      changed = changed || windows_.size() != before;
+      if (Open(i, d)) {
+        changed = true;
+      } else {
+        std::fprintf(stderr, "vurn: a monitor stays dark: %s\n", error_.c_str());
+      }
     }
   }
   for (std::size_t i = 0; i < windows_.size();) {
     if (windows_.size() > 1 && !isWanted(windows_[i].display)) {
-      windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+      Retire(i);
       changed = true;
     } else {
       ++i;

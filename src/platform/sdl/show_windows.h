@@ -67,18 +67,24 @@ class ShowWindows {
 
   // Opens and closes windows as monitors came and went. Cheap when nothing changed;
   // returns whether the set of windows changed (a lock must then cover the new ones).
+  // A window taken out of the set stays open until CloseRetired(), so that a lock
+  // taken on it can still let go of it.
   bool Follow();
+  void CloseRetired() { retired_.clear(); }
 
  private:
   struct Shown {
     std::unique_ptr<Window> window;
     DisplayInfo display;
   };
-  void Open(int display, const DisplayInfo& info);
+  // Whether it opened; if not, Error() says why.
+  bool Open(int display, const DisplayInfo& info);
+  void Retire(std::size_t i);
 
   bool windowed_;
   bool everyDisplay_;
   std::vector<Shown> windows_;
+  std::vector<std::unique_ptr<Window>> retired_;  // out of the set, not yet closed
   std::unique_ptr<X11Outputs> x11_;  // only on X11, only while following monitors
   bool news_ = false;
   bool dropped_ = false;  // Present() closed a window since the last Follow()

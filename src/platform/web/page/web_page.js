@@ -369,6 +369,8 @@
     window.vurnTest = {
       trace: () => traceLines.map((l) => l + '\n').join(''),
       polls: () => (program ? program._vurn_polls() : 0),
+      // The show clock and the page's clock, read together.
+      clocks: () => ({show: program ? program._vurn_show_seconds() : 0, page: performance.now() / 1000}),
       width: () => (program ? program._vurn_width() : 0),
       height: () => (program ? program._vurn_height() : 0),
       screen: () => {
