@@ -39,6 +39,12 @@ if [ -x "$BUILD_DIR/vurn" ]; then
   else
     python3 bench/vurn_monitors.py "$BUILD_DIR/vurn" --seconds 10
   fi
+  echo "== vurn on Wayland (headless sway, software GL)"
+  if [ "${BENCH_QUICK:-0}" = 1 ]; then
+    python3 bench/vurn_sway.py "$BUILD_DIR/vurn" --cpu-seconds 3
+  else
+    python3 bench/vurn_sway.py "$BUILD_DIR/vurn" --cpu-seconds 15
+  fi
 else
   echo "== vurn was not built: no figures for the real program"
 fi

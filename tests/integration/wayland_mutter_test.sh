@@ -153,6 +153,17 @@ for binding in "56 62" "56 15" "125 35" "125 109" "29 56 108" "125 103"; do
   m=$((2 - m))
 done
 check "locked: vurn is still running" alive "$VURN_PID"
+# Super+Esc is mutter's way to take its shortcuts back from a client: the lock asks
+# again (plain mutter grants at once) and the next binding is held again.
+send tap 125 1
+check "locked: Super+Esc takes the shortcuts back, and vurn says it asks again" \
+  wait_for 10 grep -q 'took its shortcuts back' "$WORK/stderr"
+sleep 1.5
+before=$(key_count)
+send tap 56 15
+send tap "${marker[m]}"
+check "locked: asked again, Alt+Tab and the next key reach vurn" wait_for 10 last_key_is "${marker[m + 1]}"
+m=$((2 - m))
 check "locked: a phase starts after the last key" wait_for 10 traced_after "key ${marker[3 - m]}" "phase [A-Y]"
 for _ in 1 2 3; do
   send tap 1

@@ -241,6 +241,9 @@ wait_for 10 native_fullscreen_focused
 sleep 0.5
 as_user swaymsg 'seat - shortcuts_inhibitor deactivate' >/dev/null
 check "taken back: one line says so" wait_for 10 grep -q 'took its shortcuts back' "$WORK/stderr"
+# Sway's seat command applies the seat's settings anew and leaves the virtual keyboards
+# off the seat (WAYLAND_DEBUG shows the seat losing its keyboard): a new one comes in.
+plug_keyboard
 sleep 1.5
 before=$(key_count)
 type_keys -M logo -k Return -m logo
