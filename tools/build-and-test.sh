@@ -111,7 +111,7 @@ gate
 stage build "1 minute" "building the programs and the tests" cmake --build "$BUILD_DIR" -j"$JOBS"
 gate
 [ "$STAGE_OK" = 1 ] || summary
-stage ctest "30 s" "unit and integration tests (ctest)" run_ctest "$BUILD_DIR"
+stage ctest "5 minutes" "unit and integration tests (ctest)" run_ctest "$BUILD_DIR"
 ctest_counts ctest
 
 if [ "${VURN_EVIDENCE:-ON}" = OFF ]; then

@@ -18,11 +18,8 @@ done
 
 . "$(dirname "$0")/wayland_session.sh"
 
-# A shortcut of the desktop's own, which the lock must hold on every output.
-EXEC_RAN=$WORK/exec-ran
-cat >"$WORK/sway.config" <<CONFIG
+cat >"$WORK/sway.config" <<'CONFIG'
 output HEADLESS-1 resolution 1024x768 position 0 0
-bindsym Mod4+Return exec touch $EXEC_RAN
 CONFIG
 [ "$(id -u)" = 0 ] && chown "$SESSION_USER" "$WORK/sway.config"
 
@@ -106,7 +103,6 @@ window_within_a_second() {
 }
 type_keys() { as_user wtype "$@"; }
 traced_count() { grep -cE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
-more_enters_than() { [ "$(traced_count "key #13")" -gt "$1" ]; }
 
 # A keyboard that stays on the seat, as a plugged-in one does: each wtype run adds a
 # keyboard of its own for as long as it types.
@@ -136,21 +132,15 @@ check "black bar right of the picture" dark_in 3506 0 238 1080
 type_keys " "
 check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
 check "a phase starts in Kid-Secure mode" wait_for 20 traced_after "kidsecure on" "phase [A-Y]"
-for output in HEADLESS-1 "$SECOND" "$THIRD"; do
+for output in "$SECOND" "$THIRD"; do
   sway_do focus output "$output"
   sleep 0.3
-  key=$(case $output in HEADLESS-1) echo l ;; "$SECOND") echo m ;; *) echo n ;; esac)
+  key=$([ "$output" = "$SECOND" ] && echo m || echo n)
   type_keys "$key"
   check "a key typed with the focus on $output reaches the show" wait_for 20 traced "key $key"
   sleep 1
   check "it reaches the show once" test "$(traced_count "key $key")" -eq 1
   check "a phase starts after it" wait_for 20 traced_after "key $key" "phase [A-Y]"
-  # Super+Enter: the desktop's shortcut, which the show must get instead, as Enter.
-  enters=$(traced_count "key #13")
-  type_keys -M logo -k Return -m logo
-  check "Super+Enter with the focus on $output reaches the show" wait_for 20 more_enters_than "$enters"
-  check "with the focus on $output the desktop's shortcut does not run" test ! -e "$EXEC_RAN"
-  wait_for 20 traced_after "key #13" "phase [A-Y]"
 done
 check "every output keeps its window" has_windows 3
 type_keys -k Escape

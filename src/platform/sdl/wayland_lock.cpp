@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
-#include <vector>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 
@@ -27,18 +26,12 @@ class WaylandLock : public DesktopLock {
   void Service() override;
 
  private:
-  // The compositor honours a request for one surface: one for each of the show's
-  // windows, so that the shortcuts stay held whichever of them has the focus.
-  struct Request {
-    wl_surface* surface = nullptr;
+  struct Seat {
+    wl_seat* seat = nullptr;
     zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
     bool dropped = false;  // the compositor said it honours the request no more
     bool granted = false;  // the compositor said it honours the request
     Uint64 askedAt = 0;    // SDL_GetTicks64 of the last request
-  };
-  struct Seat {
-    wl_seat* seat = nullptr;
-    std::list<Request> requests;  // the inhibitors' listeners hold pointers to these
   };
 
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -50,20 +43,19 @@ class WaylandLock : public DesktopLock {
   static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener kInhibitorListener = {Active, Inactive};
 
   void Inhibit(Seat& seat);
-  void Ask(const Seat& seat, Request& r);
   void Uninhibit(Seat& seat);
 
   ShowWindows& windows_;
   wl_display* display_;
-  SDL_Window* window_ = nullptr;  // the one the pointer stays in
-  std::vector<wl_surface*> surfaces_;  // every window's
+  SDL_Window* window_ = nullptr;  // the one held
+  wl_surface* surface_ = nullptr;
   // Our objects live on a queue of their own, so that SDL's event handling never
   // calls into this code and ours never dispatches SDL's events.
   wl_event_queue* queue_ = nullptr;
   wl_display* wrapper_ = nullptr;
   wl_registry* registry_ = nullptr;
   zwp_keyboard_shortcuts_inhibit_manager_v1* manager_ = nullptr;
-  std::list<Seat> seats_;
+  std::list<Seat> seats_;  // the inhibitors' listeners hold pointers to these
   bool held_ = false;
   bool warned_ = false;
   bool toldDropped_ = false;
@@ -111,51 +103,39 @@ void WaylandLock::Global(void* data, wl_registry* registry, std::uint32_t name, 
     Seat& s = self->seats_.emplace_back();
     s.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     // A seat that comes while the lock is held (a second keyboard's own seat) is held too.
-    if (self->held_ && self->manager_ != nullptr && !self->surfaces_.empty()) self->Inhibit(s);
+    if (self->held_ && self->manager_ != nullptr && self->surface_ != nullptr) self->Inhibit(s);
   }
 }
 
 void WaylandLock::Active(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
-  static_cast<Request*>(data)->dropped = false;
-  static_cast<Request*>(data)->granted = true;
+  static_cast<Seat*>(data)->dropped = false;
+  static_cast<Seat*>(data)->granted = true;
 }
 
 void WaylandLock::Inactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
-  static_cast<Request*>(data)->dropped = true;
+  static_cast<Seat*>(data)->dropped = true;
 }
 
 void WaylandLock::Inhibit(Seat& seat) {
-  for (wl_surface* surface : surfaces_) {
-    Request& r = seat.requests.emplace_back();
-    r.surface = surface;
-    Ask(seat, r);
-  }
-}
-
-void WaylandLock::Ask(const Seat& seat, Request& r) {
-  r.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(manager_, r.surface, seat.seat);
-  zwp_keyboard_shortcuts_inhibitor_v1_add_listener(r.inhibitor, &kInhibitorListener, &r);
-  r.dropped = false;
-  r.granted = false;
-  r.askedAt = SDL_GetTicks64();
+  seat.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(manager_, surface_, seat.seat);
+  zwp_keyboard_shortcuts_inhibitor_v1_add_listener(seat.inhibitor, &kInhibitorListener, &seat);
+  seat.dropped = false;
+  seat.granted = false;
+  seat.askedAt = SDL_GetTicks64();
 }
 
 void WaylandLock::Uninhibit(Seat& seat) {
-  for (Request& r : seat.requests) {
-    if (r.inhibitor != nullptr) zwp_keyboard_shortcuts_inhibitor_v1_destroy(r.inhibitor);
-  }
-  seat.requests.clear();
+  if (seat.inhibitor == nullptr) return;
+  zwp_keyboard_shortcuts_inhibitor_v1_destroy(seat.inhibitor);
+  seat.inhibitor = nullptr;
 }
 
 void WaylandLock::Take() {
   held_ = true;
   window_ = windows_.Handle();
-  surfaces_.clear();
-  for (SDL_Window* w : windows_.Handles()) {
-    if (wl_surface* surface = SurfaceOf(w)) surfaces_.push_back(surface);
-  }
+  surface_ = SurfaceOf(window_);
   SDL_SetWindowMouseGrab(window_, SDL_TRUE);
-  if (manager_ == nullptr || surfaces_.empty()) {
+  if (manager_ == nullptr || surface_ == nullptr) {
     if (!warned_) {
       std::fprintf(stderr,
                    "vurn: this compositor cannot hand its own shortcuts to vurn, so the lock does not hold them\n");
@@ -189,29 +169,25 @@ void WaylandLock::Service() {
   if (!held_) return;
   bool asked = false;
   for (Seat& s : seats_) {
-    for (Request& r : s.requests) {
-      // A request the compositor stopped honouring is not honoured again by itself:
-      // only a new request can be. At most one a second, should it refuse each new one.
-      if (r.inhibitor != nullptr && r.dropped && SDL_GetTicks64() - r.askedAt >= kAskAgainAfterMs) {
-        if (!toldDropped_) {
-          std::fprintf(stderr, "vurn: the desktop took its shortcuts back from the lock; asking for them again\n");
-          toldDropped_ = true;
-        }
-        zwp_keyboard_shortcuts_inhibitor_v1_destroy(r.inhibitor);
-        Ask(s, r);
-        asked = true;
+    // A request the compositor stopped honouring is not honoured again by itself: only
+    // a new request can be. At most one a second, should it refuse each new one too.
+    if (s.inhibitor != nullptr && s.dropped && SDL_GetTicks64() - s.askedAt >= kAskAgainAfterMs) {
+      if (!toldDropped_) {
+        std::fprintf(stderr, "vurn: the desktop took its shortcuts back from the lock; asking for them again\n");
+        toldDropped_ = true;
       }
+      Uninhibit(s);
+      Inhibit(s);
+      asked = true;
     }
   }
   if (asked) wl_display_flush(display_);
   // GNOME asks the user first; a compositor may also be set never to grant it.
   for (const Seat& s : seats_) {
-    for (const Request& r : s.requests) {
-      if (r.inhibitor != nullptr && !r.granted && !toldNotGranted_ &&
-          SDL_GetTicks64() - r.askedAt >= kGrantedWithinMs) {
-        std::fprintf(stderr, "vurn: the desktop has not handed its shortcuts to the lock (yet); they still work\n");
-        toldNotGranted_ = true;
-      }
+    if (s.inhibitor != nullptr && !s.granted && !toldNotGranted_ &&
+        SDL_GetTicks64() - s.askedAt >= kGrantedWithinMs) {
+      std::fprintf(stderr, "vurn: the desktop has not handed its shortcuts to the lock (yet); they still work\n");
+      toldNotGranted_ = true;
     }
   }
 }

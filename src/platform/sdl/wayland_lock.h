@@ -16,8 +16,7 @@
 namespace vurn::sdl {
 
 // The lock over the show's windows, or null when SDL does not run them on Wayland. It
-// asks for the shortcuts on every one of the windows there are when it is taken, and
-// keeps the pointer in the one that has the focus.
+// holds the window that has the focus when it is taken.
 std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows);
 
 }  // namespace vurn::sdl

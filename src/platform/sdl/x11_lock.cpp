@@ -6,7 +6,6 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -45,9 +44,14 @@ class X11Lock final : public DesktopLock {
     SDL_AddEventWatch(&X11Lock::OnSdlEvent, this);
   }
 
+  // Only when the program ends: its windows go with it, so they are not handed back.
   ~X11Lock() override {
     SDL_DelEventWatch(&X11Lock::OnSdlEvent, this);
-    if (held_) Release();
+    if (held_) {
+      XUngrabPointer(sdl_, CurrentTime);
+      XUngrabKeyboard(sdl_, CurrentTime);
+      XFlush(sdl_);
+    }
     XSetErrorHandler(earlierHandler);
     watchDisplay = nullptr;
     XCloseDisplay(watch_);
