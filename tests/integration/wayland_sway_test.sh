@@ -71,6 +71,18 @@ def walk(n):
 walk(json.load(sys.stdin))'
 }
 native_fullscreen_focused() { [ "$(window)" = "xdg_shell 1 True" ]; }
+has_window() { [ -n "$(window_of "$1")" ]; }
+# The window of process $1 only: "<shell> <fullscreen> <focused>".
+window_of() {
+  as_user swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("pid") == int(sys.argv[1]):
+        print(n.get("shell"), n.get("fullscreen_mode"), n.get("focused"))
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))' "$1"
+}
 more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
 on_workspace() { [ "$(focused_workspace)" = "$1" ]; }
 focused_workspace() {
@@ -211,6 +223,27 @@ check "locked: vurn is still running (kill bindings)" alive "$VURN_PID"
 check "locked: no program started (exec binding)" test ! -e "$EXEC_RAN"
 check "locked: still on workspace 1 (workspace binding)" on_workspace 1
 check "locked: vurn stays full screen and focused" native_fullscreen_focused
+# A new window comes up (another program starting): the show keeps the focus and the keys.
+show_pid=$(pgrep -P "$VURN_PID" -x vurn | head -1)
+as_user_exec SDL_AUDIODRIVER=none DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" \
+  "$WORK/vurn" --windowed --mute >/dev/null 2>&1 &
+intruder=$!
+PIDS+=("$intruder")
+# vurn's show runs under a watching parent: the window is the child's.
+intruder_shown() {
+  local show
+  show=$(pgrep -P "$intruder" -x vurn | head -1)
+  [ -n "$show" ] && has_window "$show"
+}
+check "locked: another window comes up" wait_for 20 intruder_shown
+check "locked: a new window leaves the show full screen and focused" \
+  test "$(window_of "$show_pid")" = "xdg_shell 1 True"
+before=$(key_count)
+type_keys q
+check "locked: with the new window up, keys reach the show" wait_for 10 more_keys_than "$before"
+kill "$intruder"
+wait "$intruder" 2>/dev/null
+wait_for 10 traced_after "key q" "phase [A-Y]"
 as_user swaymsg kill >/dev/null
 type_keys x
 check "locked: a key after a close request is read" wait_for 10 traced "key x"
