@@ -62,7 +62,9 @@ class Desktop:
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         command = {
             "openbox": ["openbox", "--sm-disable"],
-            "xfwm4": ["xfwm4"],
+            # xfwm4 stops at start without a session bus for its settings (Xfconf); a
+            # private one, as for mutter, keeps the test off the machine's own bus.
+            "xfwm4": ["dbus-run-session", "--", "xfwm4"],
             "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
         }[wm]
         self.wm_log = open(os.path.join(work, "wm.log"), "w")
@@ -399,7 +401,7 @@ def main():
     global PROBE
     vurn_path, PROBE, wm = sys.argv[1], sys.argv[2], sys.argv[3]
     group = sys.argv[4] if len(sys.argv) > 4 else "lock"
-    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", wm] + (["dbus-run-session"] if wm == "mutter" else [])
+    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", wm] + (["dbus-run-session"] if wm in ("mutter", "xfwm4") else [])
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
         print("SKIP: not installed: " + " ".join(missing))

@@ -22,8 +22,10 @@ constexpr std::int64_t kMs = 1'000'000;
 // their turn this often.
 constexpr std::int64_t kChoresEvery = 2 * kMs;
 // No single wait is longer, so a signal or a close request is seen soon even while the
-// show sleeps for a second with nothing to draw.
-constexpr std::int64_t kLongestWait = 50 * kMs;
+// show sleeps for a second with nothing to draw, and the desktop lock (whose own X
+// connection does not wake this thread) answers a window pushed over the show in time.
+// Only a still show meets it: a running one wakes for every frame anyway.
+constexpr std::int64_t kLongestWait = 20 * kMs;
 
 constexpr ShowTime kNever = std::numeric_limits<ShowTime>::max();
 constexpr WallTime kNeverOnTheWall{std::numeric_limits<std::int64_t>::max()};
