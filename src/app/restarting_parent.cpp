@@ -59,12 +59,14 @@ std::int64_t SteadyNow() {
   std::exit(status);
 }
 
-// Reads the lock reports that have come; the last one is the show's state.
-void ReadReports(int fd, bool& locked) {
+// Reads the lock reports that have come; the last one is the show's state. `heard`: the
+// show has reported at least once, so it got as far as running.
+void ReadReports(int fd, bool& locked, bool& heard) {
   char buf[256];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) return;
+    heard = true;
     for (ssize_t i = 0; i < n; ++i) {
       if (buf[i] == '1') locked = true;
       if (buf[i] == '0') locked = false;
@@ -102,10 +104,11 @@ int RunRestarting(bool startLocked, const std::function<int(bool locked, int loc
     if (stopAsked != 0) kill(pid, SIGTERM);
 
     int wstatus = 0;
+    bool heard = false;
     for (;;) {
       pollfd p{fds[0], POLLIN, 0};
       poll(&p, 1, 1000);
-      ReadReports(fds[0], locked);
+      ReadReports(fds[0], locked, heard);
       const pid_t done = waitpid(pid, &wstatus, WNOHANG);
       if (done == pid) break;
       if (done < 0 && errno != EINTR) {
@@ -113,14 +116,18 @@ int RunRestarting(bool startLocked, const std::function<int(bool locked, int loc
         return 1;
       }
     }
-    ReadReports(fds[0], locked);
+    ReadReports(fds[0], locked, heard);
     close(fds[0]);
     showPid = 0;
 
     ShowEnd end;
     end.bySignal = WIFSIGNALED(wstatus);
     end.code = end.bySignal ? WTERMSIG(wstatus) : WEXITSTATUS(wstatus);
-    const RestartPolicy::Decision d = policy.OnEnd(end, locked, stopAsked != 0, SteadyNow());
+    // A show that failed with a status before it ever took the lock (no display, a trace
+    // file it cannot write) never locked anything: starting it again would only print
+    // the same error six times. A crash counts whenever it comes.
+    const bool wasLocked = locked && (heard || end.bySignal);
+    const RestartPolicy::Decision d = policy.OnEnd(end, wasLocked, stopAsked != 0, SteadyNow());
     switch (d.action) {
       case RestartPolicy::Action::Exit:
         return d.status;

@@ -89,6 +89,17 @@ if [ -n "$VURN" ]; then
   run env -u WAYLAND_DISPLAY -u DISPLAY "$VURN" --mute
   check "vurn with no display at all says neither is set" \
     bash -c "[ $status -eq 1 ] && grep -q 'neither DISPLAY nor WAYLAND_DISPLAY is set' '$WORK/err'"
+  # Locked from the start, a show that cannot even start has locked nothing: the watching
+  # parent must not start it again and print the same error over and over.
+  for case in "no display|env -u WAYLAND_DISPLAY DISPLAY=:$n" "a trace it cannot write|env"; do
+    what=${case%%|*}
+    read -r -a prefix <<<"${case#*|}"
+    extra=()
+    [ "$what" = "a trace it cannot write" ] && extra=(--trace "$WORK/no/such/folder/t.txt")
+    run "${prefix[@]}" SDL_VIDEODRIVER= "$VURN" --kid-secure --mute "${extra[@]}"
+    check "vurn --kid-secure with $what: status 1 and one line, no restart" \
+      bash -c "[ $status -eq 1 ] && [ \$(wc -l <'$WORK/err') -eq 1 ] && ! grep -q 'again' '$WORK/err'"
+  done
 fi
 
 echo "command_lines_test: $passes passed, $failures failed"

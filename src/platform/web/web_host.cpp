@@ -13,10 +13,11 @@ namespace vurn::web {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
-// Browsers hold a timer that is set from a timer back to about 4 ms, so a shorter sleep
-// would only cost a turn of the event loop for nothing; the show goes on until it is
-// that far ahead.
-constexpr std::int64_t kMinSleep = 4 * kMs;
+// Nothing the show draws is seen before the page's next animation frame, so the show
+// runs on until it is a frame ahead of the wall clock and only then sleeps, until it is
+// due: about 60 wake-ups a second rather than one for every few milliseconds of show
+// time (each wake-up unwinds and rewinds the show's call stack and turns the event loop).
+constexpr std::int64_t kMinSleep = 16 * kMs;
 // While the show runs without sleeping (it is behind), the page still gets its turn
 // this often, so keys, frames and sound go on.
 constexpr std::int64_t kTurnEvery = 50 * kMs;
@@ -67,7 +68,10 @@ ShowTime WebHost::WaitForKeyDown(Machine& m, ShowTime until) {
 }
 
 void WebHost::ToneQueued(const Tone& tone) {
-  vurn_page_tone(static_cast<double>(tone.start), tone.units, tone.hz);
+  // The show may be up to a frame ahead of the wall clock: the page sounds a tone that
+  // starts a run when it is due, not when it was queued.
+  const WallTime due = lineup_ ? lineup_->DueAt(tone.start) : WallNow();
+  vurn_page_tone(static_cast<double>(tone.start), tone.units, tone.hz, static_cast<double>(due.Nanos()) / kMs);
 }
 
 bool WebHost::KeyDown(Machine& m, const std::optional<std::string>& text, bool repeat) {

@@ -8,8 +8,9 @@ extern "C" {
 // Sleeps for `ms` milliseconds; with wakeOnKey a key going down ends it early. The
 // show's call stack sleeps with it (Asyncify), and the page runs meanwhile.
 void vurn_page_sleep(double ms, int wakeOnKey);
-// A tone was laid on the timeline: start in show nanoseconds, length in units.
-void vurn_page_tone(double start, int units, int hz);
+// A tone was laid on the timeline: start in show nanoseconds, length in units, and
+// the page's clock (performance.now(), ms) at which its start is due.
+void vurn_page_tone(double start, int units, int hz, double dueMs);
 // The show wants the keyboard locked to it (Kid-Secure mode), or no longer does.
 void vurn_page_lock(int on);
 // The picture changed: the page takes a frame on its next animation frame.

@@ -7,8 +7,8 @@ mergeInto(LibraryManager.library, {
       Module['vurnPage'].sleep(ms, wakeOnKey !== 0, wakeUp);
     });
   },
-  vurn_page_tone: function(start, units, hz) {
-    Module['vurnPage'].tone(start, units, hz);
+  vurn_page_tone: function(start, units, hz, dueMs) {
+    Module['vurnPage'].tone(start, units, hz, dueMs);
   },
   vurn_page_lock: function(on) {
     Module['vurnPage'].lock(on !== 0);

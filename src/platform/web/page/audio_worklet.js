@@ -2,9 +2,9 @@
 // bytes the page passes, renders the tones the show queues, 128 frames at a time.
 'use strict';
 
-// A tone that starts a run sounds this long after the page sent it: the page sends each
-// next tone of a run only shortly before its start, and a message takes its time to
-// arrive, so without this margin it would come after its place had been rendered.
+// A tone that starts a run sounds this long after it is due: the page sends each next
+// tone of a run only shortly before its start, and a message takes its time to arrive,
+// so without this margin it would come after its place had been rendered.
 const kLeadSeconds = 0.025;
 
 class VurnSpeaker extends AudioWorkletProcessor {
@@ -23,8 +23,8 @@ class VurnSpeaker extends AudioWorkletProcessor {
         this.pending.length = 0;
         this.volume = e.data.volume;
         this.synth.synth_start(sampleRate, this.volume);
-      } else if (e.data.type === 'tone') {
-        this.pending.push(e.data);
+      } else if (e.data.type === 'tones') {
+        for (const t of e.data.tones) this.pending.push(t);
       }
     };
   }

@@ -24,6 +24,7 @@
 
   const vurnPage = {
     sleep(ms, wakeOnKey, wakeUp) {
+      speaker.send();
       let done = false;
       const finish = () => {
         if (done) return;
@@ -35,7 +36,7 @@
       const timer = setTimeout(finish, ms);
       if (wakeOnKey) pendingWake = finish;
     },
-    tone(start, units, hz) { speaker.tone(start, units, hz); },
+    tone(start, units, hz, dueMs) { speaker.tone(start, units, hz, dueMs); },
     lock(on) { setLock(on); },
     frame() {
       if (frameRequested) return;
@@ -85,6 +86,7 @@
     const status = await program.ccall('vurn_run', 'number', ['string', 'number'],
       [showOptions(settings.delay, settings.kidSecure), testMode ? 1 : 0], {async: true});
     running = false;
+    speaker.send();
     present();  // what the show drew after its last sleep
     exitStatus = status;
     setLock(false);
@@ -204,15 +206,25 @@
       const go = () => {
         if (!this.node) return;
         this.gain.gain.value = mute ? 0 : 1;
+        this.batch = [];
         this.node.port.postMessage({type: 'restart', volume});
         this.live = true;
       };
       if (this.node) go();
       else this.ready.then(go);
     },
-    tone(start, units, hz) {
+    // The tones the show queues between two of its sleeps go to the audio thread in one
+    // message, each with the context time its start is due at.
+    batch: [],
+    tone(start, units, hz, dueMs) {
       if (!this.live || this.muted) return;
-      this.node.port.postMessage({type: 'tone', start, units, hz, at: this.context.currentTime});
+      const at = this.context.currentTime + Math.max(0, dueMs - performance.now()) / 1000;
+      this.batch.push({start, units, hz, at});
+    },
+    send() {
+      if (this.batch.length === 0) return;
+      this.node.port.postMessage({type: 'tones', tones: this.batch});
+      this.batch = [];
     },
     // The loudest sample the analyser holds now (it holds about the last 43 ms).
     level() {
