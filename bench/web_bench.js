@@ -1,11 +1,14 @@
 // The browser build's figures, in headless Chromium on this machine:
-//   node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S]
+//   node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]
 // - the wasm's size gzipped (target: at most 250 KB);
 // - page load to the start screen, and the start key to the title's first frame
 //   (target: the title within 300 ms of the start key), over N fresh pages;
 // - the CPU the page takes while the show runs in random mode at the default delay
 //   (z after the start key)
-//   (target: at most 0.10 of a core), from Chromium's own per-process CPU times.
+//   (target: at most 0.10 of a core), from Chromium's own per-process CPU times;
+// - with --phases, the same for each of those patterns held (its letter after the start
+//   key): random mode draws whatever patterns it picks, so two runs differ by more than
+//   a change to the page does, while a held pattern repeats.
 // puppeteer-core comes from `npm ci` (NODE_PATH may point at its node_modules).
 'use strict';
 const fs = require('fs');
@@ -16,12 +19,13 @@ const {serve} = require('../tests/web/static_server.js');
 
 function options() {
   const args = process.argv.slice(2);
-  const o = {folder: null, starts: 5, cpuSeconds: 30};
+  const o = {folder: null, starts: 5, cpuSeconds: 30, phases: ''};
   for (let i = 0; i < args.length; i++) {
     if (args[i] === '--starts') o.starts = Number(args[++i]);
     else if (args[i] === '--cpu-seconds') o.cpuSeconds = Number(args[++i]);
+    else if (args[i] === '--phases') o.phases = String(args[++i] || '');
     else if (args[i] === '-h' || args[i] === '--help') {
-      console.log('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S]');
+      console.log('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]');
       process.exit(0);
     } else if (!o.folder && !args[i].startsWith('-')) o.folder = path.resolve(args[i]);
     else {
@@ -29,8 +33,8 @@ function options() {
       process.exit(2);
     }
   }
-  if (!o.folder || !(o.starts > 0) || !(o.cpuSeconds > 0)) {
-    console.error('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S]');
+  if (!o.folder || !(o.starts > 0) || !(o.cpuSeconds > 0) || !/^[a-y]*$/.test(o.phases)) {
+    console.error('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]');
     process.exit(2);
   }
   return o;
@@ -80,25 +84,33 @@ async function main() {
     console.log(`start key to the title's first frame: ${ms(titles)} (target at most 300 ms)`);
 
     // The page as a parent opens it: no test interface; the start key, then the show.
-    const page = await browser.newPage();
-    await page.setViewport({width: 1280, height: 720});
-    await page.goto(server.url + 'index.html');
-    await page.waitForFunction(() => document.body.dataset.ready === '1');
-    await page.keyboard.press('Enter');
-    await sleep(1000);
-    await page.keyboard.press('KeyZ');  // from the title to random mode
-    await sleep(2000);
-    const session = await browser.target().createCDPSession();
-    const before = await cpuByKind(session);
-    const began = Date.now();
-    await sleep(o.cpuSeconds * 1000);
-    const after = await cpuByKind(session);
-    const wall = (Date.now() - began) / 1000;
-    const shares = Object.keys(after).map((k) => `${k} ${((after[k] - (before[k] || 0)) / wall).toFixed(3)}`);
-    const renderer = (after.renderer - (before.renderer || 0)) / wall;
-    console.log(`the page while the show runs (random mode, default delay), cores over ${wall.toFixed(0)} s:` +
-      ` renderer ${renderer.toFixed(3)} (target at most 0.10); every process: ${shares.join(', ')}`);
-    await page.close();
+    const showCpu = async (key) => {
+      const page = await browser.newPage();
+      await page.setViewport({width: 1280, height: 720});
+      await page.goto(server.url + 'index.html');
+      await page.waitForFunction(() => document.body.dataset.ready === '1');
+      await page.keyboard.press('Enter');
+      await sleep(1000);
+      await page.keyboard.press(key);
+      await sleep(2000);
+      const session = await browser.target().createCDPSession();
+      const before = await cpuByKind(session);
+      const began = Date.now();
+      await sleep(o.cpuSeconds * 1000);
+      const after = await cpuByKind(session);
+      const wall = (Date.now() - began) / 1000;
+      await page.close();
+      const shares = Object.keys(after).map((k) => `${k} ${((after[k] - (before[k] || 0)) / wall).toFixed(3)}`);
+      return {wall, renderer: (after.renderer - (before.renderer || 0)) / wall, shares};
+    };
+    const random = await showCpu('KeyZ');  // from the title to random mode
+    console.log(`the page while the show runs (random mode, default delay), cores over ${random.wall.toFixed(0)} s:` +
+      ` renderer ${random.renderer.toFixed(3)} (target at most 0.10); every process: ${random.shares.join(', ')}`);
+    for (const letter of o.phases) {
+      const held = await showCpu('Key' + letter.toUpperCase());
+      console.log(`pattern ${letter} held, cores over ${held.wall.toFixed(0)} s: renderer ${held.renderer.toFixed(3)};` +
+        ` every process: ${held.shares.join(', ')}`);
+    }
   } finally {
     await browser.close();
     server.close();

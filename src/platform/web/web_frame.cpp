@@ -55,13 +55,21 @@ const std::vector<DirtyRect>& WebFrame::Take(Screen& screen) {
     for (const DirtyRect& r : rects_) all.Add(r);
     rects_.assign(1, all);
   }
+  // Sized once and written through a pointer: a busy pattern changes a third of the
+  // screen every frame, and growing the vector pixel by pixel cost several times the
+  // conversion itself.
+  std::size_t total = 0;
+  for (const DirtyRect& r : rects_) total += static_cast<std::size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+  rgba_.resize(total);
   const auto& palette = RgbaPalette();
-  rgba_.clear();
+  std::uint32_t* out = rgba_.data();
   for (const DirtyRect& r : rects_) {
+    const std::size_t run = static_cast<std::size_t>(r.x1 - r.x0 + 1);
     for (int y = r.y0; y <= r.y1; ++y) {
-      const std::size_t line = static_cast<std::size_t>(y) * width_;
-      for (int x = r.x0; x <= r.x1; ++x) rgba_.push_back(palette[now[line + x]]);
-      std::memcpy(&shown_[line + r.x0], now + line + r.x0, static_cast<std::size_t>(r.x1 - r.x0 + 1));
+      const std::uint8_t* from = now + static_cast<std::size_t>(y) * width_ + r.x0;
+      for (std::size_t i = 0; i < run; ++i) out[i] = palette[from[i]];
+      out += run;
+      std::memcpy(&shown_[static_cast<std::size_t>(y) * width_ + r.x0], from, run);
     }
   }
   return rects_;
