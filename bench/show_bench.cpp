@@ -46,8 +46,7 @@ void StepsPerSecond(benchmark::State& state, char letter) {
     host.stopAfter = machine.polls + kStepsPerIteration;
     try {
       for (;;) Run(phase);  // the phase contract: held, it starts over at its end
-    } catch (const HostStop&) {
-    }
+    } catch (const HostStop&) {}
   }
   const double steps = static_cast<double>(machine.polls);
   state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
@@ -60,7 +59,8 @@ void StepsPerSecond(benchmark::State& state, char letter) {
 void ShowSecondsPerWallSecond(benchmark::State& state) {
   constexpr double kShowSeconds = 600;
   for (auto _ : state) {
-    sim::SimHost host({}, std::nullopt, static_cast<ShowTime>(kShowSeconds * cost::kNanosPerSecond));
+    sim::SimHost host({}, std::nullopt,
+                      static_cast<ShowTime>(kShowSeconds * cost::kNanosPerSecond));
     Machine machine(host, 0);
     app::RunShowOn(machine, {});
     benchmark::DoNotOptimize(machine.clock.Now());

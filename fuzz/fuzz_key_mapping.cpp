@@ -77,15 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     switch ((what >> 4) & 0x07) {
-      case 0: case 1: case 2: {
+      case 0:
+      case 1:
+      case 2: {
         e.type = SDL_KEYDOWN;
         e.key.timestamp = timestamp;
         e.key.repeat = (what & 0x08) ? 1 : 0;
         e.key.keysym.scancode = static_cast<SDL_Scancode>(in.Word() % SDL_NUM_SCANCODES);
         e.key.keysym.sym = Keycode(in);
         e.key.keysym.mod = in.Word();
-        const auto own = vurn::sdl::KeyDownText(e.key.keysym.sym, e.key.keysym.scancode,
-                                                e.key.keysym.mod);
+        const auto own =
+            vurn::sdl::KeyDownText(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
         FUZZ_CHECK(!own || IsKeyText(*own));
         const auto r = reader.OnEvent(e);
         leftover(r.keys, own ? 1u : 0u);
@@ -94,8 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(r.wentDown == (e.key.repeat == 0));
         lastDownGaveText = own.has_value();
         lastDownTimestamp = timestamp;
-        keysymPending = !own && vurn::sdl::KeysymText(e.key.keysym.sym, e.key.keysym.scancode,
-                                                       e.key.keysym.mod).has_value();
+        keysymPending =
+            !own && vurn::sdl::KeysymText(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod)
+                        .has_value();
         continue;
       }
       case 3: {
@@ -109,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!r.wentDown);
         break;
       }
-      case 4: case 5: {
+      case 4:
+      case 5: {
         e.type = SDL_TEXTINPUT;
         e.text.timestamp = timestamp;
         const std::size_t n = in.Byte() % sizeof e.text.text;  // room for the NUL
@@ -123,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (lastDownGaveText && lastDownTimestamp == timestamp) FUZZ_CHECK(r.keys.empty());
         if (keysymTaken) FUZZ_CHECK(r.keys.empty());
         // Text that is not the last key's own hands that key's character over first.
-        if (keysymPending && !(lastDownTimestamp == timestamp || lastDownTimestamp + 1 == timestamp)) {
+        if (keysymPending &&
+            !(lastDownTimestamp == timestamp || lastDownTimestamp + 1 == timestamp)) {
           FUZZ_CHECK(!r.keys.empty());
         }
         keysymPending = false;

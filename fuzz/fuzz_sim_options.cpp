@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
 #include "app/sim_options.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -71,9 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& a : args) {
     try {
       CheckKey(vurn::app::ParseScriptedKey(a), a);
-    } catch (const std::invalid_argument& e) {
-      FUZZ_CHECK(OneLine(e.what()));
-    }
+    } catch (const std::invalid_argument& e) { FUZZ_CHECK(OneLine(e.what())); }
   }
 
   try {
@@ -81,8 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::isfinite(o.clockSeconds) && o.clockSeconds >= 0 && o.clockSeconds <= 86399.99);
     FUZZ_CHECK(!o.seconds || *o.seconds >= 0);
     for (const ScriptedKey& k : o.keys) CheckKey(k, k.spelled);
-  } catch (const std::invalid_argument& e) {
-    FUZZ_CHECK(OneLine(e.what()));
-  }
+  } catch (const std::invalid_argument& e) { FUZZ_CHECK(OneLine(e.what())); }
   return 0;
 }

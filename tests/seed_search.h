@@ -32,9 +32,9 @@ inline std::uint32_t FindSeed(const std::function<bool(RandomSource&)>& wanted,
 // takes. `before` accepts the draws up to the reseed, `after` those after it.
 struct SeedAndClock {
   std::uint32_t seed;
-  double clock;   // the machine's time of day at start, half a hundredth past `seconds`
-  float seconds;  // what ClockSeconds gives at the reseed
-  double decimal; // `seconds` as the trace prints it, to two decimals
+  double clock;    // the machine's time of day at start, half a hundredth past `seconds`
+  float seconds;   // what ClockSeconds gives at the reseed
+  double decimal;  // `seconds` as the trace prints it, to two decimals
 };
 
 // The reseed keeps only the low byte of the state, so the search runs over clock

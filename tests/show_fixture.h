@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/run_show.h"
+#include "app/sim_options.h"
 #include "control/routine.h"
 #include "control/shared_state.h"
 #include "control/show.h"
 #include "platform/model/machine.h"
 #include "platform/services.h"
 #include "platform/sim/sim_host.h"
-#include "app/sim_options.h"
 
 namespace vurn::testing {
 
@@ -55,7 +55,8 @@ class ShowFixture : public ::testing::Test {
 
   // A fresh machine stopping before poll stopBefore + 1, in `mode` with the screen filled
   // in `fill` (so what a phase leaves alone shows), and the random source at `state`.
-  void BootFilled(std::uint32_t state, std::optional<std::uint64_t> stopBefore, int mode, int fill) {
+  void BootFilled(std::uint32_t state, std::optional<std::uint64_t> stopBefore, int mode,
+                  int fill) {
     Boot({}, stopBefore);
     SetScreenMode(mode);
     FillBox(0, 0, screen().Width() - 1, screen().Height() - 1, fill);
@@ -103,9 +104,7 @@ class ShowFixture : public ::testing::Test {
       return {Outcome::How::Returned, vurn::Run(r)};
     } catch (const Transfer& t) {
       return {Outcome::How::Transferred, t.next};
-    } catch (const HostStop&) {
-      return {Outcome::How::Stopped, Routine::Exit};
-    }
+    } catch (const HostStop&) { return {Outcome::How::Stopped, Routine::Exit}; }
   }
 
   // Trace lines without their "<poll> <seconds> " prefix.
@@ -143,10 +142,8 @@ namespace {
 // Table rows with a name print as it when a case fails, instead of as their bytes. (In
 // the test file's own unnamed namespace, where argument-dependent lookup finds it.)
 template <typename Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace
 }  // namespace vurn

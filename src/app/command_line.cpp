@@ -29,7 +29,8 @@ const KnownOption* Find(std::span<const KnownOption> known, std::string_view nam
 
 }  // namespace
 
-CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const KnownOption> known) {
+CommandLine ReadCommandLine(const std::vector<std::string>& args,
+                            std::span<const KnownOption> known) {
   CommandLine line;
   std::vector<std::string_view> tail;
   bool onlyTail = false;
@@ -46,13 +47,14 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<cons
     const std::string_view word = a == "-h" ? "--help" : std::string_view(a);
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
-    const KnownOption* option = name.size() > 2 && name.substr(0, 2) == "--" ? Find(known, name) : nullptr;
+    const KnownOption* option =
+        name.size() > 2 && name.substr(0, 2) == "--" ? Find(known, name) : nullptr;
     if (option == nullptr) throw OptionError("unknown option " + Quoted(a) + " (see --help)");
     GivenOption given{option->name, ""};
     if (equals != std::string_view::npos) {
       if (!option->takesValue) {
-        throw OptionError("option " + std::string(option->name) + " takes no value, got " + Quoted(a) +
-                          " (see --help)");
+        throw OptionError("option " + std::string(option->name) + " takes no value, got " +
+                          Quoted(a) + " (see --help)");
       }
       given.value = word.substr(equals + 1);
     } else if (option->takesValue) {

@@ -47,7 +47,8 @@ struct CommandLine : CommonOptions {
 // Reads the arguments after the program name against the program's own options (not
 // --help and --version, which the reader knows itself). Throws
 // OptionError on an unknown option, a missing value or a value given to a switch.
-CommandLine ReadCommandLine(const std::vector<std::string>& args, std::span<const KnownOption> known);
+CommandLine ReadCommandLine(const std::vector<std::string>& args,
+                            std::span<const KnownOption> known);
 
 // What the user gave, quoted for an error message: at most 60 characters of it, and
 // nothing that would break the message's line.

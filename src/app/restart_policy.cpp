@@ -4,7 +4,8 @@ namespace vurn::app {
 
 int StatusOf(ShowEnd end) { return end.bySignal ? 128 + end.code : end.code; }
 
-RestartPolicy::Decision RestartPolicy::OnEnd(ShowEnd end, bool locked, bool stopAsked, std::int64_t now) {
+RestartPolicy::Decision RestartPolicy::OnEnd(ShowEnd end, bool locked, bool stopAsked,
+                                             std::int64_t now) {
   // Status 0 is the farewell, or the show's own answer to SIGINT or SIGTERM, whoever sent
   // them: an end somebody meant.
   const bool meant = stopAsked || (!end.bySignal && end.code == 0);

@@ -30,7 +30,7 @@ void WakeUp(int) {}  // SIGCHLD only has to interrupt the wait in poll()
 constexpr int kPassedOn[] = {SIGINT, SIGTERM, SIGHUP};
 
 void Install(int sig, void (*handler)(int)) {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sigaction(sig, &sa, nullptr);  // no SA_RESTART: poll() must wake up
@@ -76,7 +76,8 @@ void ReadReports(int fd, bool& locked, bool& heard) {
 
 }  // namespace
 
-int RunRestarting(bool startLocked, const std::function<int(bool locked, int lockFd, bool again)>& show) {
+int RunRestarting(bool startLocked,
+                  const std::function<int(bool locked, int lockFd, bool again)>& show) {
   for (int sig : kPassedOn) Install(sig, PassOn);
   Install(SIGCHLD, WakeUp);
   const pid_t parent = getpid();
@@ -129,12 +130,12 @@ int RunRestarting(bool startLocked, const std::function<int(bool locked, int loc
     const bool wasLocked = locked && (heard || end.bySignal);
     const RestartPolicy::Decision d = policy.OnEnd(end, wasLocked, stopAsked != 0, SteadyNow());
     switch (d.action) {
-      case RestartPolicy::Action::Exit:
-        return d.status;
+      case RestartPolicy::Action::Exit: return d.status;
       case RestartPolicy::Action::GiveUp:
-        std::fprintf(stderr,
-                     "vurn: the locked show stopped %d times within a minute; not starting it again\n",
-                     RestartPolicy::kMaxRestarts + 1);
+        std::fprintf(
+            stderr,
+            "vurn: the locked show stopped %d times within a minute; not starting it again\n",
+            RestartPolicy::kMaxRestarts + 1);
         return d.status;
       case RestartPolicy::Action::Restart:
         std::fprintf(stderr, "vurn: the locked show stopped (%s %d); starting it again, locked\n",

@@ -13,6 +13,7 @@ namespace vurn::app {
 // start; again: it is a restart) and returns its exit status; it writes its lock changes
 // to lockFd. SIGINT, SIGTERM and
 // SIGHUP sent to the parent go on to the show and end it for good.
-int RunRestarting(bool startLocked, const std::function<int(bool locked, int lockFd, bool again)>& show);
+int RunRestarting(bool startLocked,
+                  const std::function<int(bool locked, int lockFd, bool again)>& show);
 
 }  // namespace vurn::app

@@ -9,9 +9,7 @@ ShowOutcome RunShowOn(Machine& machine, const ShowStart& start) {
   const ActiveMachine active(machine);
   try {
     return {RunShow(start.tail, start.kidSecure), false};
-  } catch (const HostStop& stop) {
-    return {stop.status, true};
-  }
+  } catch (const HostStop& stop) { return {stop.status, true}; }
 }
 
 }  // namespace vurn::app

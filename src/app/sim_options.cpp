@@ -9,9 +9,9 @@ namespace vurn::app {
 namespace {
 
 constexpr KnownOption kOptions[] = {
-    {"--clock", true}, {"--key", true},   {"--polls", true}, {"--seconds", true},
-    {"--dump", true},  {"--png", true},   {"--trace", true}, {"--wav", true},
-    {"--gif", true},   {"--fps", true},   {"--kid-secure"},
+    {"--clock", true}, {"--key", true}, {"--polls", true}, {"--seconds", true},
+    {"--dump", true},  {"--png", true}, {"--trace", true}, {"--wav", true},
+    {"--gif", true},   {"--fps", true}, {"--kid-secure"},
 };
 
 ShowTime SecondsToShowTime(double s) {
@@ -32,7 +32,8 @@ sim::ScriptedKey ParseScriptedKey(const std::string& given) {
   const std::string when = given.substr(0, colon), name = given.substr(colon + 1);
   if (!when.empty() && when[0] == '@') {
     const auto poll = ParseCount(when.substr(1));
-    if (!poll || *poll == 0) Fail("--key: poll number must be a whole number from 1, got " + Quoted(when));
+    if (!poll || *poll == 0)
+      Fail("--key: poll number must be a whole number from 1, got " + Quoted(when));
     key.atPoll = true;
     key.poll = *poll;
   } else {
@@ -71,7 +72,8 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args) {
       o.seconds = SecondsToShowTime(*s);
     } else if (name == "--fps") {
       const auto n = ParseCount(v);
-      if (!n || *n < 1 || *n > 50) Fail("--fps wants a whole number from 1 to 50, got " + Quoted(v));
+      if (!n || *n < 1 || *n > 50)
+        Fail("--fps wants a whole number from 1 to 50, got " + Quoted(v));
       o.gifFps = static_cast<int>(*n);
     } else {
       // The files written at the end of the run.

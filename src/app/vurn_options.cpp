@@ -7,13 +7,8 @@ namespace vurn::app {
 namespace {
 
 constexpr KnownOption kOptions[] = {
-    {"--windowed"},
-    {"--volume", true},
-    {"--mute"},
-    {"--kid-secure"},
-    {"--trace", true},
-    {"--display", true},
-    {"--list-displays"},
+    {"--windowed"},    {"--volume", true},  {"--mute"},          {"--kid-secure"},
+    {"--trace", true}, {"--display", true}, {"--list-displays"},
 };
 
 }  // namespace
@@ -39,14 +34,15 @@ VurnOptions ParseVurnOptions(const std::vector<std::string>& args) {
     } else if (name == "--display") {
       const auto n = ParseCount(v);
       if (!n || *n > 999) {
-        throw OptionError("--display wants a display number as --list-displays shows them, got " + Quoted(v) +
-                          " (see --help)");
+        throw OptionError("--display wants a display number as --list-displays shows them, got " +
+                          Quoted(v) + " (see --help)");
       }
       o.display = static_cast<int>(*n);
     } else if (name == "--volume") {
       const auto n = ParseCount(v);
       if (!n || *n > 100) {
-        throw OptionError("--volume wants a whole number from 0 to 100, got " + Quoted(v) + " (see --help)");
+        throw OptionError("--volume wants a whole number from 0 to 100, got " + Quoted(v) +
+                          " (see --help)");
       }
       o.volume = static_cast<int>(*n);
     }

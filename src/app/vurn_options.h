@@ -10,7 +10,7 @@ namespace vurn::app {
 
 struct VurnOptions : CommonOptions {
   bool windowed = false;
-  int volume;        // 0 to 100
+  int volume;  // 0 to 100
   bool mute = false;
   std::string traceFile;
   bool kidSecure = false;  // start in Kid-Secure mode

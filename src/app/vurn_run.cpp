@@ -41,7 +41,7 @@ void SetHints() {
 void OnSignal(int) { RequestStop(); }
 
 void InstallSignalHandlers() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
@@ -97,15 +97,14 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       (asked == nullptr || std::strcmp(asked, driver) != 0)) {
-    error = "cannot open a display (" + DisplaysTried() + "): no X11 or Wayland display to show the window on";
+    error = "cannot open a display (" + DisplaysTried() +
+            "): no X11 or Wayland display to show the window on";
     return 1;
   }
   // On X11 the window's own shared-memory image is by far the cheapest way to show a
   // frame; SDL would otherwise put a renderer behind it, which on a machine without a
   // graphics card costs ten times as much. Elsewhere (Wayland) SDL needs that renderer.
-  if (std::strcmp(driver, "x11") == 0) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
+  if (std::strcmp(driver, "x11") == 0) { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
   if (options.listDisplays) {
     std::fputs(DescribeDisplays().c_str(), stdout);
     return 0;

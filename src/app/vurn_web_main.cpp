@@ -65,8 +65,11 @@ EMSCRIPTEN_KEEPALIVE int vurn_run(const char* options, int tracing) {
   // Keys and stops as the simulator plays them, for the test interface. Without any,
   // the show goes on for as long as the page is open: the simulator's default stop
   // after an hour is for scripts.
-  const bool scripted = !parsed.keys.empty() || parsed.polls || parsed.seconds != vurn::app::kDefaultStop;
-  if (scripted) session.script = std::make_unique<vurn::sim::SimHost>(parsed.keys, parsed.polls, parsed.seconds);
+  const bool scripted =
+      !parsed.keys.empty() || parsed.polls || parsed.seconds != vurn::app::kDefaultStop;
+  if (scripted)
+    session.script =
+        std::make_unique<vurn::sim::SimHost>(parsed.keys, parsed.polls, parsed.seconds);
   session.host = std::make_unique<vurn::web::WebHost>(tracing != 0, session.script.get());
   session.machine = std::make_unique<vurn::Machine>(*session.host, parsed.clockSeconds);
   session.running = true;
@@ -99,11 +102,14 @@ EMSCRIPTEN_KEEPALIVE int vurn_take_frame() {
   if (!session.machine) return 0;
   const std::vector<vurn::DirtyRect>& rects = session.host->TakeFrame(*session.machine);
   frameRects.clear();
-  for (const vurn::DirtyRect& r : rects) frameRects.insert(frameRects.end(), {r.x0, r.y0, r.x1, r.y1});
+  for (const vurn::DirtyRect& r : rects)
+    frameRects.insert(frameRects.end(), {r.x0, r.y0, r.x1, r.y1});
   return static_cast<int>(rects.size());
 }
 EMSCRIPTEN_KEEPALIVE const int* vurn_frame_rects() { return frameRects.data(); }
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_frame_pixels() { return session.host->Frame().Rgba(); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_frame_pixels() {
+  return session.host->Frame().Rgba();
+}
 
 // The palette, 256 colours of three bytes (R, G, B): what the canvas should show for
 // each colour index (the test interface checks the picture with it).
@@ -122,9 +128,15 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_screen() {
   return session.machine ? session.machine->screen.Pixels().data() : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE double vurn_show_seconds() {
-  return session.machine ? static_cast<double>(session.machine->clock.Now()) / vurn::cost::kNanosPerSecond : 0;
+  return session.machine
+             ? static_cast<double>(session.machine->clock.Now()) / vurn::cost::kNanosPerSecond
+             : 0;
 }
-EMSCRIPTEN_KEEPALIVE int vurn_width() { return session.machine ? session.machine->screen.Width() : 0; }
-EMSCRIPTEN_KEEPALIVE int vurn_height() { return session.machine ? session.machine->screen.Height() : 0; }
+EMSCRIPTEN_KEEPALIVE int vurn_width() {
+  return session.machine ? session.machine->screen.Width() : 0;
+}
+EMSCRIPTEN_KEEPALIVE int vurn_height() {
+  return session.machine ? session.machine->screen.Height() : 0;
+}
 
 }  // extern "C"

@@ -13,18 +13,11 @@ namespace vurn {
 
 Routine Run(Routine routine) {
   switch (routine) {
-    case Routine::Title:
-      Title();
-      return Routine::Scheduler;
-    case Routine::Scheduler:
-      return PickRandomPhase();
-    case Routine::Farewell:
-      Farewell();
-      return Routine::Exit;
-    case Routine::Exit:
-      return Routine::Exit;
-    default:
-      break;
+    case Routine::Title: Title(); return Routine::Scheduler;
+    case Routine::Scheduler: return PickRandomPhase();
+    case Routine::Farewell: Farewell(); return Routine::Exit;
+    case Routine::Exit: return Routine::Exit;
+    default: break;
   }
   // The phase contract: a phase that runs to its end starts over while held, and
   // otherwise hands over to the scheduler.
@@ -44,9 +37,7 @@ int RunShow(std::string_view tail, bool kidSecureAtStart) {
   while (next != Routine::Exit) {
     try {
       next = Run(next);
-    } catch (const Transfer& t) {
-      next = t.next;
-    }
+    } catch (const Transfer& t) { next = t.next; }
   }
   TraceEvent("exit 0");
   return 0;

@@ -100,9 +100,7 @@ void PhaseQ() {
   const int16 n = RoundToInt(Random() * 77);
   for (int16 rep = 1; rep <= n; ++rep) {
     for (int step = 0; step < 320; ++step) {
-      for (int16 j = 0; j <= 9; ++j) {
-        DrawLine(x, 20 * j + 5, x, 20 * j + 15, c + 2 * j + 2);
-      }
+      for (int16 j = 0; j <= 9; ++j) { DrawLine(x, 20 * j + 5, x, 20 * j + 15, c + 2 * j + 2); }
       StepCheck();
       x = static_cast<int16>(x + dx);
       // Tested after the move: a sweep ends at 320 or 0, so the way back draws at

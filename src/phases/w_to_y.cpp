@@ -104,7 +104,7 @@ void PhaseY() {
       const int16 y = RoundToInt(Random() * 490 - 10);
       const int16 s = RoundToInt(Random() * 77);
       const int16 colour = RoundToInt(Random() * 16);  // 16 shows as white
-      FillBox(x, y, x + s + 2, y + s, colour);  // s + 3 wide, s + 1 high
+      FillBox(x, y, x + s + 2, y + s, colour);         // s + 3 wide, s + 1 high
       StepCheck();
     }
   }

@@ -89,9 +89,7 @@ TEST(CommandLine, BadWordsAreOneLineErrorsThatNameThem) {
     try {
       ReadCommandLine(c.args, kKnown);
       ADD_FAILURE() << "accepted: " << c.args.back();
-    } catch (const OptionError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    } catch (const OptionError& e) { EXPECT_EQ(std::string(e.what()), c.message); }
   }
 }
 
@@ -129,7 +127,7 @@ TEST(CommandLine, CountsAndSeconds) {
       {"42", 42, 42.0},
       {"007", 7, 7.0},
       {"999999999999999999", 999999999999999999ULL, std::nullopt},  // 18 digits; over 1e9 s
-      {"1000000000000000000", std::nullopt, std::nullopt},           // 19 digits
+      {"1000000000000000000", std::nullopt, std::nullopt},          // 19 digits
       {"1000000000", 1000000000, 1e9},
       {"1000000001", 1000000001, std::nullopt},
       {"2.5", std::nullopt, 2.5},

@@ -25,15 +25,18 @@ TEST(RestartPolicy, OneEnd) {
       {"the farewell", {false, 0}, false, false, Action::Exit, 0},
       {"SIGTERM sent to the show itself while locked", {false, 0}, true, false, Action::Exit, 0},
       {"SIGTERM passed on by the parent while locked", {false, 0}, true, true, Action::Exit, 0},
-      {"a stop asked for, and the show died of it", {true, kTerm}, true, true, Action::Exit, 128 + kTerm},
+      {"a stop asked for, and the show died of it",
+       {true, kTerm},
+       true,
+       true,
+       Action::Exit,
+       128 + kTerm},
   };
   for (const Case& c : cases) {
     RestartPolicy policy;
     const RestartPolicy::Decision d = policy.OnEnd(c.end, c.locked, c.stopAsked, 0);
     EXPECT_EQ(d.action, c.action) << c.what;
-    if (d.action != Action::Restart) {
-      EXPECT_EQ(d.status, c.status) << c.what;
-    }
+    if (d.action != Action::Restart) { EXPECT_EQ(d.status, c.status) << c.what; }
   }
 }
 
@@ -53,12 +56,14 @@ TEST(RestartPolicy, RestartsOlderThanAMinuteNoLongerCount) {
   const ShowEnd crash{true, kSegv};
   // Five restarts at 0..4 s; at 60 s the first has aged out, so one more is allowed, and
   // only one: the other four still count.
-  for (int i = 0; i < RestartPolicy::kMaxRestarts; ++i) policy.OnEnd(crash, true, false, i * kSecond);
+  for (int i = 0; i < RestartPolicy::kMaxRestarts; ++i)
+    policy.OnEnd(crash, true, false, i * kSecond);
   EXPECT_EQ(policy.OnEnd(crash, true, false, 60 * kSecond).action, Action::Restart);
   EXPECT_EQ(policy.OnEnd(crash, true, false, 60 * kSecond + 1).action, Action::GiveUp);
   // A crash a long while later starts afresh.
   RestartPolicy later;
-  for (int i = 0; i < RestartPolicy::kMaxRestarts; ++i) later.OnEnd(crash, true, false, i * kSecond);
+  for (int i = 0; i < RestartPolicy::kMaxRestarts; ++i)
+    later.OnEnd(crash, true, false, i * kSecond);
   EXPECT_EQ(later.OnEnd(crash, true, false, 300 * kSecond).action, Action::Restart);
 }
 

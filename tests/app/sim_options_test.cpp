@@ -32,10 +32,18 @@ TEST(SimOptions, DefaultsStopAfterAnHourOfShowTime) {
 TEST(SimOptions, EveryValueAfterABlankOrAnEqualsSign) {
   for (const bool equals : {false, true}) {
     Args args;
-    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"--clock", "43200.5"}, {"--key", "@5:a"},  {"--key", "1.5:esc"}, {"--polls", "300"},
-             {"--seconds", "2.5"},   {"--dump", "d.bin"}, {"--png", "p.png"},  {"--trace", "t.txt"},
-             {"--wav", "w.wav"},     {"--gif", "g.gif"},  {"--fps", "25"}}) {
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"--clock", "43200.5"},
+                                                          {"--key", "@5:a"},
+                                                          {"--key", "1.5:esc"},
+                                                          {"--polls", "300"},
+                                                          {"--seconds", "2.5"},
+                                                          {"--dump", "d.bin"},
+                                                          {"--png", "p.png"},
+                                                          {"--trace", "t.txt"},
+                                                          {"--wav", "w.wav"},
+                                                          {"--gif", "g.gif"},
+                                                          {"--fps", "25"}}) {
       if (equals) {
         args.push_back(name + "=" + value);
       } else {
@@ -72,8 +80,8 @@ TEST(SimOptions, TheClockIsATimeOfDay) {
     std::string given;
     bool ok;
   } cases[] = {
-      {"0", true},        {"86399.99", true}, {"43200.5", true}, {"86399.991", false},
-      {"86400", false},   {"999999", false},  {"-1", false},     {"abc", false},
+      {"0", true},      {"86399.99", true}, {"43200.5", true}, {"86399.991", false},
+      {"86400", false}, {"999999", false},  {"-1", false},     {"abc", false},
   };
   for (const Case& c : cases) {
     if (c.ok) {
@@ -121,10 +129,10 @@ TEST(SimOptions, BadOptionsAreOneShortLineNamingWhatWasWrong) {
 
 TEST(SimOptions, UsageNamesTheDefaultStopAndEveryOption) {
   const std::string usage = SimUsage();
-  for (const char* text : {"--clock S", "0 to 86399.99", "--key @P:KEY", "--key T:KEY", "--polls N",
-                           "--seconds T", "3600 seconds", "--dump FILE", "--png FILE", "--trace FILE",
-                           "--wav FILE", "--gif FILE", "--fps N", "--kid-secure", "--version",
-                           "-h, --help", "--seconds=2.5"}) {
+  for (const char* text :
+       {"--clock S", "0 to 86399.99", "--key @P:KEY", "--key T:KEY", "--polls N", "--seconds T",
+        "3600 seconds", "--dump FILE", "--png FILE", "--trace FILE", "--wav FILE", "--gif FILE",
+        "--fps N", "--kid-secure", "--version", "-h, --help", "--seconds=2.5"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
 }

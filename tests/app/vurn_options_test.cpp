@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/vurn_options.h"
 #include "platform/model/number_reader.h"
 #include "platform/model/synth.h"
-#include "app/vurn_options.h"
 
 namespace vurn::app {
 namespace {
@@ -30,8 +30,8 @@ TEST(VurnOptions, Defaults) {
 }
 
 TEST(VurnOptions, ReadsEachOption) {
-  const VurnOptions o = ParseVurnOptions(
-      {"--windowed", "--volume", "55", "--mute", "--trace", "t.txt", "--kid-secure", "--help", "--version"});
+  const VurnOptions o = ParseVurnOptions({"--windowed", "--volume", "55", "--mute", "--trace",
+                                          "t.txt", "--kid-secure", "--help", "--version"});
   EXPECT_TRUE(o.windowed);
   EXPECT_EQ(o.volume, 55);
   EXPECT_TRUE(o.mute);
@@ -125,7 +125,8 @@ TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
 }
 
 TEST(VurnOptions, AHugeArgumentIsNotEchoedWhole) {
-  for (const Args& args : {Args{"--" + std::string(100000, 'x')}, Args{"--volume", std::string(100000, '9')}}) {
+  for (const Args& args :
+       {Args{"--" + std::string(100000, 'x')}, Args{"--volume", std::string(100000, '9')}}) {
     try {
       ParseVurnOptions(args);
       ADD_FAILURE() << "accepted";
@@ -137,8 +138,9 @@ TEST(VurnOptions, AHugeArgumentIsNotEchoedWhole) {
 
 TEST(VurnOptions, UsageNamesEveryOption) {
   const std::string usage = VurnUsage();
-  for (const char* option : {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version",
-                             "-h, --help", "--volume=50", "--display N", "--list-displays"}) {
+  for (const char* option :
+       {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version",
+        "-h, --help", "--volume=50", "--display N", "--list-displays"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -80,7 +80,8 @@ TEST_F(Title, RowNineteenShowsTheStartingDelay) {
     Boot({}, 0);  // stop before the first poll and its pacing delay
     RunWholeShow(c.tail);
     EXPECT_EQ(EventsStartingWith("title"),
-              std::vector<std::string>{"title " + std::to_string(c.delay)}) << c.tail;
+              std::vector<std::string>{"title " + std::to_string(c.delay)})
+        << c.tail;
     EXPECT_EQ(shared.delayCount, c.delay);
   }
   // The first pacing delay turns a delay below 2 into 0 for good.
@@ -132,7 +133,8 @@ TEST_F(Farewell, HalvesTheDelayEveryFlashTiesToEven) {
       Boot({KeyAtPoll(k + 1, "esc")});
       shared.delayCount = c.start;
       vurn::Farewell();
-      EXPECT_EQ(shared.delayCount, c.halvings[k]) << "start " << c.start << ", Esc at poll " << k + 1;
+      EXPECT_EQ(shared.delayCount, c.halvings[k])
+          << "start " << c.start << ", Esc at poll " << k + 1;
     }
   }
 }
@@ -175,7 +177,8 @@ TEST_F(Abandoning, StackDepthStaysBoundedOverManyKeyChoices) {
     std::vector<sim::ScriptedKey> keys;
     const char letters[] = {'a', 'b', 'c', 'd', 'z'};
     for (int i = 0; i < runs[r]; ++i) {
-      keys.push_back(KeyAtPoll(static_cast<std::uint64_t>(10 + 3 * i), std::string(1, letters[i % 5])));
+      keys.push_back(
+          KeyAtPoll(static_cast<std::uint64_t>(10 + 3 * i), std::string(1, letters[i % 5])));
     }
     Boot(keys, static_cast<std::uint64_t>(10 + 3 * runs[r] + 50));
     // The time sink runs inside every service call: its frame's address marks the depth.

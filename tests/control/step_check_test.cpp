@@ -39,9 +39,7 @@ TEST_P(StepCheckOutcome, Table) {
   std::optional<Routine> transfer;
   try {
     StepCheck();
-  } catch (const Transfer& t) {
-    transfer = t.next;
-  }
+  } catch (const Transfer& t) { transfer = t.next; }
 
   EXPECT_EQ(transfer, c.transferTo);
   EXPECT_EQ(static_cast<int>(tones.size()), c.tones);
@@ -88,12 +86,12 @@ TEST_F(StepCheckScreen, PlusAndMinusPrintAtRow14Column2) {
   StepCheck();
   // Row 14 is pixel rows 208..223; column 2 starts at x = 8. The message is 27 + 3
   // characters long (" Delay Value decremented to" and " 0 ").
-  EXPECT_EQ(screen().At(7, 215), 4);                 // column 1 untouched
-  EXPECT_NE(screen().At(8 + 2, 212), 4);             // its cells are rewritten
-  EXPECT_EQ(screen().At(8 + 30 * 8, 215), 4);        // nothing beyond the message
-  EXPECT_NE(screen().At(8 + 29 * 8 - 1, 215), 4);    // its last cell (the blank)
-  EXPECT_EQ(screen().At(100, 207), 4);               // row 13 untouched
-  EXPECT_EQ(screen().At(100, 224), 4);               // row 15 untouched
+  EXPECT_EQ(screen().At(7, 215), 4);               // column 1 untouched
+  EXPECT_NE(screen().At(8 + 2, 212), 4);           // its cells are rewritten
+  EXPECT_EQ(screen().At(8 + 30 * 8, 215), 4);      // nothing beyond the message
+  EXPECT_NE(screen().At(8 + 29 * 8 - 1, 215), 4);  // its last cell (the blank)
+  EXPECT_EQ(screen().At(100, 207), 4);             // row 13 untouched
+  EXPECT_EQ(screen().At(100, 224), 4);             // row 15 untouched
   EXPECT_EQ(EventsStartingWith("delay"), std::vector<std::string>{"delay 0"});
 }
 
@@ -121,9 +119,7 @@ TEST_P(KidSecureKeys, Table) {
     std::optional<Routine> transfer;
     try {
       StepCheck();
-    } catch (const Transfer& t) {
-      transfer = t.next;
-    }
+    } catch (const Transfer& t) { transfer = t.next; }
     ASSERT_EQ(transfer, Routine::Scheduler) << "every key moves on to a random phase";
   }
   EXPECT_EQ(shared.kidSecure, c.kidSecureAfter);
@@ -132,9 +128,7 @@ TEST_P(KidSecureKeys, Table) {
   EXPECT_EQ(shared.holdPhase, 1) << "Kid-Secure mode never changes holdPhase";
   EXPECT_EQ(shared.delayCount, 1234) << "+ and - do not change the delay here";
   EXPECT_EQ(!EventsStartingWith("kidsecure off").empty(), c.returnedToNormal);
-  if (c.returnedToNormal) {
-    EXPECT_EQ(screen().Mode(), ScreenMode::Vga12h);
-  }
+  if (c.returnedToNormal) { EXPECT_EQ(screen().Mode(), ScreenMode::Vga12h); }
 }
 
 const std::string kEscKey(1, kEsc);

@@ -31,7 +31,8 @@ double NowMs() {
 }
 
 struct State {
-  bool shown = false, fullScreen = false, onTop = false, focused = false, keyboard = false, pointer = false;
+  bool shown = false, fullScreen = false, onTop = false, focused = false, keyboard = false,
+       pointer = false;
   bool All() const { return shown && fullScreen && onTop && focused && keyboard && pointer; }
   std::string Missing() const {
     std::string s;
@@ -76,7 +77,8 @@ State Sample(Display* d, Window w) {
         above = true;
       } else if (above) {
         XWindowAttributes o;
-        if (XGetWindowAttributes(d, children[i], &o) != 0 && o.map_state == IsViewable && o.c_class == InputOutput) {
+        if (XGetWindowAttributes(d, children[i], &o) != 0 && o.map_state == IsViewable &&
+            o.c_class == InputOutput) {
           s.onTop = false;
         }
       }
@@ -92,7 +94,8 @@ State Sample(Display* d, Window w) {
   const int k = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
   if (k == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
   s.keyboard = k == AlreadyGrabbed;
-  const int p = XGrabPointer(d, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  const int p =
+      XGrabPointer(d, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   if (p == GrabSuccess) XUngrabPointer(d, CurrentTime);
   s.pointer = p == AlreadyGrabbed;
   XSync(d, False);
@@ -120,15 +123,17 @@ int Watch(Display* d, Window w, double ms, double since) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (badSince >= 0) longest = std::max(longest, NowMs() - badSince);
-  std::printf("longest %.0f ms, first sample %.0f ms after the attack, first seen:%s, at the end:%s\n", longest,
-              start - since, firstBad.empty() ? " ok" : firstBad.c_str(), s.Missing().c_str());
+  std::printf(
+      "longest %.0f ms, first sample %.0f ms after the attack, first seen:%s, at the end:%s\n",
+      longest, start - since, firstBad.empty() ? " ok" : firstBad.c_str(), s.Missing().c_str());
   return s.All() ? 0 : 1;
 }
 
 int Count(Display* d, unsigned long rgb) {
   const Window root = DefaultRootWindow(d);
   const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
-  XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                          AllPlanes, ZPixmap);
   if (img == nullptr) return 2;
   long n = 0;
   for (int y = 0; y < h; ++y) {
@@ -164,6 +169,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (what == "count" && argc == 3) return Count(d, std::strtoul(argv[2], nullptr, 16));
-  std::fprintf(stderr, "usage: x11_lock_probe state WINDOW | watch WINDOW MS SINCE | count RRGGBB | destroy WINDOW\n");
+  std::fprintf(stderr,
+               "usage: x11_lock_probe state WINDOW | watch WINDOW MS SINCE | count RRGGBB | "
+               "destroy WINDOW\n");
   return 2;
 }

@@ -65,10 +65,13 @@ unsigned long Rgb(XImage* img, int x, int y) {
 // Counts over picture coordinates [x0, x1] x [y0, y1] of 640x480.
 bool Sample(Display* d, Window w, double x0, double y0, double x1, double y1, Counts& c) {
   const Picture pic = PictureOf(d, w);
-  const int wx0 = pic.x + static_cast<int>(x0 * pic.w / 640), wy0 = pic.y + static_cast<int>(y0 * pic.h / 480);
-  const int wx1 = pic.x + static_cast<int>((x1 + 1) * pic.w / 640), wy1 = pic.y + static_cast<int>((y1 + 1) * pic.h / 480);
+  const int wx0 = pic.x + static_cast<int>(x0 * pic.w / 640),
+            wy0 = pic.y + static_cast<int>(y0 * pic.h / 480);
+  const int wx1 = pic.x + static_cast<int>((x1 + 1) * pic.w / 640),
+            wy1 = pic.y + static_cast<int>((y1 + 1) * pic.h / 480);
   const int width = std::max(1, wx1 - wx0), height = std::max(1, wy1 - wy0);
-  XImage* img = XGetImage(d, w, wx0, wy0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XImage* img = XGetImage(d, w, wx0, wy0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (img == nullptr) return false;
   c = Counts{};
   unsigned long best = 0;
@@ -129,7 +132,8 @@ int Banner(Display* d, Window w, double seconds) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::printf("banner: %d frames with the text, %zu line colours\n", framesWithText, lineColours.size());
+  std::printf("banner: %d frames with the text, %zu line colours\n", framesWithText,
+              lineColours.size());
   return 1;
 }
 
@@ -154,8 +158,8 @@ int WaitForWindowManager(Display* d, double seconds) {
     int format;
     unsigned long n, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &n, &after, &data) == Success &&
         data != nullptr) {
       XFree(data);
       if (n == 1) return 0;
@@ -173,9 +177,7 @@ int OtherWindow(Display* d, const char* name, bool takeFocus) {
   XFlush(d);
   if (takeFocus) {
     XEvent e;
-    do {
-      XNextEvent(d, &e);
-    } while (e.type != MapNotify);
+    do { XNextEvent(d, &e); } while (e.type != MapNotify);
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XSync(d, False);
     std::printf("focused\n");
@@ -208,7 +210,9 @@ int main(int argc, char** argv) {
   if (what == "intruder" && argc == 3) return OtherWindow(d, argv[2], true);
   if (what == "sample" && argc == 7) {
     Counts c;
-    if (!Sample(d, window(), std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]), std::atof(argv[6]), c)) return 2;
+    if (!Sample(d, window(), std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]),
+                std::atof(argv[6]), c))
+      return 2;
     std::printf("white %ld black %ld grey %ld colour %ld\n", c.white, c.black, c.grey, c.colour);
     return 0;
   }

@@ -48,7 +48,8 @@ TEST(ClockLineup, DecidesFromHowFarAheadOrBehindTheShowIs) {
     bool rebased;
   } cases[] = {
       {"ahead: sleep until due", 3 * kMs, 3 * kMs, false},
-      {"ahead by exactly the minimum: sleep", ClockLineup::kMinSleep, ClockLineup::kMinSleep, false},
+      {"ahead by exactly the minimum: sleep", ClockLineup::kMinSleep, ClockLineup::kMinSleep,
+       false},
       {"ahead by less than the minimum: go on", ClockLineup::kMinSleep - 1, 0, false},
       {"on time", 0, 0, false},
       {"a little behind: catch up", -ClockLineup::kMaxLag, 0, false},

@@ -103,7 +103,7 @@ struct Band {
 
 TEST_P(EachSize, InkSitsInTheRightRows) {
   constexpr Band kBands[] = {
-      {'_', 3, 4}, {'-', 1, 3}, {'=', 1, 3}, {'^', 0, 2},
+      {'_', 3, 4},  {'-', 1, 3}, {'=', 1, 3}, {'^', 0, 2},
       {'\'', 0, 2}, {'"', 0, 2}, {'.', 2, 4}, {',', 2, 4},
   };
   const int h = GetParam().height;
@@ -130,7 +130,7 @@ TEST_P(EachSize, ShapesAreNotMirrored) {
     bool middle_right_of_top;
   };
   constexpr Lean kLeans[] = {{'/', false}, {'\\', true}, {'<', false},
-                             {'>', true},  {'(', false},  {')', true}};
+                             {'>', true},  {'(', false}, {')', true}};
   for (const auto& l : kLeans) {
     const Rows rows = GetParam().glyph(static_cast<unsigned char>(l.c));
     const auto [first, last] = InkRows(rows);
@@ -172,12 +172,12 @@ Rows Picture(std::initializer_list<const char*> lines) {
 }
 
 TEST(Font, LetterQMatchesSpleenPixelForPixel) {
-  EXPECT_EQ(Rows8x16('q'), Picture({"........", "........", "........", "........",
-                                    "........", ".######.", "##...##.", "##...##.",
-                                    "##...##.", "##...##.", "##...##.", ".######.",
-                                    ".....##.", ".....##.", ".....##.", "........"}));
-  EXPECT_EQ(Rows8x8('q'), Picture({"........", "........", "...###..", "..#..#..",
-                                   "..#..#..", "...###..", ".....#..", ".....#.."}));
+  EXPECT_EQ(Rows8x16('q'),
+            Picture({"........", "........", "........", "........", "........", ".######.",
+                     "##...##.", "##...##.", "##...##.", "##...##.", "##...##.", ".######.",
+                     ".....##.", ".....##.", ".....##.", "........"}));
+  EXPECT_EQ(Rows8x8('q'), Picture({"........", "........", "...###..", "..#..#..", "..#..#..",
+                                   "...###..", ".....#..", ".....#.."}));
 }
 
 }  // namespace

@@ -13,11 +13,14 @@ namespace {
 constexpr int kW = 640, kH = 480;
 using Frame = std::vector<std::uint8_t>;
 
-bool Inside(const DirtyRect& r, int x, int y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; }
+bool Inside(const DirtyRect& r, int x, int y) {
+  return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+}
 
 // Every difference inside `within` is covered; nothing outside it is; every tile a rect
 // covers holds a difference (so a rect is never bigger than it must be).
-void ExpectExact(const Frame& shown, const Frame& now, const DirtyRect& within, const std::vector<DirtyRect>& rects) {
+void ExpectExact(const Frame& shown, const Frame& now, const DirtyRect& within,
+                 const std::vector<DirtyRect>& rects) {
   for (int y = within.y0; y <= within.y1; ++y) {
     for (int x = within.x0; x <= within.x1; ++x) {
       if (shown[y * kW + x] == now[y * kW + x]) continue;
@@ -31,8 +34,10 @@ void ExpectExact(const Frame& shown, const Frame& now, const DirtyRect& within, 
     for (int ty = r.y0 / kDiffTile; ty <= r.y1 / kDiffTile; ++ty) {
       for (int tx = r.x0 / kDiffTile; tx <= r.x1 / kDiffTile; ++tx) {
         bool differs = false;
-        for (int y = std::max(ty * kDiffTile, r.y0); y <= std::min(ty * kDiffTile + kDiffTile - 1, r.y1); ++y) {
-          for (int x = std::max(tx * kDiffTile, r.x0); x <= std::min(tx * kDiffTile + kDiffTile - 1, r.x1); ++x) {
+        for (int y = std::max(ty * kDiffTile, r.y0);
+             y <= std::min(ty * kDiffTile + kDiffTile - 1, r.y1); ++y) {
+          for (int x = std::max(tx * kDiffTile, r.x0);
+               x <= std::min(tx * kDiffTile + kDiffTile - 1, r.x1); ++x) {
             differs = differs || shown[y * kW + x] != now[y * kW + x];
           }
         }

@@ -47,8 +47,8 @@ TEST(RoundToInt, TiesGoToEven) {
   const struct {
     float in;
     int out;
-  } cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2},
-               {2.4999f, 2}, {2.5001f, 3}, {7400.0f, 7400}, {-10.5f, -10}};
+  } cases[] = {{0.5f, 0},   {1.5f, 2},    {2.5f, 2},    {3.5f, 4},       {-0.5f, 0},
+               {-1.5f, -2}, {2.4999f, 2}, {2.5001f, 3}, {7400.0f, 7400}, {-10.5f, -10}};
   for (const auto& c : cases) EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
   EXPECT_EQ(RoundToWide(std::nan("")), 0);
   EXPECT_EQ(RoundToWide(1e12), 2147483647);

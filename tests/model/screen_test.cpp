@@ -88,10 +88,10 @@ TEST(Screen, ColoursAreReducedPerMode) {
     std::uint8_t shown;
   };
   const Case cases[] = {
-      {ScreenMode::Vga12h, 15, 15}, {ScreenMode::Vga12h, 16, 15}, {ScreenMode::Vga12h, 17, 15},
-      {ScreenMode::Vga12h, 256, 0}, {ScreenMode::Vga12h, 257, 1}, {ScreenMode::Vga12h, -1, 15},
-      {ScreenMode::Vga13h, 255, 255}, {ScreenMode::Vga13h, 256, 0}, {ScreenMode::Vga13h, 257, 1},
-      {ScreenMode::Vga13h, 300, 44}, {ScreenMode::Vga13h, -1, 255},
+      {ScreenMode::Vga12h, 15, 15},   {ScreenMode::Vga12h, 16, 15},  {ScreenMode::Vga12h, 17, 15},
+      {ScreenMode::Vga12h, 256, 0},   {ScreenMode::Vga12h, 257, 1},  {ScreenMode::Vga12h, -1, 15},
+      {ScreenMode::Vga13h, 255, 255}, {ScreenMode::Vga13h, 256, 0},  {ScreenMode::Vga13h, 257, 1},
+      {ScreenMode::Vga13h, 300, 44},  {ScreenMode::Vga13h, -1, 255},
   };
   for (const auto& c : cases) {
     Screen s;
@@ -150,14 +150,15 @@ TEST(Palette, DefaultVgaEntries) {
     Rgb rgb;
   };
   const Case cases[] = {
-      {0, {0, 0, 0}},          {1, {0, 0, 0x2A}},        {6, {0x2A, 0x15, 0}},
-      {7, {0x2A, 0x2A, 0x2A}}, {8, {0x15, 0x15, 0x15}},  {14, {0x3F, 0x3F, 0x15}},
-      {15, {0x3F, 0x3F, 0x3F}}, {16, {0, 0, 0}},         {23, {0x18, 0x18, 0x18}},
-      {31, {0x3F, 0x3F, 0x3F}}, {32, {0, 0, 0x3F}},      {33, {0x10, 0, 0x3F}},
-      {36, {0x3F, 0, 0x3F}},   {40, {0x3F, 0, 0}},       {44, {0x3F, 0x3F, 0}},
-      {48, {0, 0x3F, 0}},      {52, {0, 0x3F, 0x3F}},    {55, {0, 0x10, 0x3F}},
-      {56, {0x1F, 0x1F, 0x3F}}, {80, {0x2D, 0x2D, 0x3F}}, {104, {0, 0, 0x1C}},
-      {176, {0, 0, 0x10}},     {247, {0x0B, 0x0C, 0x10}}, {248, {0, 0, 0}}, {255, {0, 0, 0}},
+      {0, {0, 0, 0}},           {1, {0, 0, 0x2A}},         {6, {0x2A, 0x15, 0}},
+      {7, {0x2A, 0x2A, 0x2A}},  {8, {0x15, 0x15, 0x15}},   {14, {0x3F, 0x3F, 0x15}},
+      {15, {0x3F, 0x3F, 0x3F}}, {16, {0, 0, 0}},           {23, {0x18, 0x18, 0x18}},
+      {31, {0x3F, 0x3F, 0x3F}}, {32, {0, 0, 0x3F}},        {33, {0x10, 0, 0x3F}},
+      {36, {0x3F, 0, 0x3F}},    {40, {0x3F, 0, 0}},        {44, {0x3F, 0x3F, 0}},
+      {48, {0, 0x3F, 0}},       {52, {0, 0x3F, 0x3F}},     {55, {0, 0x10, 0x3F}},
+      {56, {0x1F, 0x1F, 0x3F}}, {80, {0x2D, 0x2D, 0x3F}},  {104, {0, 0, 0x1C}},
+      {176, {0, 0, 0x10}},      {247, {0x0B, 0x0C, 0x10}}, {248, {0, 0, 0}},
+      {255, {0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(dac[c.index], c.rgb) << c.index;
   const auto& rgb8 = DefaultPalette();
@@ -178,22 +179,18 @@ TEST(Screen, SlantedLinesLightBothEndsAndOnePixelPerStep) {
     int written;
   };
   const Case cases[] = {
-      {{0, 0}, {5, 5}, 6},       // a diagonal: one pixel per row and column
-      {{10, 2}, {2, 6}, 9},      // shallow, right to left: one per column
-      {{3, 0}, {5, 10}, 11},     // steep: one per row
-      {{-5, -5}, {5, 5}, 6},     // clipped: only the part on the screen
+      {{0, 0}, {5, 5}, 6},             // a diagonal: one pixel per row and column
+      {{10, 2}, {2, 6}, 9},            // shallow, right to left: one per column
+      {{3, 0}, {5, 10}, 11},           // steep: one per row
+      {{-5, -5}, {5, 5}, 6},           // clipped: only the part on the screen
       {{0, 0}, {2000000000, 1}, 320},  // far-off end: 64-bit steps, clipped to the row
   };
   for (const auto& c : cases) {
     Screen s;
     s.SetMode(ScreenMode::Vga13h);
     EXPECT_EQ(s.DrawLine(c.a, c.b, 7), c.written) << c.a.x << "," << c.a.y;
-    if (c.a.x >= 0 && c.a.y >= 0) {
-      EXPECT_EQ(s.At(c.a.x, c.a.y), 7);
-    }
-    if (c.b.x < 320 && c.b.y < 200) {
-      EXPECT_EQ(s.At(c.b.x, c.b.y), 7);
-    }
+    if (c.a.x >= 0 && c.a.y >= 0) { EXPECT_EQ(s.At(c.a.x, c.a.y), 7); }
+    if (c.b.x < 320 && c.b.y < 200) { EXPECT_EQ(s.At(c.b.x, c.b.y), 7); }
   }
 }
 
@@ -207,7 +204,7 @@ TEST(Screen, TheDirtyBoxBoundsWhatWasDrawnSinceItWasTaken) {
   Screen s;
   s.SetMode(ScreenMode::Vga13h);
   EXPECT_EQ(box(s.TakeDirty()), "0,0..319,199");  // a new mode: the whole screen
-  EXPECT_TRUE(s.TakeDirty().Empty());              // taken: nothing left
+  EXPECT_TRUE(s.TakeDirty().Empty());             // taken: nothing left
   s.DrawLine({10, 20}, {30, 20}, 4);
   s.DrawLine({5, 40}, {5, 50}, 4);
   EXPECT_EQ(box(s.TakeDirty()), "5,20..30,50");

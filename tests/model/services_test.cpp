@@ -37,7 +37,8 @@ TEST_F(Services, ThreeTonesReturnAfterAboutTwoToneLengths) {
   EXPECT_LE(now, tones[1].End() - 2 * unit + 1);
   // Then the caller goes on while the third one sounds.
   EXPECT_LT(now, tones[2].start);
-  EXPECT_EQ(EventsStartingWith("tone"), (std::vector<std::string>{"tone 1000 9", "tone 1000 9", "tone 1000 9"}));
+  EXPECT_EQ(EventsStartingWith("tone"),
+            (std::vector<std::string>{"tone 1000 9", "tone 1000 9", "tone 1000 9"}));
 }
 
 TEST_F(Services, ToneAfterSilenceStartsNow) {
@@ -102,7 +103,7 @@ TEST_F(Services, ClockSecondsCountsFromTheStartTimeToTheHundredth) {
 
 TEST_F(Services, RealCoordinatesRoundTiesToEven) {
   SetScreenMode(kMode13h);
-  SetPixel(2.5f, 3.5f, 9);   // (2, 4)
+  SetPixel(2.5f, 3.5f, 9);    // (2, 4)
   SetPixel(10.49f, 0.5f, 8);  // (10, 0)
   EXPECT_EQ(screen().At(2, 4), 9);
   EXPECT_EQ(screen().At(10, 0), 8);

@@ -25,7 +25,8 @@ std::vector<std::int16_t> Render(Synth& s, std::size_t n) {
 }
 
 // Upward zero crossings per second over [from, to).
-double CrossingRate(const std::vector<std::int16_t>& v, std::size_t from, std::size_t to, int rate) {
+double CrossingRate(const std::vector<std::int16_t>& v, std::size_t from, std::size_t to,
+                    int rate) {
   int crossings = 0;
   std::size_t first = 0, last = 0;
   for (std::size_t i = from + 1; i < to; ++i) {
@@ -40,7 +41,8 @@ double CrossingRate(const std::vector<std::int16_t>& v, std::size_t from, std::s
 }
 
 // The strength of frequency `hz` in v[from, to) (a single DFT bin).
-double Magnitude(const std::vector<std::int16_t>& v, std::size_t from, std::size_t to, double hz, int rate) {
+double Magnitude(const std::vector<std::int16_t>& v, std::size_t from, std::size_t to, double hz,
+                 int rate) {
   double re = 0, im = 0;
   for (std::size_t i = from; i < to; ++i) {
     const double a = 2 * std::numbers::pi * hz * static_cast<double>(i - from) / rate;
@@ -153,9 +155,7 @@ TEST(Synth, BackToBackTonesAreGaplessAndCarryTheRemainder) {
   for (std::size_t i = 0; i < laid.size(); ++i) {
     const double exactEnd = 777 + (i + 1) * (4.0 * kRate / (32 * 18.2));
     EXPECT_NEAR(static_cast<double>(laid[i].end), exactEnd, 0.5) << i;
-    if (i > 0) {
-      EXPECT_EQ(laid[i].start, laid[i - 1].end) << i;
-    }
+    if (i > 0) { EXPECT_EQ(laid[i].start, laid[i - 1].end) << i; }
     EXPECT_TRUE(laid[i].end - laid[i].start == 302 || laid[i].end - laid[i].start == 303) << i;
     EXPECT_EQ(laid[i].newRun, i == 0) << i;
   }

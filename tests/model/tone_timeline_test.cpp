@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_options.h"
 #include "control/shared_state.h"
 #include "control/show.h"
 #include "platform/model/cost_model.h"
 #include "platform/model/machine.h"
 #include "platform/model/tone_timeline.h"
 #include "platform/sim/sim_host.h"
-#include "app/sim_options.h"
 
 namespace vurn {
 namespace {
@@ -76,7 +76,8 @@ TEST(LongShow, KidSecureTypingHoldsNoMoreHeapAfterTenMinutesThanAfterOne) {
   std::vector<sim::ScriptedKey> keys;
   const char* const letters[] = {"a", "k", "7", "+", "-", "space", "up", "shift", "z", "enter"};
   for (int s = 1; s < kSeconds; ++s) {
-    keys.push_back(app::ParseScriptedKey(std::to_string(s) + ".25:" + letters[s % std::size(letters)]));
+    keys.push_back(
+        app::ParseScriptedKey(std::to_string(s) + ".25:" + letters[s % std::size(letters)]));
   }
   sim::SimHost host(std::move(keys), std::nullopt, kSeconds * cost::kNanosPerSecond);
   std::optional<std::size_t> afterOneMinute, atTheEnd;
@@ -93,8 +94,7 @@ TEST(LongShow, KidSecureTypingHoldsNoMoreHeapAfterTenMinutesThanAfterOne) {
   try {
     RunShow("", true);
     FAIL() << "the show ended";
-  } catch (const HostStop&) {
-  }
+  } catch (const HostStop&) {}
   ASSERT_TRUE(afterOneMinute && atTheEnd);
   // Nine minutes of keys, about 35,000 tones: a tone kept costs at least 16 bytes.
   EXPECT_GT(tonesQueued, 30'000u);

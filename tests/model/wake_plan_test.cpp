@@ -22,15 +22,16 @@ TEST(FrameAtOrAfter, RoundsUpToTheGridFromEitherSide) {
   const struct {
     WallTime t, frame;
   } cases[] = {
-      {grid, grid},                              // on a grid point: that one
-      {grid + 1, grid + kRefresh},               // just after: the next
+      {grid, grid},                 // on a grid point: that one
+      {grid + 1, grid + kRefresh},  // just after: the next
       {grid + kRefresh, grid + kRefresh},
       {grid + 3 * kRefresh - 5, grid + 3 * kRefresh},
-      {grid - 1, grid},                          // before the grid point given
-      {grid - kRefresh - 1, grid - kRefresh},    // more than a period before: still on the grid
+      {grid - 1, grid},                        // before the grid point given
+      {grid - kRefresh - 1, grid - kRefresh},  // more than a period before: still on the grid
       {grid - 2 * kRefresh, grid - 2 * kRefresh},
   };
-  for (const auto& c : cases) EXPECT_EQ(FrameAtOrAfter(grid, kRefresh, c.t), c.frame) << (c.t - grid);
+  for (const auto& c : cases)
+    EXPECT_EQ(FrameAtOrAfter(grid, kRefresh, c.t), c.frame) << (c.t - grid);
 }
 
 TEST(NextWake, OncePerFrameWithoutKeysOrTones) {
@@ -42,17 +43,24 @@ TEST(NextWake, OncePerFrameWithoutKeysOrTones) {
     WakeInputs in;
     WallTime wake;
   } cases[] = {
-      {"a step due before the frame: the frame", {grid - 13 * kMs, grid, kRefresh, kNoTone, false}, grid},
+      {"a step due before the frame: the frame",
+       {grid - 13 * kMs, grid, kRefresh, kNoTone, false},
+       grid},
       {"a step due after the frame: the frame after it",
-       {grid + 2 * kMs, grid, kRefresh, kNoTone, false}, grid + kRefresh},
-      {"a key waiting: as soon as the step is due", {grid - 13 * kMs, grid, kRefresh, kNoTone, true},
+       {grid + 2 * kMs, grid, kRefresh, kNoTone, false},
+       grid + kRefresh},
+      {"a key waiting: as soon as the step is due",
+       {grid - 13 * kMs, grid, kRefresh, kNoTone, true},
        grid - 13 * kMs},
-      {"the next tone needed before the frame: then", {grid - 13 * kMs, grid, kRefresh, grid - 8 * kMs, false},
+      {"the next tone needed before the frame: then",
+       {grid - 13 * kMs, grid, kRefresh, grid - 8 * kMs, false},
        grid - 8 * kMs},
-      {"the next tone needed after the frame: the frame", {grid - 13 * kMs, grid, kRefresh, grid + 4 * kMs, false},
+      {"the next tone needed after the frame: the frame",
+       {grid - 13 * kMs, grid, kRefresh, grid + 4 * kMs, false},
        grid},
       {"the tone needed before the step is due: when the step is",
-       {grid - 13 * kMs, grid, kRefresh, grid - 20 * kMs, false}, grid - 13 * kMs},
+       {grid - 13 * kMs, grid, kRefresh, grid - 20 * kMs, false},
+       grid - 13 * kMs},
   };
   for (const auto& c : cases) EXPECT_EQ(NextWake(c.in), c.wake) << c.what;
 }

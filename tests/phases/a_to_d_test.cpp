@@ -51,7 +51,8 @@ TEST_F(PhasesAToD, AFillsRowsZeroTo200ThenWipesFromRow201) {
 }
 
 TEST_F(PhasesAToD, AStartColour256LastsAWholeFillThen257ThenZero) {
-  const std::uint32_t seed = FindSeed([](RandomSource& r) { return Draw(r, 256) == 256 && Draw(r, 222) >= 3; });
+  const std::uint32_t seed =
+      FindSeed([](RandomSource& r) { return Draw(r, 256) == 256 && Draw(r, 222) >= 3; });
   // Fill 1 in 256 (black on screen). Fill 2: row 0 in 257 (colour 1), then 0.
   RunPhaseFrom(Routine::PhaseA, seed, 200);
   EXPECT_EQ(RowColour(0), 0);
@@ -80,7 +81,8 @@ TEST_F(PhasesAToD, BLineCreepsThrough641RowsErasingItsRow) {
   int dirtyRowsWhenDrawn = 0;
   host().SetTimeSink([&](Machine& m) {
     const Point p = m.screen.CurrentPoint();
-    const int expected = lineRows.empty() ? 0 : (lineRows.back() + 1 > 640 ? 0 : lineRows.back() + 1);
+    const int expected =
+        lineRows.empty() ? 0 : (lineRows.back() + 1 > 640 ? 0 : lineRows.back() + 1);
     if (p.x != 640 || p.y != expected) return;
     lineRows.push_back(p.y);
     for (int x = 0; x < 640 && p.y < 480; ++x) dirtyRowsWhenDrawn += m.screen.At(x, p.y) != 0;
@@ -93,7 +95,8 @@ TEST_F(PhasesAToD, BLineCreepsThrough641RowsErasingItsRow) {
 }
 
 TEST_F(PhasesAToD, CFirstBoxStartsAtTheCurrentPoint) {
-  const std::uint32_t seed = FindSeed([](RandomSource& r) { return Draw(r, 11) >= 1 && (Draw(r, 16), Draw(r, 3777) >= 2); });
+  const std::uint32_t seed = FindSeed(
+      [](RandomSource& r) { return Draw(r, 11) >= 1 && (Draw(r, 16), Draw(r, 3777) >= 2); });
   RandomSource probe;
   probe.SetState(seed);
   Draw(probe, 11);
@@ -184,7 +187,8 @@ TEST_F(PhasesAToD, DBoxesAreSPlus3WideAndSPlus1High) {
 }
 
 TEST_F(PhasesAToD, DStartColour256OnlyForTheFirstBoxAndTimerRunsAcrossRepetitions) {
-  const std::uint32_t seed = FindSeed([](RandomSource& r) { return Draw(r, 256) == 256 && Draw(r, 22) >= 1; });
+  const std::uint32_t seed =
+      FindSeed([](RandomSource& r) { return Draw(r, 256) == 256 && Draw(r, 22) >= 1; });
   std::vector<int> boxColours;
   Boot({}, 250);
   machine().random.SetState(seed);
@@ -192,7 +196,8 @@ TEST_F(PhasesAToD, DStartColour256OnlyForTheFirstBoxAndTimerRunsAcrossRepetition
     // After each FillBox the current point is its second corner, lit in the box colour
     // when on screen.
     const Point p = m.screen.CurrentPoint();
-    boxColours.push_back(p.x >= 0 && p.x < 320 && p.y >= 0 && p.y < 200 ? m.screen.At(p.x, p.y) : -1);
+    boxColours.push_back(p.x >= 0 && p.x < 320 && p.y >= 0 && p.y < 200 ? m.screen.At(p.x, p.y)
+                                                                        : -1);
   });
   RunOnce(Routine::PhaseD);
   // With a delay of 0 time passes only for the mode change and then once per box.

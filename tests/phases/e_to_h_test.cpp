@@ -37,15 +37,15 @@ class PhasesEtoH : public ShowFixture {
 // Where E has got to after some steps: columns 0..split in one colour, the rest in another.
 // The second sweep starts at column 0 again, in the next colour, over the first.
 TEST_F(PhasesEtoH, ESweepsColumnsOverThePictureAndStartsAgainAtColumnZero) {
-  const std::uint32_t state = FindSeed(
-      [](RandomSource& r) { return Draw(r, 256) == 40 && Draw(r, 77) == 2; });
+  const std::uint32_t state =
+      FindSeed([](RandomSource& r) { return Draw(r, 256) == 40 && Draw(r, 77) == 2; });
   struct Case {
     std::uint64_t stopBefore;  // the line before the stopped poll is drawn too
     int split;
     int left, right;
   };
-  for (const Case c : {Case{100, 100, 40, kFill},     // first sweep, over the old picture
-                       Case{554, 319, 40, 40},        // the off-screen steps change nothing
+  for (const Case c : {Case{100, 100, 40, kFill},  // first sweep, over the old picture
+                       Case{554, 319, 40, 40},     // the off-screen steps change nothing
                        Case{555 + 100, 100, 41, 40}}) {
     Start(state, c.stopBefore);
     EXPECT_EQ(RunOnce(Routine::PhaseE).how, Outcome::How::Stopped);
@@ -60,8 +60,8 @@ TEST_F(PhasesEtoH, ESweepsColumnsOverThePictureAndStartsAgainAtColumnZero) {
 
 struct StripeCase {
   const char* name;
-  int c;  // the start colour
-  std::uint64_t polls;  // where to stop
+  int c;                                  // the start colour
+  std::uint64_t polls;                    // where to stop
   std::vector<std::pair<int, int>> rows;  // (row, its colour from column 1 on)
 };
 
@@ -82,23 +82,49 @@ TEST_P(FStripes, RowsAndColours) {
 constexpr std::uint64_t kDownward = 2 * 176;
 
 const StripeCase kStripeCases[] = {
-    {"Down", 10, kDownward,
-     {{0, 10}, {7, 10}, {8, 0}, {9, 11}, {15, 11}, {16, 0}, {17, 12}, {192, 0}, {193, 34},
+    {"Down",
+     10,
+     kDownward,
+     {{0, 10},
+      {7, 10},
+      {8, 0},
+      {9, 11},
+      {15, 11},
+      {16, 0},
+      {17, 12},
+      {192, 0},
+      {193, 34},
       {199, 34}}},
     // The stripe after one in colour 255 has colour 17, not 0: on the way down 256
     // continues at 17.
-    {"DownPast255", 250, kDownward,
+    {"DownPast255",
+     250,
+     kDownward,
      {{0, 250}, {41, 255}, {47, 255}, {48, 0}, {49, 17}, {55, 17}, {57, 18}, {199, 35}}},
     // A start colour of 256 (black in mode 13h) is used for row 0 only; the rest of the
     // first stripe already has colour 17.
-    {"DownFrom256", 256, kDownward,
-     {{0, 0}, {1, 17}, {7, 17}, {8, 0}, {9, 18}, {199, 41}}},
+    {"DownFrom256", 256, kDownward, {{0, 0}, {1, 17}, {7, 17}, {8, 0}, {9, 18}, {199, 41}}},
     // The whole repetition: the upward stripes (rows 200..194, 192..186, ... 8..2) cover
     // the downward gaps and leave new ones one row lower (193, 185, ... 9, 1), and on the
     // way up 256 wraps to 0, not 17. The downward sweep used 229..253 and left 254.
-    {"UpPast255", 229, 702,
-     {{0, 229}, {1, 229}, {2, 22}, {8, 22}, {9, 230}, {10, 21}, {176, 1}, {178, 0}, {184, 0},
-      {185, 252}, {186, 255}, {192, 255}, {193, 253}, {194, 254}, {199, 254}}},
+    {"UpPast255",
+     229,
+     702,
+     {{0, 229},
+      {1, 229},
+      {2, 22},
+      {8, 22},
+      {9, 230},
+      {10, 21},
+      {176, 1},
+      {178, 0},
+      {184, 0},
+      {185, 252},
+      {186, 255},
+      {192, 255},
+      {193, 253},
+      {194, 254},
+      {199, 254}}},
 };
 INSTANTIATE_TEST_SUITE_P(Phases, FStripes, ::testing::ValuesIn(kStripeCases),
                          [](const auto& p) { return std::string(p.param.name); });
@@ -181,16 +207,24 @@ TEST_P(HSweeps, OneSweep) {
 const SweepCase kSweepCases[] = {
     // b = 0: the colour changes after every line from the second one on, and every other
     // row is left as it was. Rows 0, 1, 3, 5, ... 199: 101 lines.
-    {"B0", 0, 0, 2 * 101,
+    {"B0",
+     0,
+     0,
+     2 * 101,
      {{0, 0}, {1, 0}, {2, kLeft}, {3, 1}, {4, kLeft}, {5, 2}, {198, kLeft}, {199, 99}}},
     // b = 17: stripes of 18 lines, the first one 19. A start row of -10 puts the first
     // ten lines above the screen: rows -10 to 8, then 10 to 27, 29 to 46, ... 181 to 198,
     // and 200 below the screen; 11 of the 211 rows from -10 to 200 are left out.
-    {"B17FromAbove", 17, -10, 2 * 200,
-     {{0, 0}, {8, 0}, {9, kLeft}, {10, 1}, {27, 1}, {28, kLeft}, {29, 2}, {198, 10},
-      {199, kLeft}}},
+    {"B17FromAbove",
+     17,
+     -10,
+     2 * 200,
+     {{0, 0}, {8, 0}, {9, kLeft}, {10, 1}, {27, 1}, {28, kLeft}, {29, 2}, {198, 10}, {199, kLeft}}},
     // b = 5 from row -4: stripes of 7 (rows -4 to 2), then 6 (4 to 9, 11 to 16, ...).
-    {"B5", 5, -4, 2 * (205 - 29),
+    {"B5",
+     5,
+     -4,
+     2 * (205 - 29),
      {{0, 0}, {2, 0}, {3, kLeft}, {4, 1}, {9, 1}, {10, kLeft}, {11, 2}, {198, 28}, {199, kLeft}}},
 };
 INSTANTIATE_TEST_SUITE_P(Phases, HSweeps, ::testing::ValuesIn(kSweepCases),

@@ -62,11 +62,17 @@ const BandCase kBandCases[] = {
     // 21 steps and the lines of the 22nd: the coloured line at rows 0 to 21, the black
     // one not yet on the screen. The colour advances after steps 3, 7, 11, ...: 255 for
     // three lines, then 256 wraps to 0 before it is drawn.
-    {"FromStart255", 255, 1, 21,
+    {"FromStart255",
+     255,
+     1,
+     21,
      {{0, 255}, {3, 0}, {7, 1}, {11, 2}, {15, 3}, {19, 4}, {22, kFill}}},
     // Mid-cycle: a band of 22 rows (79 to 100) with black above it and the old picture
     // below.
-    {"MidCycle", 40, 1, 100,
+    {"MidCycle",
+     40,
+     1,
+     100,
      {{0, 0}, {79, 60}, {83, 61}, {87, 62}, {91, 63}, {95, 64}, {99, 65}, {101, kFill}}},
     // The black line has erased rows 0 to 199: the whole screen is black when the pause
     // begins, and stays so through it.
@@ -75,7 +81,10 @@ const BandCase kBandCases[] = {
     // The second cycle starts at row 0 again with the colour where the first stopped
     // (55 advances: 10 + 55) and the 4-step rhythm goes on: the first cycle ended two
     // steps into a group of four, so the colour advances after the second cycle's first line.
-    {"SecondCycle", 10, 2, 222 + 377 + 21,
+    {"SecondCycle",
+     10,
+     2,
+     222 + 377 + 21,
      {{0, 65}, {1, 66}, {5, 67}, {9, 68}, {13, 69}, {17, 70}, {21, 71}, {22, 0}}},
 };
 INSTANTIATE_TEST_SUITE_P(Phases, IBand, ::testing::ValuesIn(kBandCases),
@@ -98,7 +107,7 @@ struct RingRun {
 struct SquareCase {
   const char* name;
   Routine phase;
-  int steps;  // stop after the boxes of this many steps are drawn
+  int steps;                   // stop after the boxes of this many steps are drawn
   std::vector<RingRun> rings;  // rings not listed keep the old picture
 };
 
@@ -122,8 +131,8 @@ TEST_P(JKSquares, RingsAfterSteps) {
           want = run.colour == kDrawn ? colour : run.colour;
         }
       }
-      ASSERT_EQ(screen().At(x, y), want) << "(" << x << ", " << y << ") ring " << Ring(x, y)
-                                         << " after " << c.steps << " steps";
+      ASSERT_EQ(screen().At(x, y), want)
+          << "(" << x << ", " << y << ") ring " << Ring(x, y) << " after " << c.steps << " steps";
     }
   }
 }
@@ -242,9 +251,7 @@ TEST_P(LChain, BoxesStartAtTheCurrentPoint) {
   EXPECT_TRUE(screen().Pixels() == expected.Pixels());
   EXPECT_EQ(screen().CurrentPoint(), chain.corners.back());
   EXPECT_EQ(machine().polls, static_cast<std::uint64_t>(c.n));
-  if (c.c == 16) {
-    EXPECT_EQ(screen().At(from.x, from.y), 15);
-  }
+  if (c.c == 16) { EXPECT_EQ(screen().At(from.x, from.y), 15); }
 }
 
 const ChainCase kChainCases[] = {

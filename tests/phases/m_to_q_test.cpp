@@ -159,9 +159,7 @@ TEST_F(PhasesMToQ, CycleWithoutStepsStillDrawsItsBlock) {
     RunOnce(c.phase);
     const int expected = block.rect.AreaOn(640, 480);
     ASSERT_GT(expected, 0) << c.name;
-    if (c.area >= 0) {
-      EXPECT_EQ(expected, c.area) << c.name;
-    }
+    if (c.area >= 0) { EXPECT_EQ(expected, c.area) << c.name; }
     if (c.phase == Routine::PhaseN) {
       EXPECT_EQ(block.rect.x1 - block.rect.x0, block.rect.y1 - block.rect.y0 + 2)
           << "s + 3 by s + 1";

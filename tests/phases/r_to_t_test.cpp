@@ -207,9 +207,7 @@ TEST_F(PhasesRToT, FirstStepsDrawFromTheSequenceBeforeAndAfterTheReseed) {
         const float qx = r.Next() * 320;
         const float qy = r.Next() * 200;
         EXPECT_EQ(k[5].end, (Point{RoundToWide(px), RoundToWide(py)})) << step;
-        if (k[5].end.x < 320 && k[5].end.y < 200) {
-          EXPECT_EQ(k[5].colour, pc & 0xFF) << step;
-        }
+        if (k[5].end.x < 320 && k[5].end.y < 200) { EXPECT_EQ(k[5].colour, pc & 0xFF) << step; }
         EXPECT_EQ(k[6].end, (Point{RoundToWide(qx), RoundToWide(qy)})) << step;
       }
     } else {
@@ -254,13 +252,9 @@ TEST_F(PhasesRToT, TReseedsAfterTheColoursOfEveryBurst) {
     if (n == 0) continue;
     ++drawnBursts;
     EXPECT_EQ(bursts[b][0].end, (Point{320, y})) << "burst " << b;
-    if (y < 200) {
-      EXPECT_EQ(bursts[b][0].colour, c & 0xFF) << "burst " << b;
-    }
+    if (y < 200) { EXPECT_EQ(bursts[b][0].colour, c & 0xFF) << "burst " << b; }
     EXPECT_EQ(bursts[b][1].end, (Point{x, 200})) << "burst " << b;
-    if (x < 320) {
-      EXPECT_EQ(bursts[b][1].colour, c2 & 0xFF) << "burst " << b;
-    }
+    if (x < 320) { EXPECT_EQ(bursts[b][1].colour, c2 & 0xFF) << "burst " << b; }
   }
   EXPECT_GE(drawnBursts, 1);
   EXPECT_TRUE(bursts[4].empty() && bursts[5].empty());

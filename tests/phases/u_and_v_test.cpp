@@ -23,7 +23,6 @@ using testing::ShowFixture;
 
 constexpr std::uint32_t kStates = 1u << 24;
 
-
 int CountNonBlack(const Screen& s) {
   int n = 0;
   for (const auto p : s.Pixels()) n += p != 0;
@@ -99,8 +98,7 @@ struct ClosingCase {
   int passesPerWait;
 };
 
-class PhaseUClosingWaits : public PhaseUTest,
-                           public ::testing::WithParamInterface<ClosingCase> {};
+class PhaseUClosingWaits : public PhaseUTest, public ::testing::WithParamInterface<ClosingCase> {};
 
 TEST_P(PhaseUClosingWaits, EmptyBurstStillWaitsStepsAndSleeps) {
   const ClosingCase& k = GetParam();
@@ -162,8 +160,8 @@ TEST_P(PhaseUStepWaits, RoundedTenthOfTheDelay) {
 }
 
 const StepWaitCase kStepWaitCases[] = {
-    {"HalfRoundsToZero", 5, 0}, {"OneAndAHalfRoundsUp", 15, 2},
-    {"TwoAndAHalfRoundsDown", 25, 2}, {"ThreeAndAHalfRoundsUp", 35, 4},
+    {"HalfRoundsToZero", 5, 0},        {"OneAndAHalfRoundsUp", 15, 2},
+    {"TwoAndAHalfRoundsDown", 25, 2},  {"ThreeAndAHalfRoundsUp", 35, 4},
     {"FourAndAHalfRoundsDown", 45, 4}, {"Default3000", 3000, 300},
 };
 
@@ -232,12 +230,9 @@ TEST_P(PhaseUColourTimer, ChangesAfterStep23) {
 }
 
 const TimerCase kTimerCases[] = {
-    {"Step23KeepsColour", 100, 23, 100},
-    {"Step24NextColour", 100, 24, 101},
-    {"From256Step23", 256, 23, 0},
-    {"From256WrapsToZero", 256, 24, 0},
-    {"From255GrowsTo256", 255, 24, 0},
-    {"From254", 254, 24, 255},
+    {"Step23KeepsColour", 100, 23, 100}, {"Step24NextColour", 100, 24, 101},
+    {"From256Step23", 256, 23, 0},       {"From256WrapsToZero", 256, 24, 0},
+    {"From255GrowsTo256", 255, 24, 0},   {"From254", 254, 24, 255},
 };
 
 INSTANTIATE_TEST_SUITE_P(Colours, PhaseUColourTimer, ::testing::ValuesIn(kTimerCases),

@@ -25,8 +25,6 @@ using int16 = std::int16_t;
 using testing::FindSeed;
 using testing::ShowFixture;
 
-
-
 // W and X draw the colour first, then their count.
 std::uint32_t FindColourAndCount(int16 c, float countScale,
                                  const std::function<bool(int16)>& wantCount) {
@@ -88,8 +86,10 @@ const WCase kWCases[] = {
     // 256 lasts a whole fill (shown black over the old picture), 257 only the first row
     // of the next, which then goes on in 0; the pass after that uses 1.
     {"From256FirstPassBlack", 256, 200, {{0, 0, 0}, {160, 100, 0}, {319, 199, 0}}},
-    {"From256SecondPassRow0Is257", 256, 522 + 200, {{0, 0, 1}, {319, 0, 1}, {0, 1, 0},
-                                                    {319, 199, 0}}},
+    {"From256SecondPassRow0Is257",
+     256,
+     522 + 200,
+     {{0, 0, 1}, {319, 0, 1}, {0, 1, 0}, {319, 199, 0}}},
     {"From256ThirdPassColour1", 256, 2 * 522 + 200, {{0, 0, 1}, {0, 1, 1}, {319, 199, 1}}},
 };
 
@@ -128,8 +128,8 @@ struct BarPoint {
   int x, y, offset;
 };
 const BarPoint kBarPoints[] = {
-    {100, 20, 2},  {100, 60, 4},  {100, 100, 6}, {100, 140, 8},  {100, 180, 10},
-    {80, 40, 12},  {120, 40, 13}, {160, 40, 15}, {200, 40, 17},  {240, 40, 19},
+    {100, 20, 2}, {100, 60, 4},  {100, 100, 6}, {100, 140, 8}, {100, 180, 10},
+    {80, 40, 12}, {120, 40, 13}, {160, 40, 15}, {200, 40, 17}, {240, 40, 19},
 };
 
 // The colour of sweep `sweep`: c grows by one per sweep and wraps at 246, not 256.
@@ -147,8 +147,7 @@ TEST_P(PhaseXColours, TenBarsPerStep) {
   const int sweeps = k.sweep;
   // Stop just after the bars of the last step of that sweep (180 steps per sweep).
   Boot({}, static_cast<std::uint64_t>(180 * sweeps - 1));
-  machine().random.SetState(
-      FindColourAndCount(k.c, 77, [&](int16 n) { return n >= sweeps; }));
+  machine().random.SetState(FindColourAndCount(k.c, 77, [&](int16 n) { return n >= sweeps; }));
   EXPECT_EQ(RunOnce(Routine::PhaseX).how, Outcome::How::Stopped);
   for (const BarPoint& b : kBarPoints) {
     EXPECT_EQ(screen().At(b.x, b.y), (k.colourOfSweep + b.offset) & 0xFF)
@@ -157,12 +156,9 @@ TEST_P(PhaseXColours, TenBarsPerStep) {
 }
 
 const XCase kXCases[] = {
-    {"FirstSweep", 10, 1, 10},
-    {"SecondSweepOneOn", 10, 2, 11},
-    {"WrapsAt246", 246, 2, 0},
-    {"Reaches246ThenWraps", 245, 3, 0},
-    {"256DoesNotWrap", 256, 2, 257},
-    {"247GrowsOn", 247, 3, 249},
+    {"FirstSweep", 10, 1, 10},       {"SecondSweepOneOn", 10, 2, 11},
+    {"WrapsAt246", 246, 2, 0},       {"Reaches246ThenWraps", 245, 3, 0},
+    {"256DoesNotWrap", 256, 2, 257}, {"247GrowsOn", 247, 3, 249},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sweeps, PhaseXColours, ::testing::ValuesIn(kXCases),
@@ -263,15 +259,17 @@ TEST_P(PhaseYBoxes, FirstBoxCutToTheScreen) {
 }
 
 const YCase kYCases[] = {
-    {"Inside", [](const Box& b) { return b.x >= 0 && b.y >= 0 && b.x + b.s + 2 <= 639 &&
-                                         b.y + b.s <= 479 && b.s >= 5; }},
+    {"Inside",
+     [](const Box& b) {
+       return b.x >= 0 && b.y >= 0 && b.x + b.s + 2 <= 639 && b.y + b.s <= 479 && b.s >= 5;
+     }},
     {"WhollyLeftDrawsNothing", [](const Box& b) { return b.x + b.s + 2 < 0; }},
     {"WhollyAboveDrawsNothing", [](const Box& b) { return b.y + b.s < 0 && b.x >= 0; }},
     {"WhollyRightDrawsNothing", [](const Box& b) { return b.x >= 640; }},
     {"CutAtTheRight", [](const Box& b) { return b.x <= 639 && b.x + b.s + 2 > 639; }},
     {"CutAtTheBottom", [](const Box& b) { return b.y <= 479 && b.y + b.s > 479; }},
-    {"CutAtTheTopLeft", [](const Box& b) { return b.x < 0 && b.y < 0 && b.x + b.s + 2 > 0 &&
-                                                  b.y + b.s > 0; }},
+    {"CutAtTheTopLeft",
+     [](const Box& b) { return b.x < 0 && b.y < 0 && b.x + b.s + 2 > 0 && b.y + b.s > 0; }},
     {"Colour16IsWhite", [](const Box& b) { return b.colour == 16 && b.x >= 0 && b.y >= 0; }},
 };
 

@@ -54,7 +54,8 @@ TEST(PictureScaler, LaysOutTheLargest43BoxInTheMiddle) {
 
 // One white source line (a column or a row) on black: what the output makes of it
 // along that axis, through the middle of the picture.
-std::vector<double> OutputOfOneWhiteLine(int srcW, int srcH, int outW, int outH, bool alongX, int line) {
+std::vector<double> OutputOfOneWhiteLine(int srcW, int srcH, int outW, int outH, bool alongX,
+                                         int line) {
   std::vector<std::uint8_t> src(static_cast<std::size_t>(srcW) * srcH, 0);
   for (int y = 0; y < srcH; ++y) {
     for (int x = 0; x < srcW; ++x) {
@@ -65,7 +66,8 @@ std::vector<double> OutputOfOneWhiteLine(int srcW, int srcH, int outW, int outH,
   s.Layout(srcW, srcH, outW, outH);
   const PixelRect p = s.Picture();
   // Only one output row (or column) across the line needs drawing.
-  const PixelRect across = alongX ? PixelRect{p.x, p.y + p.h / 2, p.w, 1} : PixelRect{p.x + p.w / 2, p.y, 1, p.h};
+  const PixelRect across =
+      alongX ? PixelRect{p.x, p.y + p.h / 2, p.w, 1} : PixelRect{p.x + p.w / 2, p.y, 1, p.h};
   Output out(outW, outH, 0);
   s.Convert(src.data(), GreyPalette(), out.pixels.data(), outW, across);
   std::vector<double> levels;
@@ -92,10 +94,12 @@ TEST(PictureScaler, PixelsComeOutEvenAndSharp) {
   };
   for (const Case& c : cases) {
     const int lines = c.alongX ? c.srcW : c.srcH;
-    const double each = c.alongX ? (c.outH * 4.0 / 3) / c.srcW : static_cast<double>(c.outH) / c.srcH;
+    const double each =
+        c.alongX ? (c.outH * 4.0 / 3) / c.srcW : static_cast<double>(c.outH) / c.srcH;
     // Interior lines only: the outermost ones meet the picture's edge.
     for (int line = 1; line + 1 < lines; ++line) {
-      const std::vector<double> v = OutputOfOneWhiteLine(c.srcW, c.srcH, c.outW, c.outH, c.alongX, line);
+      const std::vector<double> v =
+          OutputOfOneWhiteLine(c.srcW, c.srcH, c.outW, c.outH, c.alongX, line);
       // Black, at most one blended pixel, the line's pure pixels, at most one blended
       // pixel, black. Plain bilinear scaling would smear each edge over a whole source
       // pixel's width.
@@ -106,7 +110,8 @@ TEST(PictureScaler, PixelsComeOutEvenAndSharp) {
       while (i < v.size() && v[i] == 1) covered += v[i++];
       if (i < v.size() && v[i] > 0) covered += v[i++];
       while (i < v.size() && v[i] == 0) ++i;
-      ASSERT_EQ(i, v.size()) << c.what << ": more than one blended pixel at an edge of line " << line;
+      ASSERT_EQ(i, v.size()) << c.what << ": more than one blended pixel at an edge of line "
+                             << line;
       // Every line as wide as the next: nearest-neighbour scaling would make lines of 1
       // and 2 pixels at 1.6.
       ASSERT_NEAR(covered, each, 0.2) << c.what << ", line " << line;
@@ -125,7 +130,8 @@ TEST(PictureScaler, WholeMultiplesAreExactCopies) {
   const auto palette = GreyPalette();
   s.Convert(src.data(), palette, out.pixels.data(), 1280, s.Picture());
   for (int y = 0; y < 960; ++y) {
-    for (int x = 0; x < 1280; ++x) ASSERT_EQ(out.At(x, y), palette[src[(y / 2) * 640 + x / 2]]) << x << "," << y;
+    for (int x = 0; x < 1280; ++x)
+      ASSERT_EQ(out.At(x, y), palette[src[(y / 2) * 640 + x / 2]]) << x << "," << y;
   }
 }
 
@@ -151,7 +157,8 @@ TEST(PictureScaler, ChangedPartIsDrawnAsAWholeFrameWouldDrawIt) {
       d.x1 = std::min(c.srcW - 1, d.x0 + static_cast<int>(rng() % 9));
       d.y1 = std::min(c.srcH - 1, d.y0 + static_cast<int>(rng() % 9));
       for (int y = d.y0; y <= d.y1; ++y) {
-        for (int x = d.x0; x <= d.x1; ++x) src[static_cast<std::size_t>(y) * c.srcW + x] = static_cast<std::uint8_t>(rng());
+        for (int x = d.x0; x <= d.x1; ++x)
+          src[static_cast<std::size_t>(y) * c.srcW + x] = static_cast<std::uint8_t>(rng());
       }
       s.Convert(src.data(), palette, shown.pixels.data(), c.outW, s.Affected(d));
       Output whole(c.outW, c.outH);
@@ -160,8 +167,10 @@ TEST(PictureScaler, ChangedPartIsDrawnAsAWholeFrameWouldDrawIt) {
     }
     // The bars beside the picture are never written.
     const PixelRect p = s.Picture();
-    EXPECT_TRUE(p.x == 0 || shown.At(p.x - 1, c.outH / 2) == 0xDEADBEEFu) << c.outW << "x" << c.outH;
-    EXPECT_TRUE(p.y == 0 || shown.At(c.outW / 2, p.y - 1) == 0xDEADBEEFu) << c.outW << "x" << c.outH;
+    EXPECT_TRUE(p.x == 0 || shown.At(p.x - 1, c.outH / 2) == 0xDEADBEEFu)
+        << c.outW << "x" << c.outH;
+    EXPECT_TRUE(p.y == 0 || shown.At(c.outW / 2, p.y - 1) == 0xDEADBEEFu)
+        << c.outW << "x" << c.outH;
   }
 }
 

@@ -24,7 +24,8 @@ TEST(PreferredVideoDrivers, WaylandFirstInAWaylandSessionUnlessTheUserChose) {
       {"X11 only: SDL's own order", nullptr, nullptr, std::nullopt},
       {"an empty WAYLAND_DISPLAY is no Wayland session", nullptr, "", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(PreferredVideoDrivers(c.sdlVideoDriver, c.waylandDisplay), c.drivers) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(PreferredVideoDrivers(c.sdlVideoDriver, c.waylandDisplay), c.drivers) << c.what;
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_options.h"
 #include "platform/model/palette.h"
 #include "platform/services.h"
 #include "platform/sim/gif_writer.h"
-#include "app/sim_options.h"
 #include "show_fixture.h"
 
 namespace vurn {
@@ -59,10 +59,12 @@ std::vector<DecodedFrame> Decode(const std::string& path, int* width = nullptr,
         const int c = img.RasterBits[y * d.Width + x];
         if (c == gcb.TransparentColor) continue;
         const GifColorType& g = map->Colors[c];
-        canvas[static_cast<std::size_t>(d.Top + y) * gif->SWidth + d.Left + x] = {g.Red, g.Green, g.Blue};
+        canvas[static_cast<std::size_t>(d.Top + y) * gif->SWidth + d.Left + x] = {g.Red, g.Green,
+                                                                                  g.Blue};
       }
     }
-    frames.push_back({d.Left, d.Top, d.Width, d.Height, gcb.DelayTime, gcb.TransparentColor, canvas});
+    frames.push_back(
+        {d.Left, d.Top, d.Width, d.Height, gcb.DelayTime, gcb.TransparentColor, canvas});
   }
   DGifCloseFile(gif, &err);
   return frames;
@@ -283,8 +285,12 @@ TEST(GifOptions, GifAndFps) {
   EXPECT_EQ(o.gifFile, "run.gif");
   EXPECT_EQ(o.gifFps, 25);
   EXPECT_EQ(app::ParseSimOptions({"--gif", "x.gif"}).gifFps, 10);
-  for (const auto& bad : std::vector<std::vector<std::string>>{
-           {"--fps", "0"}, {"--fps", "51"}, {"--fps", "x"}, {"--fps", "2.5"}, {"--fps"}, {"--gif"}}) {
+  for (const auto& bad : std::vector<std::vector<std::string>>{{"--fps", "0"},
+                                                               {"--fps", "51"},
+                                                               {"--fps", "x"},
+                                                               {"--fps", "2.5"},
+                                                               {"--fps"},
+                                                               {"--gif"}}) {
     EXPECT_THROW(app::ParseSimOptions(bad), std::invalid_argument) << bad[0];
   }
 }

@@ -23,7 +23,8 @@ std::uint32_t Le32(const std::string& b, std::size_t at) {
 
 std::int16_t Sample(const std::string& b, std::size_t i) {
   const std::size_t at = 44 + 2 * i;
-  return static_cast<std::int16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+  return static_cast<std::int16_t>(static_cast<unsigned char>(b[at]) |
+                                   static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
 TEST(WavFile, HoldsTheWholeRunWithEachToneAtItsShowTime) {
@@ -39,10 +40,10 @@ TEST(WavFile, HoldsTheWholeRunWithEachToneAtItsShowTime) {
   EXPECT_EQ(b.substr(0, 4), "RIFF");
   EXPECT_EQ(Le32(b, 4), b.size() - 8);
   EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
-  EXPECT_EQ(Le32(b, 24), 8000u);             // sample rate
-  EXPECT_EQ(Le32(b, 28), 16000u);            // bytes per second: mono, 16 bits
-  EXPECT_EQ(Le32(b, 32) & 0xFFFF, 2u);       // bytes per frame
-  EXPECT_EQ(Le32(b, 32) >> 16, 16u);         // bits per sample
+  EXPECT_EQ(Le32(b, 24), 8000u);        // sample rate
+  EXPECT_EQ(Le32(b, 28), 16000u);       // bytes per second: mono, 16 bits
+  EXPECT_EQ(Le32(b, 32) & 0xFFFF, 2u);  // bytes per frame
+  EXPECT_EQ(Le32(b, 32) >> 16, 16u);    // bits per sample
   EXPECT_EQ(b.substr(36, 4), "data");
   EXPECT_EQ(Le32(b, 40), 32000u);
 

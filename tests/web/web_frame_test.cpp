@@ -8,7 +8,8 @@ namespace vurn::web {
 namespace {
 
 // The pixel (x, y) among the rectangles just taken, which lie one after the other.
-void ExpectRgba(const WebFrame& frame, const std::vector<DirtyRect>& rects, const Screen& screen, int x, int y) {
+void ExpectRgba(const WebFrame& frame, const std::vector<DirtyRect>& rects, const Screen& screen,
+                int x, int y) {
   std::size_t at = 0;
   const DirtyRect* in = nullptr;
   for (const DirtyRect& r : rects) {

@@ -83,7 +83,8 @@ TEST(WebKeys, KeyDownGivesTheDesktopsKeyTexts) {
       {"", "Unidentified", 0, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(KeyDownText(c.code, c.key, c.mods), c.text) << c.code << " " << c.key << " mods " << c.mods;
+    EXPECT_EQ(KeyDownText(c.code, c.key, c.mods), c.text)
+        << c.code << " " << c.key << " mods " << c.mods;
   }
 }
 

@@ -97,9 +97,9 @@ struct Sample {
 // The trace events counted. The counters are fixed arrays and the samples are reserved
 // before the show starts, so the soak's own bookkeeping takes nothing from the heap while
 // the show runs and every byte the heap moves is the show's.
-const char* const kEvents[] = {"key",   "tone",          "delay",          "scheduler",
+const char* const kEvents[] = {"key",   "tone",         "delay",         "scheduler",
                                "phase", "kidsecure on", "kidsecure off", "farewell",
-                               "mode",  "reseed",        "title",          "exit"};
+                               "mode",  "reseed",       "title",         "exit"};
 constexpr std::size_t kEventCount = std::size(kEvents);
 constexpr std::size_t kMaxSamples = 64;
 
@@ -188,19 +188,29 @@ class ToddlerScript {
   }
 
   std::string OrdinaryKey() {
-    static const std::vector<std::string> others = {
-        "A", "K", "Y", "Z", "7", "0", "\r", "\t", "\b", "",  // "" is Shift: no key text
-        vurn::ExtendedKey(59), vurn::ExtendedKey(71), vurn::ExtendedKey(83)};
-    static const std::vector<std::string> arrows = {
-        vurn::ExtendedKey(72), vurn::ExtendedKey(75), vurn::ExtendedKey(77),
-        vurn::ExtendedKey(80)};
+    static const std::vector<std::string> others = {"A",
+                                                    "K",
+                                                    "Y",
+                                                    "Z",
+                                                    "7",
+                                                    "0",
+                                                    "\r",
+                                                    "\t",
+                                                    "\b",
+                                                    "",  // "" is Shift: no key text
+                                                    vurn::ExtendedKey(59),
+                                                    vurn::ExtendedKey(71),
+                                                    vurn::ExtendedKey(83)};
+    static const std::vector<std::string> arrows = {vurn::ExtendedKey(72), vurn::ExtendedKey(75),
+                                                    vurn::ExtendedKey(77), vurn::ExtendedKey(80)};
     const int pick = Uniform(100);
     if (pick < 40) return std::string(1, static_cast<char>('a' + Uniform(25)));
     if (pick < 48) return "z";
     if (pick < 56) return "+";
     if (pick < 64) return "-";
     if (pick < 72) return " ";
-    if (pick < 84) return arrows[static_cast<std::size_t>(Uniform(static_cast<int>(arrows.size())))];
+    if (pick < 84)
+      return arrows[static_cast<std::size_t>(Uniform(static_cast<int>(arrows.size())))];
     return others[static_cast<std::size_t>(Uniform(static_cast<int>(others.size())))];
   }
 
@@ -279,7 +289,8 @@ class Watcher {
   vurn::Machine machine(host, 0);
   const auto start = std::chrono::steady_clock::now();
   report.exited = !vurn::app::RunShowOn(machine, {tail, kidSecure}).hostStopped;
-  report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.showTime = machine.clock.Now();
   report.polls = machine.polls;
   report.deepestBytes = stackBase > lowestFrame ? stackBase - lowestFrame : 0;
@@ -333,9 +344,7 @@ Options ParseOptions(int argc, char** argv) {
       } else {
         Usage("unknown option " + a);
       }
-    } catch (const std::logic_error&) {
-      Usage("bad value for " + a);
-    }
+    } catch (const std::logic_error&) { Usage("bad value for " + a); }
   }
   return o;
 }
@@ -387,10 +396,11 @@ void Print(const RunReport& r, bool details) {
               static_cast<unsigned long long>(r.keysPressed),
               static_cast<unsigned long long>(r.escRuns),
               static_cast<unsigned long long>(r.unlocks));
-  std::printf("  keys read %llu, tones %llu, delay changes %llu, Kid-Secure on %llu / off %llu,"
-              " farewells %llu\n",
-              count("key"), count("tone"), count("delay"), count("kidsecure on"),
-              count("kidsecure off"), count("farewell"));
+  std::printf(
+      "  keys read %llu, tones %llu, delay changes %llu, Kid-Secure on %llu / off %llu,"
+      " farewells %llu\n",
+      count("key"), count("tone"), count("delay"), count("kidsecure on"), count("kidsecure off"),
+      count("farewell"));
   std::printf("  phase starts (by the scheduler):");
   for (int letter = 0; letter < 26; ++letter) {
     if (r.phaseStarts[letter] == 0) continue;
@@ -414,8 +424,9 @@ int main(int argc, char** argv) {
   rlimit stack{};
   getrlimit(RLIMIT_STACK, &stack);
   std::printf("vurn-soak: seed %llu, stack limit %s\n", static_cast<unsigned long long>(o.seed),
-              stack.rlim_cur == RLIM_INFINITY ? "unlimited"
-                                              : (std::to_string(stack.rlim_cur / 1024) + " KiB").c_str());
+              stack.rlim_cur == RLIM_INFINITY
+                  ? "unlimited"
+                  : (std::to_string(stack.rlim_cur / 1024) + " KiB").c_str());
   std::vector<RunReport> reports;
   const auto wallStart = std::chrono::steady_clock::now();
 
@@ -478,10 +489,11 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   ShowTime showTotal = 0;
   for (const RunReport& r : reports) showTotal += r.showTime;
-  std::printf("total: show %.2f h in %.1f s wall (%.0f show s per wall s), peak rss %s, "
-              "deepest stack %zu B: %s\n",
-              ToSeconds(showTotal) / 3600, wall, ToSeconds(showTotal) / wall,
-              Mib(static_cast<std::size_t>(usage.ru_maxrss) * 1024).c_str(),
-              static_cast<std::size_t>(deepest), status == 0 ? "ok" : "FAILED");
+  std::printf(
+      "total: show %.2f h in %.1f s wall (%.0f show s per wall s), peak rss %s, "
+      "deepest stack %zu B: %s\n",
+      ToSeconds(showTotal) / 3600, wall, ToSeconds(showTotal) / wall,
+      Mib(static_cast<std::size_t>(usage.ru_maxrss) * 1024).c_str(),
+      static_cast<std::size_t>(deepest), status == 0 ? "ok" : "FAILED");
   return status;
 }

@@ -17,8 +17,8 @@ class ClockLineup {
   // Ahead by less than minSleep: not worth a sleep, the show goes on (the next charge
   // will find more). Behind by more than maxLag: re-base. Behind by less: catch up, so
   // the small lateness of every wake-up does not add up to drift.
-  static constexpr std::int64_t kMinSleep = 1'000'000;   // 1 ms
-  static constexpr std::int64_t kMaxLag = 40'000'000;    // 40 ms, under three frames
+  static constexpr std::int64_t kMinSleep = 1'000'000;  // 1 ms
+  static constexpr std::int64_t kMaxLag = 40'000'000;   // 40 ms, under three frames
 
   ClockLineup(ShowTime show, WallTime wall, std::int64_t minSleep = kMinSleep,
               std::int64_t maxLag = kMaxLag);

@@ -18,7 +18,7 @@ inline constexpr int kDiffTile = 16;  // source pixels, each way
 // `height` colour indices, row by row), as rectangles: the 16x16 tiles holding a
 // difference, joined along each row of tiles and then down where they line up, cut to
 // `within`. Nothing when nothing differs.
-std::vector<DirtyRect> ChangedRects(const std::uint8_t* shown, const std::uint8_t* now, int width, int height,
-                                    const DirtyRect& within);
+std::vector<DirtyRect> ChangedRects(const std::uint8_t* shown, const std::uint8_t* now, int width,
+                                    int height, const DirtyRect& within);
 
 }  // namespace vurn

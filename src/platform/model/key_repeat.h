@@ -8,6 +8,8 @@ namespace vurn {
 // long. Its repeats would otherwise add up to the three Esc that unlock the show, and a
 // toddler leaning on the corner of the keyboard is the commonest thing there is. Only
 // separate presses count towards the three.
-constexpr bool KeyDownCounts(bool repeat, bool esc, bool locked) { return !(repeat && esc && locked); }
+constexpr bool KeyDownCounts(bool repeat, bool esc, bool locked) {
+  return !(repeat && esc && locked);
+}
 
 }  // namespace vurn

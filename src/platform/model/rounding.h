@@ -17,8 +17,6 @@ inline std::int32_t RoundToWide(double x) {
 }
 
 // The show's own rounding: a 16-bit whole number, wrapping like every other one.
-inline std::int16_t RoundToInt(float x) {
-  return static_cast<std::int16_t>(RoundToWide(x));
-}
+inline std::int16_t RoundToInt(float x) { return static_cast<std::int16_t>(RoundToWide(x)); }
 
 }  // namespace vurn

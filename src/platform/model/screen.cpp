@@ -13,9 +13,18 @@ bool Screen::SetMode(ScreenMode mode) {
   if (mode == mode_) return false;
   mode_ = mode;
   switch (mode) {
-    case ScreenMode::Vga12h: width_ = 640; height_ = 480; break;
-    case ScreenMode::Vga13h: width_ = 320; height_ = 200; break;
-    case ScreenMode::Text: width_ = 0; height_ = 0; break;
+    case ScreenMode::Vga12h:
+      width_ = 640;
+      height_ = 480;
+      break;
+    case ScreenMode::Vga13h:
+      width_ = 320;
+      height_ = 200;
+      break;
+    case ScreenMode::Text:
+      width_ = 0;
+      height_ = 0;
+      break;
   }
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
   ++generation_;
@@ -123,8 +132,14 @@ int Screen::DrawLine(Point a, Point b, int colour) {
       break;
     }
     const std::int64_t e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x += sx; }
-    if (e2 <= dx) { err += dx; y += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
   }
   return written;
 }

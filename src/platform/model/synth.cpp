@@ -31,7 +31,8 @@ const std::vector<Table>& Tables() {
     int k = 1;  // the next odd harmonic to add
     for (const int limit : kHarmonicLimits) {
       for (; k <= limit; k += 2) {
-        for (int i = 0; i < kTableSize; ++i) sum[i] += sine[(static_cast<long>(k) * i) % kTableSize] / k;
+        for (int i = 0; i < kTableSize; ++i)
+          sum[i] += sine[(static_cast<long>(k) * i) % kTableSize] / k;
       }
       // Each table peaks at full scale, so loudness hardly changes from table to table
       // (the overshoot at the edges grows with the harmonics).
@@ -63,7 +64,8 @@ const Table* TableFor(double pitch, int rate) {
 
 double SpeakerPitch(int hz) {
   if (hz <= 0) return 0;
-  const long long divisor = std::clamp(std::llround(static_cast<double>(kTimerClockHz) / hz), 1LL, 65536LL);
+  const long long divisor =
+      std::clamp(std::llround(static_cast<double>(kTimerClockHz) / hz), 1LL, 65536LL);
   return static_cast<double>(kTimerClockHz) / static_cast<double>(divisor);
 }
 

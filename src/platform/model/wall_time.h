@@ -19,8 +19,12 @@ class WallTime {
   constexpr std::int64_t Nanos() const { return nanos_; }
 
   friend constexpr std::int64_t operator-(WallTime a, WallTime b) { return a.nanos_ - b.nanos_; }
-  friend constexpr WallTime operator+(WallTime a, std::int64_t nanos) { return WallTime(a.nanos_ + nanos); }
-  friend constexpr WallTime operator-(WallTime a, std::int64_t nanos) { return WallTime(a.nanos_ - nanos); }
+  friend constexpr WallTime operator+(WallTime a, std::int64_t nanos) {
+    return WallTime(a.nanos_ + nanos);
+  }
+  friend constexpr WallTime operator-(WallTime a, std::int64_t nanos) {
+    return WallTime(a.nanos_ - nanos);
+  }
   friend constexpr auto operator<=>(WallTime, WallTime) = default;
   constexpr WallTime& operator+=(std::int64_t nanos) {
     nanos_ += nanos;

@@ -36,7 +36,8 @@ AudioOutput::AudioOutput(int volume) {
   want.userdata = this;
   // Whatever rate the device runs at, the synthesiser renders at it; SDL converts the
   // rest (channels, sample format).
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device_ == 0) {
     error_ = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/model/wall_time.h"
 #include "platform/model/synth.h"
 #include "platform/model/tone_timeline.h"
+#include "platform/model/wall_time.h"
 
 namespace vurn::sdl {
 
@@ -55,9 +55,9 @@ class AudioOutput {
   // start, so without this margin it would come after its place had been rendered.
   std::int64_t lead_ = 0;
   std::mutex mutex_;
-  std::vector<Queued> pending_;  // guarded by mutex_
-  std::vector<Queued> taken_;    // the audio thread's own
-  std::unique_ptr<Synth> synth_; // the audio thread's own once the device runs
+  std::vector<Queued> pending_;   // guarded by mutex_
+  std::vector<Queued> taken_;     // the audio thread's own
+  std::unique_ptr<Synth> synth_;  // the audio thread's own once the device runs
 };
 
 }  // namespace vurn::sdl

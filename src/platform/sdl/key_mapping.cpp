@@ -167,7 +167,8 @@ KeyboardReader::Result KeyboardReader::OnEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
       // SDL sends a key's TEXTINPUT right after its KEYDOWN, stamped in the same
       // millisecond or, when the clock ticks between the two, the next one.
-      const bool ofThatKey = before != Before::Nothing && event.text.timestamp - beforeTimestamp <= 1;
+      const bool ofThatKey =
+          before != Before::Nothing && event.text.timestamp - beforeTimestamp <= 1;
       if (ofThatKey) {
         fromKeysym_.reset();
         if (before == Before::KeyGaveItsText) break;  // that key gave its text
@@ -186,8 +187,7 @@ KeyboardReader::Result KeyboardReader::OnEvent(const SDL_Event& event) {
       if (!ofThatKey) r.wentDown = true;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return r;
 }

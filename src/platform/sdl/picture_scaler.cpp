@@ -98,8 +98,9 @@ void PictureScaler::ScaleRow(const std::uint8_t* row, const std::array<std::uint
   }
 }
 
-const std::uint32_t* PictureScaler::Scaled(const std::uint8_t* source, const std::array<std::uint32_t, 256>& palette,
-                                           int row, int u0, int u1) const {
+const std::uint32_t* PictureScaler::Scaled(const std::uint8_t* source,
+                                           const std::array<std::uint32_t, 256>& palette, int row,
+                                           int u0, int u1) const {
   for (int k = 0; k < 2; ++k) {
     if (scaled_[k].source == row) {
       older_ = 1 - k;
@@ -113,17 +114,21 @@ const std::uint32_t* PictureScaler::Scaled(const std::uint8_t* source, const std
   return r.pixels.data();
 }
 
-void PictureScaler::Convert(const std::uint8_t* source, const std::array<std::uint32_t, 256>& palette,
-                            std::uint32_t* out, int pitch, PixelRect area) const {
+void PictureScaler::Convert(const std::uint8_t* source,
+                            const std::array<std::uint32_t, 256>& palette, std::uint32_t* out,
+                            int pitch, PixelRect area) const {
   if (srcW_ == 0 || srcH_ == 0) return;
   // In picture coordinates, cut to the picture.
-  const int u0 = std::max(area.x - picture_.x, 0), u1 = std::min(area.x + area.w - picture_.x, picture_.w);
-  const int v0 = std::max(area.y - picture_.y, 0), v1 = std::min(area.y + area.h - picture_.y, picture_.h);
+  const int u0 = std::max(area.x - picture_.x, 0),
+            u1 = std::min(area.x + area.w - picture_.x, picture_.w);
+  const int v0 = std::max(area.y - picture_.y, 0),
+            v1 = std::min(area.y + area.h - picture_.y, picture_.h);
   if (u0 >= u1 || v0 >= v1) return;
   const auto width = static_cast<std::size_t>(u1 - u0);
   for (ScaledRow& r : scaled_) r.source = -1;  // scaled for another area, or another frame
   for (int v = v0; v < v1; ++v) {
-    std::uint32_t* line = out + static_cast<std::ptrdiff_t>(picture_.y + v) * pitch + picture_.x + u0;
+    std::uint32_t* line =
+        out + static_cast<std::ptrdiff_t>(picture_.y + v) * pitch + picture_.x + u0;
     const Tap t = rows_[v];
     const std::uint32_t* a = Scaled(source, palette, t.i, u0, u1);
     if (t.weight == 0) {

@@ -50,11 +50,13 @@ class PictureScaler {
   };
   static std::vector<Tap> Taps(int source, int output);
   // For each source pixel, the first and last output pixel along the axis reading it.
-  static void Reach(const std::vector<Tap>& taps, int source, std::vector<int>& first, std::vector<int>& last);
+  static void Reach(const std::vector<Tap>& taps, int source, std::vector<int>& first,
+                    std::vector<int>& last);
   void ScaleRow(const std::uint8_t* row, const std::array<std::uint32_t, 256>& palette,
                 std::uint32_t* out, int u0, int u1) const;
-  const std::uint32_t* Scaled(const std::uint8_t* source, const std::array<std::uint32_t, 256>& palette, int row,
-                              int u0, int u1) const;
+  const std::uint32_t* Scaled(const std::uint8_t* source,
+                              const std::array<std::uint32_t, 256>& palette, int row, int u0,
+                              int u1) const;
 
   int srcW_ = 0, srcH_ = 0;
   PixelRect picture_;
@@ -75,7 +77,8 @@ class PictureScaler {
 inline std::uint32_t BlendPixels(std::uint32_t a, std::uint32_t b, int weight) {
   const auto w = static_cast<std::uint32_t>(weight), v = 256 - w;
   const std::uint32_t rb = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-  const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+  const std::uint32_t ag =
+      (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
   return rb | ag;
 }
 

@@ -165,7 +165,8 @@ void SdlHost::Chores(Machine& m, WallTime now) {
       throw HostStop{1};
     }
     // On the refresh grid; after a stall, a new grid from now.
-    nextFrame_ = nextFrame_ + refreshPeriod_ > now ? nextFrame_ + refreshPeriod_ : now + refreshPeriod_;
+    nextFrame_ =
+        nextFrame_ + refreshPeriod_ > now ? nextFrame_ + refreshPeriod_ : now + refreshPeriod_;
   }
 }
 
@@ -191,18 +192,12 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
           // for it back.
           if (locked_) lock_->FocusLost();
           break;
-        case SDL_WINDOWEVENT_CLOSE:
-          closeRequested_ = true;
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+        default: break;
       }
       break;
-    case SDL_QUIT:
-      closeRequested_ = true;
-      break;
-    default:
-      break;
+    case SDL_QUIT: closeRequested_ = true; break;
+    default: break;
   }
 }
 

@@ -38,8 +38,11 @@ std::vector<int> DisplaysToCover(const std::vector<DisplayInfo>& displays,
     if (b.w <= 0 || b.h <= 0) continue;
     // SDL keeps the place a monitor had when it was lit; a monitor switched off since
     // has no lit part of the screen there any more.
-    if (lit && std::none_of(lit->begin(), lit->end(), [&](const SDL_Rect& r) { return r.x == b.x && r.y == b.y; })) continue;
-    const bool mirror = std::any_of(chosen.begin(), chosen.end(), [&](int c) { return SameRect(displays[c].bounds, b); });
+    if (lit && std::none_of(lit->begin(), lit->end(),
+                            [&](const SDL_Rect& r) { return r.x == b.x && r.y == b.y; }))
+      continue;
+    const bool mirror = std::any_of(chosen.begin(), chosen.end(),
+                                    [&](int c) { return SameRect(displays[c].bounds, b); });
     if (!mirror) chosen.push_back(static_cast<int>(i));
   }
   return chosen;
@@ -51,7 +54,8 @@ std::string DescribeDisplays() {
   for (std::size_t i = 0; i < displays.size(); ++i) {
     const SDL_Rect& b = displays[i].bounds;
     char line[256];
-    std::snprintf(line, sizeof line, "%zu: %s %dx%d at %d,%d\n", i, displays[i].name.c_str(), b.w, b.h, b.x, b.y);
+    std::snprintf(line, sizeof line, "%zu: %s %dx%d at %d,%d\n", i, displays[i].name.c_str(), b.w,
+                  b.h, b.x, b.y);
     text += line;
   }
   return text;
@@ -64,7 +68,8 @@ ShowWindows::ShowWindows(bool windowed, int display)
   if (!everyDisplay_) {
     const int chosen = display == kEveryDisplay ? 0 : display;
     if (chosen >= static_cast<int>(displays.size())) {
-      error_ = "there is no display " + std::to_string(chosen) + " (vurn --list-displays shows them)";
+      error_ =
+          "there is no display " + std::to_string(chosen) + " (vurn --list-displays shows them)";
       return;
     }
     Open(chosen, displays[static_cast<std::size_t>(chosen)]);
@@ -88,13 +93,15 @@ ShowWindows::ShowWindows(bool windowed, int display)
   // the caller says why.
   if (windows_.empty()) return;
   error_.clear();
-  for (const std::string& why : failed) std::fprintf(stderr, "vurn: a monitor stays dark: %s\n", why.c_str());
+  for (const std::string& why : failed)
+    std::fprintf(stderr, "vurn: a monitor stays dark: %s\n", why.c_str());
 }
 
 bool ShowWindows::Open(int display, const DisplayInfo& info) {
   auto window = std::make_unique<Window>(windowed_, display);
   if (!window->Ok()) {
-    error_ = "no window on display " + std::to_string(display) + " (" + info.name + "): " + window->Error();
+    error_ = "no window on display " + std::to_string(display) + " (" + info.name +
+             "): " + window->Error();
     return false;
   }
   windows_.push_back({std::move(window), info});
@@ -159,21 +166,16 @@ void ShowWindows::OnEvent(const SDL_Event& e) {
     news_ = true;
   } else if (e.type == SDL_WINDOWEVENT) {
     switch (e.window.event) {
-      case SDL_WINDOWEVENT_FOCUS_GAINED:
-        focused_ = e.window.windowID;
-        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = e.window.windowID; break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
       case SDL_WINDOWEVENT_EXPOSED:
-      case SDL_WINDOWEVENT_RESTORED:
-        Invalidate(e.window.windowID);
-        break;
+      case SDL_WINDOWEVENT_RESTORED: Invalidate(e.window.windowID); break;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         // The window manager moved a window to another monitor, likely because its
         // own went away.
         news_ = true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -202,12 +204,15 @@ bool ShowWindows::Follow() {
   // Every monitor went dark: the windows stay until one lights up again.
   if (wanted.empty()) return changed;
   auto isWanted = [&](const DisplayInfo& d) {
-    return std::any_of(wanted.begin(), wanted.end(), [&](int i) { return SameDisplay(displays[static_cast<std::size_t>(i)], d); });
+    return std::any_of(wanted.begin(), wanted.end(), [&](int i) {
+      return SameDisplay(displays[static_cast<std::size_t>(i)], d);
+    });
   };
   // New windows first, so the show is never without one.
   for (int i : wanted) {
     const DisplayInfo& d = displays[static_cast<std::size_t>(i)];
-    const bool shown = std::any_of(windows_.begin(), windows_.end(), [&](const Shown& s) { return SameDisplay(s.display, d); });
+    const bool shown = std::any_of(windows_.begin(), windows_.end(),
+                                   [&](const Shown& s) { return SameDisplay(s.display, d); });
     if (!shown) {
       if (Open(i, d)) {
         changed = true;

@@ -85,7 +85,7 @@ class ShowWindows {
   bool everyDisplay_;
   std::vector<Shown> windows_;
   std::vector<std::unique_ptr<Window>> retired_;  // out of the set, not yet closed
-  std::unique_ptr<X11Outputs> x11_;  // only on X11, only while following monitors
+  std::unique_ptr<X11Outputs> x11_;               // only on X11, only while following monitors
   bool news_ = false;
   bool dropped_ = false;  // Present() closed a window since the last Follow()
   int knownDisplays_ = 0;

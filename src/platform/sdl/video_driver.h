@@ -12,7 +12,8 @@ namespace vurn::sdl {
 
 // The driver list to ask SDL for, from the values of SDL_VIDEODRIVER and
 // WAYLAND_DISPLAY (null when unset); nothing when SDL's own choice stands.
-std::optional<std::string> PreferredVideoDrivers(const char* sdlVideoDriver, const char* waylandDisplay);
+std::optional<std::string> PreferredVideoDrivers(const char* sdlVideoDriver,
+                                                 const char* waylandDisplay);
 
 // Sets SDL's video driver hint from the environment. Call before SDL_Init.
 void ChooseVideoDriver();

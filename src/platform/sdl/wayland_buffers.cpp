@@ -23,7 +23,8 @@ class ShmBuffers : public WaylandBuffers {
   ShmBuffers& operator=(const ShmBuffers&) = delete;
 
   bool Ok() const { return shm_ != nullptr; }
-  bool Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole, Frame& frame) override;
+  bool Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole,
+             Frame& frame) override;
   bool Commit(const std::vector<PixelRect>& changed, bool whole) override;
 
  private:
@@ -32,12 +33,13 @@ class ShmBuffers : public WaylandBuffers {
     void* memory = nullptr;
     std::size_t bytes = 0;
     int w = 0, h = 0;
-    bool busy = false;   // the compositor reads it
-    bool whole = true;   // must be drawn whole
+    bool busy = false;  // the compositor reads it
+    bool whole = true;  // must be drawn whole
     std::vector<PixelRect> stale;
   };
 
-  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t);
+  static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                     std::uint32_t);
   static void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
   static void Release(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
   static constexpr wl_registry_listener kRegistryListener = {Global, GlobalRemove};
@@ -56,7 +58,8 @@ class ShmBuffers : public WaylandBuffers {
   Buffer* drawing_ = nullptr;
 };
 
-ShmBuffers::ShmBuffers(wl_display* display, wl_surface* surface) : display_(display), surface_(surface) {
+ShmBuffers::ShmBuffers(wl_display* display, wl_surface* surface)
+    : display_(display), surface_(surface) {
   queue_ = wl_display_create_queue(display_);
   wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
@@ -74,8 +77,8 @@ ShmBuffers::~ShmBuffers() {
   wl_event_queue_destroy(queue_);
 }
 
-void ShmBuffers::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                        std::uint32_t) {
+void ShmBuffers::Global(void* data, wl_registry* registry, std::uint32_t name,
+                        const char* interface, std::uint32_t) {
   auto* self = static_cast<ShmBuffers*>(data);
   if (std::strcmp(interface, wl_shm_interface.name) == 0 && self->shm_ == nullptr) {
     self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
@@ -115,7 +118,8 @@ bool ShmBuffers::Make(Buffer& b, int w, int h) {
   return true;
 }
 
-bool ShmBuffers::Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole, Frame& frame) {
+bool ShmBuffers::Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole,
+                       Frame& frame) {
   // Release events SDL has read for us wait on our queue.
   wl_display_dispatch_queue_pending(display_, queue_);
   for (Buffer& b : buffers_) {
@@ -180,7 +184,8 @@ bool ShmBuffers::Commit(const std::vector<PixelRect>& changed, bool whole) {
 std::unique_ptr<WaylandBuffers> WaylandBuffers::Open(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
+    return nullptr;
   auto buffers = std::make_unique<ShmBuffers>(info.info.wl.display, info.info.wl.surface);
   if (!buffers->Ok()) return nullptr;
   return buffers;

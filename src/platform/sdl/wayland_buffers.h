@@ -36,7 +36,8 @@ class WaylandBuffers {
   // A buffer of w x h for the next frame, in which `changed` (window pixels) changed
   // since the frame before; false when every buffer is still the compositor's, and the
   // frame must wait.
-  virtual bool Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole, Frame& frame) = 0;
+  virtual bool Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole,
+                     Frame& frame) = 0;
   // Shows the buffer Begin gave, telling the compositor what changed.
   virtual bool Commit(const std::vector<PixelRect>& changed, bool whole) = 0;
 };

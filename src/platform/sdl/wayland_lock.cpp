@@ -40,7 +40,8 @@ class WaylandLock : public DesktopLock {
   static void Active(void* data, zwp_keyboard_shortcuts_inhibitor_v1*);
   static void Inactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*);
   static constexpr wl_registry_listener kRegistryListener = {Global, GlobalRemove};
-  static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener kInhibitorListener = {Active, Inactive};
+  static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener kInhibitorListener = {Active,
+                                                                                      Inactive};
 
   void Inhibit(Seat& seat);
   void Uninhibit(Seat& seat);
@@ -68,11 +69,13 @@ class WaylandLock : public DesktopLock {
 wl_surface* SurfaceOf(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
+    return nullptr;
   return info.info.wl.surface;
 }
 
-WaylandLock::WaylandLock(ShowWindows& windows, wl_display* display) : windows_(windows), display_(display) {
+WaylandLock::WaylandLock(ShowWindows& windows, wl_display* display)
+    : windows_(windows), display_(display) {
   queue_ = wl_display_create_queue(display_);
   wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
@@ -93,8 +96,8 @@ WaylandLock::~WaylandLock() {
   wl_event_queue_destroy(queue_);
 }
 
-void WaylandLock::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                         std::uint32_t) {
+void WaylandLock::Global(void* data, wl_registry* registry, std::uint32_t name,
+                         const char* interface, std::uint32_t) {
   auto* self = static_cast<WaylandLock*>(data);
   if (std::strcmp(interface, zwp_keyboard_shortcuts_inhibit_manager_v1_interface.name) == 0) {
     self->manager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
@@ -117,7 +120,8 @@ void WaylandLock::Inactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
 }
 
 void WaylandLock::Inhibit(Seat& seat) {
-  seat.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(manager_, surface_, seat.seat);
+  seat.inhibitor =
+      zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(manager_, surface_, seat.seat);
   zwp_keyboard_shortcuts_inhibitor_v1_add_listener(seat.inhibitor, &kInhibitorListener, &seat);
   seat.dropped = false;
   seat.granted = false;
@@ -138,7 +142,8 @@ void WaylandLock::Take() {
   if (manager_ == nullptr || surface_ == nullptr) {
     if (!warned_) {
       std::fprintf(stderr,
-                   "vurn: this compositor cannot hand its own shortcuts to vurn, so the lock does not hold them\n");
+                   "vurn: this compositor cannot hand its own shortcuts to vurn, so the lock does "
+                   "not hold them\n");
       warned_ = true;
     }
     return;
@@ -173,7 +178,9 @@ void WaylandLock::Service() {
     // a new request can be. At most one a second, should it refuse each new one too.
     if (s.inhibitor != nullptr && s.dropped && SDL_GetTicks64() - s.askedAt >= kAskAgainAfterMs) {
       if (!toldDropped_) {
-        std::fprintf(stderr, "vurn: the desktop took its shortcuts back from the lock; asking for them again\n");
+        std::fprintf(
+            stderr,
+            "vurn: the desktop took its shortcuts back from the lock; asking for them again\n");
         toldDropped_ = true;
       }
       Uninhibit(s);
@@ -186,7 +193,9 @@ void WaylandLock::Service() {
   for (const Seat& s : seats_) {
     if (s.inhibitor != nullptr && !s.granted && !toldNotGranted_ &&
         SDL_GetTicks64() - s.askedAt >= kGrantedWithinMs) {
-      std::fprintf(stderr, "vurn: the desktop has not handed its shortcuts to the lock (yet); they still work\n");
+      std::fprintf(
+          stderr,
+          "vurn: the desktop has not handed its shortcuts to the lock (yet); they still work\n");
       toldNotGranted_ = true;
     }
   }
@@ -197,7 +206,9 @@ void WaylandLock::Service() {
 std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(windows.Handle(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
+  if (SDL_GetWindowWMInfo(windows.Handle(), &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_WAYLAND)
+    return nullptr;
   return std::make_unique<WaylandLock>(windows, info.info.wl.display);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/model/palette.h"
 #include "platform/model/frame_diff.h"
+#include "platform/model/palette.h"
 
 namespace vurn::sdl {
 namespace {
@@ -25,8 +25,8 @@ Window::Window(bool windowed, int display) {
     w = desktop.w;
     h = desktop.h;
   }
-  window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h,
-                             flags);
+  window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, flags);
   if (window_ == nullptr) {
     error_ = SDL_GetError();
     return;
@@ -60,7 +60,8 @@ bool Window::Changed(Screen& screen) {
 
 void Window::MapPalette(const SDL_PixelFormat* format) {
   const auto& rgb = DefaultPalette();
-  for (std::size_t i = 0; i < rgb.size(); ++i) palette_[i] = SDL_MapRGB(format, rgb[i].r, rgb[i].g, rgb[i].b);
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    palette_[i] = SDL_MapRGB(format, rgb[i].r, rgb[i].g, rgb[i].b);
   paletteFormat_ = format->format;
 }
 
@@ -82,7 +83,8 @@ bool Window::Prepare() {
   // The scaler wants 32-bit pixels; a window with fewer bits per pixel gets them in a
   // surface of its own, blitted over.
   if (surface->format->BytesPerPixel != 4 && shadow_ == nullptr) {
-    shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+    shadow_ =
+        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
     if (shadow_ == nullptr) {
       error_ = SDL_GetError();
       return false;
@@ -114,7 +116,8 @@ void Window::TakeShown(const Screen& screen) {
   }
   for (int y = std::max(dirty_.y0, 0); y <= std::min(dirty_.y1, screen.Height() - 1); ++y) {
     const auto from = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::max(dirty_.x0, 0);
-    const auto to = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::min(dirty_.x1, screen.Width() - 1) + 1;
+    const auto to = static_cast<std::ptrdiff_t>(y) * screen.Width() +
+                    std::min(dirty_.x1, screen.Width() - 1) + 1;
     std::copy(now.begin() + from, now.begin() + to, shown_.begin() + from);
   }
 }
@@ -143,7 +146,8 @@ bool Window::PresentOnWayland(Screen& screen) {
   const std::vector<std::uint8_t>& now = screen.Pixels();
   changed_.clear();
   if (!whole_ && !dirty_.Empty() && shown_.size() == now.size()) {
-    for (const DirtyRect& r : ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
+    for (const DirtyRect& r :
+         ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
       changed_.push_back(scaler_.Affected(r));
     }
   }
@@ -154,10 +158,13 @@ bool Window::PresentOnWayland(Screen& screen) {
   WaylandBuffers::Frame frame;
   if (!wayland_->Begin(w, h, changed_, whole_, frame)) return true;  // shown when a buffer is free
   if (frame.whole) {
-    for (int y = 0; y < h; ++y) std::fill_n(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch, w, palette_[0]);
-    if (screen.Width() > 0) scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, scaler_.Picture());
+    for (int y = 0; y < h; ++y)
+      std::fill_n(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch, w, palette_[0]);
+    if (screen.Width() > 0)
+      scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, scaler_.Picture());
   } else {
-    for (const PixelRect& r : frame.redraw) scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, r);
+    for (const PixelRect& r : frame.redraw)
+      scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, r);
   }
   if (!wayland_->Commit(changed_, whole_)) {
     error_ = "the Wayland connection failed";
@@ -185,12 +192,14 @@ bool Window::Present(Screen& screen) {
   const int pitch = target->pitch / 4;
   if (whole_) {
     // The bars beside the picture, and the picture itself before the first mode.
-    for (int y = 0; y < target->h; ++y) std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, target->w, palette_[0]);
+    for (int y = 0; y < target->h; ++y)
+      std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, target->w, palette_[0]);
     if (screen.Width() > 0) scaler_.Convert(now.data(), palette_, pixels, pitch, scaler_.Picture());
     sent_.push_back({0, 0, target->w, target->h});
     TakeShown(screen);
   } else if (!dirty_.Empty() && shown_.size() == now.size()) {
-    for (const DirtyRect& r : ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
+    for (const DirtyRect& r :
+         ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
       const PixelRect area = scaler_.Affected(r);
       scaler_.Convert(now.data(), palette_, pixels, pitch, area);
       sent_.push_back({area.x, area.y, area.w, area.h});

@@ -67,7 +67,7 @@ class Window {
   ScreenMode shownMode_ = ScreenMode::Text;
   std::uint32_t shownGeneration_ = 0;
   bool whole_ = true;
-  DirtyRect dirty_;  // changes taken from the screen and not yet shown
+  DirtyRect dirty_;                  // changes taken from the screen and not yet shown
   std::vector<std::uint8_t> shown_;  // the colour indices as last shown
   std::vector<SDL_Rect> sent_;
   std::unique_ptr<WaylandBuffers> wayland_;  // only on Wayland

@@ -121,7 +121,8 @@ class X11Lock final : public DesktopLock {
         XChangeProperty(watch_, s.id, netWmState_, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&fullscreenState_), 1);
       } else {
-        XResizeWindow(watch_, s.id, static_cast<unsigned>(s.windowedW), static_cast<unsigned>(s.windowedH));
+        XResizeWindow(watch_, s.id, static_cast<unsigned>(s.windowedW),
+                      static_cast<unsigned>(s.windowedH));
       }
       XSelectInput(watch_, s.id, NoEventMask);
       XSelectInput(sdl_, s.id, s.sdlMask);
@@ -163,7 +164,8 @@ class X11Lock final : public DesktopLock {
       } else if (s.reshape) {
         s.reshape = false;
         const SDL_Rect r = Screen(s);
-        XMoveResizeWindow(watch_, s.id, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+        XMoveResizeWindow(watch_, s.id, r.x, r.y, static_cast<unsigned>(r.w),
+                          static_cast<unsigned>(r.h));
         restack_ = true;
       }
     }
@@ -205,18 +207,16 @@ class X11Lock final : public DesktopLock {
     auto* lock = static_cast<X11Lock*>(self);
     if (!lock->held_) return 0;
     if (e->type == SDL_WINDOWEVENT) lock->regrab_ = true;
-    if (e->type == SDL_SYSWMEVENT && e->syswm.msg != nullptr && e->syswm.msg->subsystem == SDL_SYSWM_X11) {
+    if (e->type == SDL_SYSWMEVENT && e->syswm.msg != nullptr &&
+        e->syswm.msg->subsystem == SDL_SYSWM_X11) {
       switch (e->syswm.msg->msg.x11.event.type) {
         case KeyPress:
         case KeyRelease:
         case MotionNotify:
         case ButtonPress:
         case ButtonRelease:
-        case Expose:
-          break;
-        default:
-          lock->regrab_ = true;
-          break;
+        case Expose: break;
+        default: lock->regrab_ = true; break;
       }
     }
     return 0;
@@ -251,23 +251,22 @@ class X11Lock final : public DesktopLock {
         }
         restack_ = true;
         break;
-      case CirculateNotify:
-        restack_ = true;
-        break;
+      case CirculateNotify: restack_ = true; break;
       case ReparentNotify:
-        if (Shown* s = Find(e.xreparent.window); s != nullptr && e.xreparent.parent != root_) s->reparented = true;
+        if (Shown* s = Find(e.xreparent.window); s != nullptr && e.xreparent.parent != root_)
+          s->reparented = true;
         break;
       case VisibilityNotify:
         if (e.xvisibility.state != VisibilityUnobscured) restack_ = true;
         break;
       case FocusOut:
         // Our own grabs move the focus too (NotifyGrab, NotifyUngrab): those are fine.
-        if (e.xfocus.window == main_ && e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab) {
+        if (e.xfocus.window == main_ && e.xfocus.mode != NotifyGrab &&
+            e.xfocus.mode != NotifyUngrab) {
           refocus_ = true;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -276,7 +275,8 @@ class X11Lock final : public DesktopLock {
     SDL_Rect r{0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(s.sdl);
     if (display < 0 || SDL_GetDisplayBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
-      r = {0, 0, DisplayWidth(watch_, DefaultScreen(watch_)), DisplayHeight(watch_, DefaultScreen(watch_))};
+      r = {0, 0, DisplayWidth(watch_, DefaultScreen(watch_)),
+           DisplayHeight(watch_, DefaultScreen(watch_))};
     }
     return r;
   }
@@ -299,10 +299,11 @@ class X11Lock final : public DesktopLock {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     bool managed = false;
-    if (XGetWindowProperty(watch_, id, wmState_, 0, 1, False, wmState_, &type, &format, &items, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(watch_, id, wmState_, 0, 1, False, wmState_, &type, &format, &items,
+                           &after, &data) == Success &&
         data != nullptr) {
-      managed = type == wmState_ && format == 32 && items == 1 && *reinterpret_cast<long*>(data) != WithdrawnState;
+      managed = type == wmState_ && format == 32 && items == 1 &&
+                *reinterpret_cast<long*>(data) != WithdrawnState;
       XFree(data);
     }
     return managed;
@@ -329,7 +330,8 @@ class X11Lock final : public DesktopLock {
     attributes.override_redirect = True;
     XChangeWindowAttributes(watch_, s.id, CWOverrideRedirect, &attributes);
     const SDL_Rect r = Screen(s);
-    XMoveResizeWindow(watch_, s.id, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+    XMoveResizeWindow(watch_, s.id, r.x, r.y, static_cast<unsigned>(r.w),
+                      static_cast<unsigned>(r.h));
     XMapRaised(watch_, s.id);
     XSync(watch_, False);
   }
@@ -362,7 +364,8 @@ class X11Lock final : public DesktopLock {
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(watch_, &focus, &revert);
-    if (focus != main_ && Viewable(main_)) XSetInputFocus(watch_, main_, RevertToParent, CurrentTime);
+    if (focus != main_ && Viewable(main_))
+      XSetInputFocus(watch_, main_, RevertToParent, CurrentTime);
     XSync(watch_, False);
   }
 
@@ -371,10 +374,11 @@ class X11Lock final : public DesktopLock {
   // over all of them. A grab another client holds for a moment (a window manager's own)
   // is tried again at the next round.
   void Grab() {
-    const int keyboard = XGrabKeyboard(sdl_, main_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int keyboard =
+        XGrabKeyboard(sdl_, main_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     const ::Window confine = shown_.size() == 1 ? main_ : None;
-    const int pointer =
-        XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, confine, None, CurrentTime);
+    const int pointer = XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync,
+                                     GrabModeAsync, confine, None, CurrentTime);
     if (keyboard != GrabSuccess || pointer != GrabSuccess) regrab_ = true;
   }
 
@@ -402,7 +406,8 @@ class X11Lock final : public DesktopLock {
 std::unique_ptr<DesktopLock> OpenX11Lock(ShowWindows& windows) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(windows.Handle(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (SDL_GetWindowWMInfo(windows.Handle(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
   Display* watch = XOpenDisplay(DisplayString(info.info.x11.display));
   if (watch == nullptr) return nullptr;
   return std::make_unique<X11Lock>(windows, info.info.x11.display, watch);

@@ -48,7 +48,8 @@ std::vector<SDL_Rect> X11Outputs::Lit() {
     if (crtc == nullptr) continue;
     // A CRTC with no mode or no output drives no monitor.
     if (crtc->mode != None && crtc->noutput > 0 && crtc->width > 0 && crtc->height > 0) {
-      lit.push_back({crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)});
+      lit.push_back(
+          {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)});
     }
     XRRFreeCrtcInfo(crtc);
   }

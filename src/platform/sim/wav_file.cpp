@@ -22,7 +22,8 @@ void Put32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
-bool WriteWav(const std::string& path, const std::vector<Tone>& tones, ShowTime length, int sampleRate) {
+bool WriteWav(const std::string& path, const std::vector<Tone>& tones, ShowTime length,
+              int sampleRate) {
   Synth synth(sampleRate);
   // Every tone at its own show time: the timeline is all there is in the simulator.
   for (const Tone& t : tones) synth.Add(t, synth.SamplesIn(t.start));
@@ -34,17 +35,18 @@ bool WriteWav(const std::string& path, const std::vector<Tone>& tones, ShowTime 
   std::string header = "RIFF";
   Put32(header, 36 + dataBytes);
   header += "WAVEfmt ";
-  Put32(header, 16);                                    // size of the format chunk
-  Put16(header, 1);                                     // PCM
-  Put16(header, 1);                                     // mono
+  Put32(header, 16);  // size of the format chunk
+  Put16(header, 1);   // PCM
+  Put16(header, 1);   // mono
   Put32(header, static_cast<std::uint32_t>(sampleRate));
   Put32(header, static_cast<std::uint32_t>(sampleRate) * 2);  // bytes per second
-  Put16(header, 2);                                     // bytes per frame
-  Put16(header, 16);                                    // bits per sample
+  Put16(header, 2);                                           // bytes per frame
+  Put16(header, 16);                                          // bits per sample
   header += "data";
   Put32(header, dataBytes);
 
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                             std::fclose);
   if (!file) return false;
   if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size()) return false;
 

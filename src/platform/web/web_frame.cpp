@@ -59,7 +59,8 @@ const std::vector<DirtyRect>& WebFrame::Take(Screen& screen) {
   // screen every frame, and growing the vector pixel by pixel cost several times the
   // conversion itself.
   std::size_t total = 0;
-  for (const DirtyRect& r : rects_) total += static_cast<std::size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+  for (const DirtyRect& r : rects_)
+    total += static_cast<std::size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
   rgba_.resize(total);
   const auto& palette = RgbaPalette();
   std::uint32_t* out = rgba_.data();

@@ -28,7 +28,8 @@ WallTime WallNow() { return WallTime(static_cast<std::int64_t>(emscripten_get_no
 
 WebHost::WebHost(bool tracing, Host* script) : script_(script) {
   if (tracing) {
-    SetTraceSink([](std::string_view line) { vurn_page_trace(line.data(), static_cast<int>(line.size())); });
+    SetTraceSink(
+        [](std::string_view line) { vurn_page_trace(line.data(), static_cast<int>(line.size())); });
   }
 }
 
@@ -71,12 +72,14 @@ void WebHost::ToneQueued(const Tone& tone) {
   // The show may be up to a frame ahead of the wall clock: the page sounds a tone that
   // starts a run when it is due, not when it was queued.
   const WallTime due = lineup_ ? lineup_->DueAt(tone.start) : WallNow();
-  vurn_page_tone(static_cast<double>(tone.start), tone.units, tone.hz, static_cast<double>(due.Nanos()) / kMs);
+  vurn_page_tone(static_cast<double>(tone.start), tone.units, tone.hz,
+                 static_cast<double>(due.Nanos()) / kMs);
 }
 
 bool WebHost::KeyDown(Machine& m, const std::optional<std::string>& text, bool repeat) {
   const bool esc = text && *text == std::string(1, kEsc);
-  if (text && KeyDownCounts(repeat, esc, m.kidSecureLock)) m.keys.Push(*text);  // a full queue drops it
+  if (text && KeyDownCounts(repeat, esc, m.kidSecureLock))
+    m.keys.Push(*text);  // a full queue drops it
   if (!repeat) keyWentDown_ = true;
   return !repeat;
 }
@@ -101,7 +104,8 @@ void WebHost::Sleep(Machine& m, WallTime until, bool stopAtKeyDown) {
   do {
     TellPage(m);
     const WallTime now = WallNow();
-    vurn_page_sleep(static_cast<double>(std::max<std::int64_t>(until - now, 0)) / kMs, stopAtKeyDown ? 1 : 0);
+    vurn_page_sleep(static_cast<double>(std::max<std::int64_t>(until - now, 0)) / kMs,
+                    stopAtKeyDown ? 1 : 0);
     lastTurn_ = WallNow();
     if (stopAtKeyDown && keyWentDown_) return;
   } while (WallNow() < until);

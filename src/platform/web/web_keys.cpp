@@ -15,18 +15,31 @@ struct NamedCode {
 
 // The grey cursor-block keys.
 constexpr std::array<NamedCode, 10> kCursorKeys = {{
-    {"Home", scan::kHome}, {"ArrowUp", scan::kUp}, {"PageUp", scan::kPageUp},
-    {"ArrowLeft", scan::kLeft}, {"ArrowRight", scan::kRight}, {"End", scan::kEnd},
-    {"ArrowDown", scan::kDown}, {"PageDown", scan::kPageDown}, {"Insert", scan::kInsert},
+    {"Home", scan::kHome},
+    {"ArrowUp", scan::kUp},
+    {"PageUp", scan::kPageUp},
+    {"ArrowLeft", scan::kLeft},
+    {"ArrowRight", scan::kRight},
+    {"End", scan::kEnd},
+    {"ArrowDown", scan::kDown},
+    {"PageDown", scan::kPageDown},
+    {"Insert", scan::kInsert},
     {"Delete", scan::kDelete},
 }};
 
 // The keypad's digits and point with Num Lock off: the cursor keys they carry.
 constexpr std::array<NamedCode, 11> kKeypadCursorKeys = {{
-    {"Numpad7", scan::kHome}, {"Numpad8", scan::kUp}, {"Numpad9", scan::kPageUp},
-    {"Numpad4", scan::kLeft}, {"Numpad5", scan::kKeypadCentre}, {"Numpad6", scan::kRight},
-    {"Numpad1", scan::kEnd}, {"Numpad2", scan::kDown}, {"Numpad3", scan::kPageDown},
-    {"Numpad0", scan::kInsert}, {"NumpadDecimal", scan::kDelete},
+    {"Numpad7", scan::kHome},
+    {"Numpad8", scan::kUp},
+    {"Numpad9", scan::kPageUp},
+    {"Numpad4", scan::kLeft},
+    {"Numpad5", scan::kKeypadCentre},
+    {"Numpad6", scan::kRight},
+    {"Numpad1", scan::kEnd},
+    {"Numpad2", scan::kDown},
+    {"Numpad3", scan::kPageDown},
+    {"Numpad0", scan::kInsert},
+    {"NumpadDecimal", scan::kDelete},
 }};
 
 std::optional<std::uint8_t> Find(std::string_view code, const auto& table) {
@@ -79,7 +92,8 @@ std::optional<std::string> KeyDownText(std::string_view code, std::string_view k
   if (code == "MetaLeft" || code == "OSLeft") return ExtendedKey(scan::kLeftWindows);
   if (code == "MetaRight" || code == "OSRight") return ExtendedKey(scan::kRightWindows);
   if (code == "ContextMenu") return ExtendedKey(scan::kMenu);
-  if (const int n = FunctionKeyNumber(code)) return ExtendedKey(scan::FunctionKey(n, FunctionKeyForm(mod)));
+  if (const int n = FunctionKeyNumber(code))
+    return ExtendedKey(scan::FunctionKey(n, FunctionKeyForm(mod)));
   if (const auto c = Find(code, kCursorKeys)) return ExtendedKey(*c);
   if (!(mod & kNumLock)) {
     if (const auto c = Find(code, kKeypadCursorKeys)) return ExtendedKey(*c);

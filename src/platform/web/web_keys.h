@@ -27,6 +27,7 @@ enum KeyModifier : unsigned {
 
 // The key text of a keydown, or nothing for a key that gives none (Shift, Ctrl, a dead
 // key, a character beyond ASCII). Such a key still goes down: it ends a timed wait.
-std::optional<std::string> KeyDownText(std::string_view code, std::string_view key, unsigned modifiers);
+std::optional<std::string> KeyDownText(std::string_view code, std::string_view key,
+                                       unsigned modifiers);
 
 }  // namespace vurn::web

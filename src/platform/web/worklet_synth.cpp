@@ -35,7 +35,8 @@ __attribute__((export_name("synth_position"))) double SynthPosition() {
 
 // Lays a tone (start in show nanoseconds); a tone that starts a run sounds from sample
 // position `runStart`.
-__attribute__((export_name("synth_add"))) void SynthAdd(double start, int units, int hz, double runStart) {
+__attribute__((export_name("synth_add"))) void SynthAdd(double start, int units, int hz,
+                                                        double runStart) {
   synth->Add({static_cast<vurn::ShowTime>(start), units, hz}, static_cast<std::int64_t>(runStart));
 }
 
@@ -44,7 +45,8 @@ __attribute__((export_name("synth_render"))) const float* SynthRender(int frames
   samples.resize(static_cast<std::size_t>(frames));
   out.resize(static_cast<std::size_t>(frames));
   synth->Render(samples.data(), samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<float>(samples[i]) / 32768.0f;
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    out[i] = static_cast<float>(samples[i]) / 32768.0f;
   return out.data();
 }
 
