@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/sdl/wayland_queue.h"
+
 namespace vurn::sdl {
 namespace {
 
@@ -50,31 +52,20 @@ class ShmBuffers : public WaylandBuffers {
 
   wl_display* display_;
   wl_surface* surface_;
-  wl_event_queue* queue_ = nullptr;
-  wl_display* wrapper_ = nullptr;
-  wl_registry* registry_ = nullptr;
+  WaylandQueue queue_;
   wl_shm* shm_ = nullptr;
   std::array<Buffer, 3> buffers_;
   Buffer* drawing_ = nullptr;
 };
 
 ShmBuffers::ShmBuffers(wl_display* display, wl_surface* surface)
-    : display_(display), surface_(surface) {
-  queue_ = wl_display_create_queue(display_);
-  wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
-  registry_ = wl_display_get_registry(wrapper_);
-  wl_registry_add_listener(registry_, &kRegistryListener, this);
-  wl_display_roundtrip_queue(display_, queue_);
+    : display_(display), surface_(surface), queue_(display) {
+  queue_.ListGlobals(&kRegistryListener, this);
 }
 
 ShmBuffers::~ShmBuffers() {
   for (Buffer& b : buffers_) Free(b);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
-  wl_registry_destroy(registry_);
-  wl_proxy_wrapper_destroy(wrapper_);
-  wl_display_flush(display_);
-  wl_event_queue_destroy(queue_);
 }
 
 void ShmBuffers::Global(void* data, wl_registry* registry, std::uint32_t name,
@@ -121,7 +112,7 @@ bool ShmBuffers::Make(Buffer& b, int w, int h) {
 bool ShmBuffers::Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole,
                        Frame& frame) {
   // Release events SDL has read for us wait on our queue.
-  wl_display_dispatch_queue_pending(display_, queue_);
+  queue_.DispatchPending();
   for (Buffer& b : buffers_) {
     if (b.buffer == nullptr) continue;
     if (whole || b.w != w || b.h != h) {

@@ -8,6 +8,7 @@
 #include <list>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
+#include "platform/sdl/wayland_queue.h"
 
 namespace vurn::sdl {
 namespace {
@@ -52,9 +53,7 @@ class WaylandLock : public DesktopLock {
   wl_surface* surface_ = nullptr;
   // Our objects live on a queue of their own, so that SDL's event handling never
   // calls into this code and ours never dispatches SDL's events.
-  wl_event_queue* queue_ = nullptr;
-  wl_display* wrapper_ = nullptr;
-  wl_registry* registry_ = nullptr;
+  WaylandQueue queue_;
   zwp_keyboard_shortcuts_inhibit_manager_v1* manager_ = nullptr;
   std::list<Seat> seats_;  // the inhibitors' listeners hold pointers to these
   bool held_ = false;
@@ -75,13 +74,8 @@ wl_surface* SurfaceOf(SDL_Window* window) {
 }
 
 WaylandLock::WaylandLock(ShowWindows& windows, wl_display* display)
-    : windows_(windows), display_(display) {
-  queue_ = wl_display_create_queue(display_);
-  wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
-  registry_ = wl_display_get_registry(wrapper_);
-  wl_registry_add_listener(registry_, &kRegistryListener, this);
-  wl_display_roundtrip_queue(display_, queue_);
+    : windows_(windows), display_(display), queue_(display) {
+  queue_.ListGlobals(&kRegistryListener, this);
 }
 
 WaylandLock::~WaylandLock() {
@@ -90,10 +84,6 @@ WaylandLock::~WaylandLock() {
     wl_seat_destroy(s.seat);
   }
   if (manager_ != nullptr) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(manager_);
-  wl_registry_destroy(registry_);
-  wl_proxy_wrapper_destroy(wrapper_);
-  wl_display_flush(display_);
-  wl_event_queue_destroy(queue_);
 }
 
 void WaylandLock::Global(void* data, wl_registry* registry, std::uint32_t name,
@@ -170,7 +160,7 @@ void WaylandLock::FocusGained() {
 
 void WaylandLock::Service() {
   // SDL reads the display's socket; what it read for our queue waits here.
-  wl_display_dispatch_queue_pending(display_, queue_);
+  queue_.DispatchPending();
   if (!held_) return;
   bool asked = false;
   for (Seat& s : seats_) {
