@@ -63,6 +63,8 @@ bool ColourThen(RandomSource& r, float colours, float counts, int n) {
   return Draw(r, counts) == n;
 }
 
+// Each phase keeps to a few lines of the table; clang-format would spread a row over ten.
+// clang-format off
 const Contract kContracts[] = {
     {'a', ScreenMode::Vga13h, [](RandomSource& r) { return ColourThen(r, 256, 222, 0); }, nullptr,
      ScreenMode::Vga12h, true},
@@ -73,81 +75,32 @@ const Contract kContracts[] = {
     {'d', ScreenMode::Vga13h, [](RandomSource& r) { return ColourThen(r, 256, 22, 0); }, nullptr,
      ScreenMode::Vga12h, true},
     // E: 555 steps per sweep (not 320): 235 of them for columns beyond the screen.
-    {'e',
-     ScreenMode::Vga13h,
-     [](RandomSource& r) { return ColourThen(r, 256, 77, 0); },
-     nullptr,
-     std::nullopt,
-     false,
-     0,
-     0,
-     [](RandomSource& r, int n) { return ColourThen(r, 256, 77, n); },
+    {'e', ScreenMode::Vga13h, [](RandomSource& r) { return ColourThen(r, 256, 77, 0); }, nullptr,
+     std::nullopt, false, 0, 0, [](RandomSource& r, int n) { return ColourThen(r, 256, 77, n); },
      {{1, 555}, {3, 3 * 555}}},
     // F clears the screen even when it draws nothing; two calls for each of 176
     // downward and 175 upward lines.
-    {'f',
-     ScreenMode::Vga13h,
-     [](RandomSource& r) { return ColourThen(r, 256, 77, 0); },
-     nullptr,
-     std::nullopt,
-     true,
-     0,
-     0,
-     [](RandomSource& r, int n) { return ColourThen(r, 256, 77, n); },
+    {'f', ScreenMode::Vga13h, [](RandomSource& r) { return ColourThen(r, 256, 77, 0); }, nullptr,
+     std::nullopt, true, 0, 0, [](RandomSource& r, int n) { return ColourThen(r, 256, 77, n); },
      {{1, 702}, {2, 2 * 702}}},
     // G: 200 lines down and 200 up, one call each; it draws n first.
-    {'g',
-     ScreenMode::Vga13h,
-     [](RandomSource& r) { return Draw(r, 77) == 0; },
-     nullptr,
-     std::nullopt,
-     false,
-     0,
-     0,
-     [](RandomSource& r, int n) { return Draw(r, 77) == n; },
+    {'g', ScreenMode::Vga13h, [](RandomSource& r) { return Draw(r, 77) == 0; }, nullptr,
+     std::nullopt, false, 0, 0, [](RandomSource& r, int n) { return Draw(r, 77) == n; },
      {{1, 400}, {2, 800}}},
     {'h', ScreenMode::Vga13h, [](RandomSource& r) { return ColourThen(r, 17, 77, 0); }},
     // I: 222 steps, then a pause of 377 calls with nothing drawn.
-    {'i',
-     ScreenMode::Vga13h,
-     [](RandomSource& r) { return ColourThen(r, 256, 77, 0); },
-     nullptr,
-     std::nullopt,
-     false,
-     0,
-     0,
-     [](RandomSource& r, int n) { return ColourThen(r, 256, 77, n); },
+    {'i', ScreenMode::Vga13h, [](RandomSource& r) { return ColourThen(r, 256, 77, 0); }, nullptr,
+     std::nullopt, false, 0, 0, [](RandomSource& r, int n) { return ColourThen(r, 256, 77, n); },
      {{1, 222 + 377}, {2, 2 * (222 + 377)}}},
     // J: 220 steps per cycle, not 222 as in K.
-    {'j',
-     ScreenMode::Vga13h,
-     [](RandomSource& r) { return Draw(r, 77) == 0; },
-     nullptr,
-     std::nullopt,
-     false,
-     0,
-     0,
-     [](RandomSource& r, int n) { return Draw(r, 77) == n; },
+    {'j', ScreenMode::Vga13h, [](RandomSource& r) { return Draw(r, 77) == 0; }, nullptr,
+     std::nullopt, false, 0, 0, [](RandomSource& r, int n) { return Draw(r, 77) == n; },
      {{1, 220}, {3, 3 * 220}}},
-    {'k',
-     ScreenMode::Vga13h,
-     [](RandomSource& r) { return Draw(r, 77) == 0; },
-     nullptr,
-     std::nullopt,
-     false,
-     0,
-     0,
-     [](RandomSource& r, int n) { return Draw(r, 77) == n; },
+    {'k', ScreenMode::Vga13h, [](RandomSource& r) { return Draw(r, 77) == 0; }, nullptr,
+     std::nullopt, false, 0, 0, [](RandomSource& r, int n) { return Draw(r, 77) == n; },
      {{1, 222}, {2, 2 * 222}}},
-    {'l',
-     ScreenMode::Vga12h,
-     [](RandomSource& r) { return Draw(r, 7777) == 0; },
-     nullptr,
-     std::nullopt,
-     false,
-     0,
-     0,
-     [](RandomSource& r, int n) { return Draw(r, 7777) == n; },
+    {'l', ScreenMode::Vga12h, [](RandomSource& r) { return Draw(r, 7777) == 0; }, nullptr,
+     std::nullopt, false, 0, 0, [](RandomSource& r, int n) { return Draw(r, 7777) == n; },
      {{3, 3}}},
     {'m', ScreenMode::Vga12h, [](RandomSource& r) { return Draw(r, 77) == 0; }},
     {'n', ScreenMode::Vga12h, [](RandomSource& r) { return Draw(r, 77) == 0; }},
@@ -158,8 +111,7 @@ const Contract kContracts[] = {
     // R and S: the colours, then the place and the count after the reseed.
     {'r', ScreenMode::Vga13h, [](RandomSource& r) { return Draw(r, 256) >= 0; },
      [](RandomSource& r) { return Draw(r, 200) >= 0 && Draw(r, 320) >= 0 && Draw(r, 7777) == 0; }},
-    {'s', ScreenMode::Vga13h,
-     [](RandomSource& r) { return Draw(r, 256) >= 0 && Draw(r, 256) >= 0; },
+    {'s', ScreenMode::Vga13h, [](RandomSource& r) { return Draw(r, 256) >= 0 && Draw(r, 256) >= 0; },
      [](RandomSource& r) { return Draw(r, 200) >= 0 && Draw(r, 320) >= 0 && Draw(r, 7777) == 0; }},
     // T and U with no bursts: their colours are never drawn, there is no reseed, and
     // they still sleep a second and make their closing StepCheck.
@@ -173,6 +125,7 @@ const Contract kContracts[] = {
     {'x', ScreenMode::Vga13h, [](RandomSource& r) { return ColourThen(r, 256, 77, 0); }},
     {'y', ScreenMode::Vga12h, [](RandomSource& r) { return Draw(r, 22) == 0; }},
 };
+// clang-format on
 
 std::string Name(const Contract& c) {
   return std::string(1, static_cast<char>(c.letter - 'a' + 'A'));
