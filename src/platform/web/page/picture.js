@@ -65,58 +65,26 @@ void main() {
   gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1), 0.0, 1.0);
 }`;
 
-// Integer arithmetic throughout, so every browser and GPU gives the same pixels: those
-// of the desktop's picture scaler.
+// Sharp bilinear with one filtered read: where an output pixel falls in the blown-up
+// picture between two copies of one screen pixel, the read lands on that pixel's centre;
+// only in the one blown-up pixel's width around a boundary between two screen pixels
+// does it slide across, so the texture unit's own bilinear filter blends them there by
+// just the weights that blowing up and then scaling down smoothly would give.
 const kFragmentShader = `#version 300 es
 precision highp float;
-precision highp int;
-precision highp usampler2D;
-uniform usampler2D indices;  // the screen's colour indices
-uniform sampler2D palette;   // 256 x 1
-uniform ivec2 source;        // the screen's size
-uniform ivec2 picture;       // the box's size in pixels
+uniform sampler2D screen;  // the screen's pixels in their palette colours
+uniform vec2 source;       // the screen's size
+uniform vec2 picture;      // the box's size in pixels
 out vec4 colour;
-
-// What output pixel u of n reads along an axis with m source pixels: source pixel i,
-// blended with i + 1 by w/256 (as ivec2(i, w)).
-ivec2 tap(int u, int m, int n) {
-  int factor = max(1, (n + m - 1) / m);
-  int big = m * factor;
-  // Where the output pixel's centre falls in the blown-up picture, counted in its pixel
-  // centres: q = num / (2n).
-  int num = (2 * u + 1) * big - n;
-  if (num <= 0) return ivec2(0, 0);
-  int j = num / (2 * n), rest = num - j * 2 * n;
-  int s0 = j / factor, s1 = min(j + 1, big - 1) / factor;
-  // Between two copies of one source pixel there is nothing to blend; only where the
-  // blown-up picture steps from one source pixel to the next.
-  if (s1 == s0) return ivec2(s0, 0);
-  int w = (rest * 256 + n) / (2 * n);
-  return w >= 256 ? ivec2(s1, 0) : ivec2(s0, w);
-}
-
-vec3 at(int x, int y) {
-  uint i = texelFetch(indices, ivec2(x, y), 0).r;
-  return round(texelFetch(palette, ivec2(int(i), 0), 0).rgb * 255.0);
-}
-
-// w/256 of b, rounded down, as the desktop blends 8-bit channels.
-vec3 blend(vec3 a, vec3 b, int w) {
-  return floor((a * float(256 - w) + b * float(w)) / 256.0);
-}
-
-vec3 across(ivec2 column, int y) {
-  vec3 a = at(column.x, y);
-  return column.y == 0 ? a : blend(a, at(column.x + 1, y), column.y);
-}
 
 void main() {
   // The top row of the picture is the last row of the drawing buffer.
-  int u = int(gl_FragCoord.x), v = picture.y - 1 - int(gl_FragCoord.y);
-  ivec2 column = tap(u, source.x, picture.x), row = tap(v, source.y, picture.y);
-  vec3 c = across(column, row.x);
-  if (row.y != 0) c = blend(c, across(column, row.x + 1), row.y);
-  colour = vec4(c / 255.0, 1.0);
+  vec2 p = vec2(gl_FragCoord.x, picture.y - gl_FragCoord.y) * source / picture;
+  vec2 factor = max(vec2(1.0), ceil(picture / source));
+  vec2 fromCentre = fract(p) - 0.5;
+  vec2 copies = vec2(0.5) - 0.5 / factor;
+  vec2 at = floor(p) + 0.5 + (fromCentre - clamp(fromCentre, -copies, copies)) * factor;
+  colour = vec4(texture(screen, at / source).rgb, 1.0);
 }`;
 
 function webglPicture(canvas, frames) {
@@ -127,7 +95,7 @@ function webglPicture(canvas, frames) {
   if (!gl) return null;
   let sw = 0, sh = 0;  // the screen's size, and the index texture's
   let box = null;
-  let program = null, indexTexture = null, locations = null;
+  let program = null, screenTexture = null, locations = null;
 
   function compile(type, text) {
     const shader = gl.createShader(type);
@@ -150,33 +118,30 @@ function webglPicture(canvas, frames) {
     }
     gl.useProgram(program);
     locations = {source: gl.getUniformLocation(program, 'source'), picture: gl.getUniformLocation(program, 'picture')};
-    gl.uniform1i(gl.getUniformLocation(program, 'indices'), 0);
-    gl.uniform1i(gl.getUniformLocation(program, 'palette'), 1);
-    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
-
-    gl.activeTexture(gl.TEXTURE1);
-    newTexture();  // the palette's, which stays bound to unit 1
-    gl.activeTexture(gl.TEXTURE0);
-    indexTexture = newTexture();
+    gl.uniform1i(gl.getUniformLocation(program, 'screen'), 0);
+    screenTexture = newTexture();
     sw = sh = 0;
   }
 
   function newTexture() {
     const t = gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, t);
-    // Integer textures are read whole (texelFetch); nothing is filtered.
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
     return t;
   }
 
-  // Rows x0..x1 of rows y0..y1 from the frame's indices, which lie w to a row.
-  function upload(w, x0, y0, x1, y1) {
-    gl.pixelStorei(gl.UNPACK_ROW_LENGTH, w);
-    gl.texSubImage2D(gl.TEXTURE_2D, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1, gl.RED_INTEGER, gl.UNSIGNED_BYTE,
-      frames.heap(), frames.indices() + y0 * w + x0);
+  // The changed rectangles' RGBA pixels, which lie one after the other, each row by row.
+  function upload(rects) {
+    const heap = frames.heap();
+    let at = frames.rgba();
+    for (let i = 0; i < rects.length; i += 4) {
+      const w = rects[i + 2] - rects[i] + 1, h = rects[i + 3] - rects[i + 1] + 1;
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, rects[i], rects[i + 1], w, h, gl.RGBA, gl.UNSIGNED_BYTE, heap, at);
+      at += w * h * 4;
+    }
   }
 
   function draw(width, height) {
@@ -193,20 +158,14 @@ function webglPicture(canvas, frames) {
     show(w, h, rects) {
       if (gl.isContextLost()) return;
       if (w !== sw || h !== sh) {
-        if (!sw) {
-          // The program's palette, which is there only once the program is.
-          gl.activeTexture(gl.TEXTURE1);
-          gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB8, 256, 1, 0, gl.RGB, gl.UNSIGNED_BYTE, frames.palette());
-          gl.activeTexture(gl.TEXTURE0);
-        }
         sw = w;
         sh = h;
-        gl.texImage2D(gl.TEXTURE_2D, 0, gl.R8UI, w, h, 0, gl.RED_INTEGER, gl.UNSIGNED_BYTE, null);
-        upload(w, 0, 0, w - 1, h - 1);
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+        upload(rects);
         picture.layout();
         return;
       }
-      for (let i = 0; i < rects.length; i += 4) upload(w, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+      upload(rects);
       draw(box.pw, box.ph);
     },
     layout() {
@@ -224,7 +183,7 @@ function webglPicture(canvas, frames) {
       const target = gl.createTexture();
       gl.bindTexture(gl.TEXTURE_2D, target);
       gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, width, height);
-      gl.bindTexture(gl.TEXTURE_2D, indexTexture);
+      gl.bindTexture(gl.TEXTURE_2D, screenTexture);
       const fb = gl.createFramebuffer();
       gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
       gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, target, 0);
