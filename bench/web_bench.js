@@ -1,6 +1,5 @@
 // The browser build's figures, in headless Chromium on this machine:
 //   node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]
-//                           [--picture webgl|2d]
 // - the wasm's size gzipped (target: at most 250 KB);
 // - page load to the start screen, and the start key to the title's first frame
 //   (target: the title within 300 ms of the start key), over N fresh pages;
@@ -9,9 +8,7 @@
 //   (target: at most 0.10 of a core), from Chromium's own per-process CPU times;
 // - with --phases, the same for each of those patterns held (its letter after the start
 //   key): random mode draws whatever patterns it picks, so two runs differ by more than
-//   a change to the page does, while a held pattern repeats;
-// - with --picture 2d, all of it with the picture on the 2D canvas (?picture=2d) rather
-//   than on WebGL, the page's own choice where the browser has it.
+//   a change to the page does, while a held pattern repeats.
 // puppeteer-core comes from `npm ci` (NODE_PATH may point at its node_modules).
 'use strict';
 const fs = require('fs');
@@ -20,19 +17,15 @@ const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('../tests/web/static_server.js');
 
-const kUsage = 'usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]' +
-  ' [--picture webgl|2d]';
-
 function options() {
   const args = process.argv.slice(2);
-  const o = {folder: null, starts: 5, cpuSeconds: 30, phases: '', picture: 'webgl'};
+  const o = {folder: null, starts: 5, cpuSeconds: 30, phases: ''};
   for (let i = 0; i < args.length; i++) {
     if (args[i] === '--starts') o.starts = Number(args[++i]);
     else if (args[i] === '--cpu-seconds') o.cpuSeconds = Number(args[++i]);
     else if (args[i] === '--phases') o.phases = String(args[++i] || '');
-    else if (args[i] === '--picture') o.picture = String(args[++i] || '');
     else if (args[i] === '-h' || args[i] === '--help') {
-      console.log(kUsage);
+      console.log('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]');
       process.exit(0);
     } else if (!o.folder && !args[i].startsWith('-')) o.folder = path.resolve(args[i]);
     else {
@@ -40,9 +33,8 @@ function options() {
       process.exit(2);
     }
   }
-  if (!o.folder || !(o.starts > 0) || !(o.cpuSeconds > 0) || !/^[a-y]*$/.test(o.phases) ||
-      !['webgl', '2d'].includes(o.picture)) {
-    console.error(kUsage);
+  if (!o.folder || !(o.starts > 0) || !(o.cpuSeconds > 0) || !/^[a-y]*$/.test(o.phases)) {
+    console.error('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]');
     process.exit(2);
   }
   return o;
@@ -71,28 +63,22 @@ async function main() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    // SwiftShader, the software GL of a machine without a GPU, gives WebGL only when
-    // asked to (in a headless Chromium it still does by itself, with a warning).
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--enable-unsafe-swiftshader'],
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
   });
-  const query = o.picture === '2d' ? '&picture=2d' : '';
   try {
-    const loads = [], titles = [], kinds = new Set();
+    const loads = [], titles = [];
     for (let i = 0; i < o.starts; i++) {
       const page = await browser.newPage();
       await page.setViewport({width: 1280, height: 720});
-      await page.goto(server.url + 'index.html?test=1&startscreen=1' + query);
+      await page.goto(server.url + 'index.html?test=1&startscreen=1');
       await page.waitForFunction(() => document.body.dataset.ready === '1');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => vurnTest.times().firstFrame !== null);
       const t = await page.evaluate(() => vurnTest.times());
-      kinds.add(await page.evaluate(() => vurnTest.picture()));
       loads.push(t.ready);
       titles.push(t.firstFrame - t.startKey);
       await page.close();
     }
-    // The page falls back to the 2D canvas by itself where WebGL fails: say which ran.
-    console.log(`the picture drawn with: ${[...kinds].join(', ')} (asked for ${o.picture})`);
     const ms = (v) => `median ${median(v).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`;
     console.log(`page load to the start screen: ${ms(loads)} (${o.starts} loads)`);
     console.log(`start key to the title's first frame: ${ms(titles)} (target at most 300 ms)`);
@@ -101,7 +87,7 @@ async function main() {
     const showCpu = async (key) => {
       const page = await browser.newPage();
       await page.setViewport({width: 1280, height: 720});
-      await page.goto(server.url + 'index.html' + (query && '?' + query.slice(1)));
+      await page.goto(server.url + 'index.html');
       await page.waitForFunction(() => document.body.dataset.ready === '1');
       await page.keyboard.press('Enter');
       await sleep(1000);

@@ -94,12 +94,10 @@ EMSCRIPTEN_KEEPALIVE int vurn_key_down(int modifiers, int repeat) {
   return session.host->KeyDown(*session.machine, text, repeat != 0) ? 1 : 0;
 }
 
-// The picture's changes. Returns how many rectangles changed (0 when nothing did);
-// vurn_frame_rects() then gives them, four ints each: x0, y0, x1, y1 (inclusive).
-// vurn_frame_indices() is the whole frame's colour indices as taken, row by row (a
-// WebGL picture uploads the rectangles from it), and vurn_frame_pixels() the
-// rectangles' RGBA pixels, one rectangle after the other, each row by row (a 2D canvas
-// takes those; they are converted only when asked for).
+// The picture's changes as RGBA. Returns how many rectangles changed (0 when nothing
+// did); vurn_frame_rects() then gives them, four ints each: x0, y0, x1, y1 (inclusive),
+// and vurn_frame_pixels() their RGBA pixels, one rectangle after the other, each row
+// by row.
 EMSCRIPTEN_KEEPALIVE int vurn_take_frame() {
   if (!session.machine) return 0;
   const std::vector<vurn::DirtyRect>& rects = session.host->TakeFrame(*session.machine);
@@ -109,9 +107,6 @@ EMSCRIPTEN_KEEPALIVE int vurn_take_frame() {
   return static_cast<int>(rects.size());
 }
 EMSCRIPTEN_KEEPALIVE const int* vurn_frame_rects() { return frameRects.data(); }
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_frame_indices() {
-  return session.host->Frame().Indices();
-}
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_frame_pixels() {
   return session.host->Frame().Rgba();
 }

@@ -1,6 +1,5 @@
 // The browser build in headless Chromium: the start screen, the show against the
-// simulator, the picture on WebGL and on a 2D canvas, the keyboard, the sound and the
-// Kid-Secure lock.
+// simulator, the keyboard, the sound and the Kid-Secure lock.
 //   node browser_test.js WEB_FOLDER VURN_SIM
 // puppeteer-core comes from `npm ci` (NODE_PATH may point at its node_modules).
 'use strict';
@@ -10,7 +9,6 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {PNG} = require('pngjs');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('./static_server.js');
 
@@ -25,11 +23,8 @@ before(async () => {
   browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    // Root needs --no-sandbox; the sound starts without a gesture only when told so;
-    // SwiftShader, the software GL of a machine without a GPU, gives WebGL only when
-    // asked to (headless Chromium still does by itself, with a warning).
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio',
-      '--enable-unsafe-swiftshader'],
+    // Root needs --no-sandbox; the sound starts without a gesture only when told so.
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
   });
 });
 
@@ -145,89 +140,6 @@ test('scripted sessions give the simulator\'s traces and screens', async (t) => 
     assert.deepEqual(page.errors, []);
     await page.close();
   })));
-});
-
-// The picture drawn with WebGL against the same screen on the 2D canvas, window
-// screenshot against screenshot. `exact`: the window fits the 640x480 screen blown up
-// twice, beside black bars, so every pixel is a screen pixel's palette colour, copied;
-// otherwise the smooth step blends edges, where the compositor's texture filter, which
-// scales the 2D canvas, weighs more coarsely than the shader and comes out up to two
-// levels apart (a pixel misplaced or a weight a twentieth off is ten or more).
-const kPictureScreens = [
-  {name: 'the title, 640x480', query: 'delay=3000&polls=400', width: 640},
-  {name: 'pattern x, 320x200', query: 'delay=500&keys=@30:x&polls=1500', width: 320},
-];
-const kWindowSizes = [
-  {width: 1400, height: 960, exact: true},  // the 640x480 screen twice in 1280x960
-  {width: 1000, height: 700},               // 933x700: 1.46 times (640x480), 2.92 by 3.5 (320x200)
-];
-
-// The window's pixels as RGBA rows, once the picture has been drawn at its size. Only
-// the page in front gets animation frames.
-async function windowPixels(page, size) {
-  await page.bringToFront();
-  await page.setViewport({width: size.width, height: size.height});
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const png = PNG.sync.read(Buffer.from(await page.screenshot({type: 'png'})));
-  assert.equal(png.width, size.width);
-  assert.equal(png.height, size.height);
-  return png.data;
-}
-
-// Where the channels of two RGBA pictures differ most, and by how much.
-function largestDifference(a, b, width) {
-  let most = {by: 0, x: -1, y: -1};
-  for (let i = 0; i < a.length; i += 4) {
-    for (let k = 0; k < 3; k++) {
-      const by = Math.abs(a[i + k] - b[i + k]);
-      if (by > most.by) most = {by, x: (i / 4) % width, y: Math.floor(i / 4 / width)};
-    }
-  }
-  return most;
-}
-
-test('WebGL draws the 2D canvas\'s picture, at a whole factor and between', async (t) => {
-  // One after the other: each brings its pages to the front.
-  for (const screen of kPictureScreens) await t.test(screen.name, async () => {
-    const pages = {};
-    for (const kind of ['webgl', '2d']) {
-      const page = await openPage(`test=1&clock=100&${screen.query}&picture=${kind}`);
-      await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
-      assert.equal(await page.evaluate(() => vurnTest.picture()), kind);
-      assert.equal(await page.evaluate(() => vurnTest.canvasMismatches()), 0, `${kind}: another picture`);
-      // The show has ended: the end screen goes, the picture as it ended comes back.
-      await page.evaluate(() => { document.body.className = 'show'; });
-      pages[kind] = page;
-    }
-    const screenBytes = await finalScreen(pages.webgl);
-    assert.ok(screenBytes.equals(await finalScreen(pages['2d'])), 'the two shows ended on other screens');
-    assert.equal(await pages.webgl.evaluate(() => vurnTest.width()), screen.width);
-    const palette = await pages.webgl.evaluate(() => Array.from(vurnTest.palette()));
-
-    for (const size of kWindowSizes) {
-      const gl = await windowPixels(pages.webgl, size);
-      const canvas = await windowPixels(pages['2d'], size);
-      const most = largestDifference(gl, canvas, size.width);
-      assert.ok(most.by <= 2, `${size.width}x${size.height}: ${most.by} levels apart at ${most.x},${most.y}`);
-      if (size.exact && screen.width === 640) {
-        // 1280x960 in the middle, 60 pixels of black bar each side.
-        let wrong = 0;
-        for (let y = 0; y < size.height; y++) {
-          for (let x = 0; x < size.width; x++) {
-            const inside = x >= 60 && x < 1340;
-            const c = inside ? screenBytes[(y >> 1) * 640 + ((x - 60) >> 1)] * 3 : -1;
-            const at = (y * size.width + x) * 4;
-            for (let k = 0; k < 3; k++) if (gl[at + k] !== (inside ? palette[c + k] : 0)) { wrong++; break; }
-          }
-        }
-        assert.equal(wrong, 0, 'pixels that are not their screen pixel\'s colour, copied');
-      }
-    }
-    assert.deepEqual(pages.webgl.errors, []);
-    assert.deepEqual(pages['2d'].errors, []);
-    await pages.webgl.close();
-    await pages['2d'].close();
-  });
 });
 
 // Keys typed in the browser and the key texts the desktop program gives for them, as

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "platform/model/palette.h"
 
 namespace vurn::web {
 namespace {
 
 // The pixel (x, y) among the rectangles just taken, which lie one after the other.
-void ExpectRgba(WebFrame& frame, const std::vector<DirtyRect>& rects, const Screen& screen,
+void ExpectRgba(const WebFrame& frame, const std::vector<DirtyRect>& rects, const Screen& screen,
                 int x, int y) {
   std::size_t at = 0;
   const DirtyRect* in = nullptr;
@@ -29,14 +27,6 @@ void ExpectRgba(WebFrame& frame, const std::vector<DirtyRect>& rects, const Scre
   EXPECT_EQ(p[1], c.g) << x << "," << y;
   EXPECT_EQ(p[2], c.b) << x << "," << y;
   EXPECT_EQ(p[3], 255) << x << "," << y;
-}
-
-// What a WebGL picture uploads from: the whole frame's indices, as the screen has them.
-void ExpectIndicesOf(const WebFrame& frame, const Screen& screen) {
-  ASSERT_EQ(frame.Width(), screen.Width());
-  ASSERT_EQ(frame.Height(), screen.Height());
-  const std::size_t n = static_cast<std::size_t>(screen.Width()) * screen.Height();
-  EXPECT_TRUE(std::equal(frame.Indices(), frame.Indices() + n, screen.Pixels().data()));
 }
 
 bool Covers(const std::vector<DirtyRect>& rects, int x, int y) {
@@ -58,7 +48,6 @@ TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   EXPECT_EQ(rects[0].y1, 199);
   ExpectRgba(frame, rects, screen, 11, 20);
   ExpectRgba(frame, rects, screen, 0, 0);
-  ExpectIndicesOf(frame, screen);
   EXPECT_FALSE(frame.Changed(screen));
   EXPECT_TRUE(frame.Take(screen).empty());
 
@@ -73,7 +62,6 @@ TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   EXPECT_FALSE(Covers(rects, 150, 100));
   ExpectRgba(frame, rects, screen, 5, 5);
   ExpectRgba(frame, rects, screen, 300, 190);
-  ExpectIndicesOf(frame, screen);
 
   // Drawing over a pixel with the colour it has is no change.
   screen.SetPixel({5, 5}, 14);
@@ -89,7 +77,6 @@ TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   EXPECT_EQ(rects[0].y1, 479);
   ExpectRgba(frame, rects, screen, 639, 479);
   ExpectRgba(frame, rects, screen, 5, 5);  // cleared by the change
-  ExpectIndicesOf(frame, screen);
 }
 
 TEST(WebFrame, ManySmallChangesGoAsTheOneBoxAroundThem) {
@@ -106,7 +93,6 @@ TEST(WebFrame, ManySmallChangesGoAsTheOneBoxAroundThem) {
   ExpectRgba(frame, rects, screen, 10, 5);
   ExpectRgba(frame, rects, screen, 300, 50);  // unchanged, still right
   ExpectRgba(frame, rects, screen, 580, 385);
-  ExpectIndicesOf(frame, screen);
 }
 
 TEST(WebFrame, DrawingOffTheScreenIsNoChange) {

@@ -2,7 +2,7 @@
 """Puts the browser build's static folder together.
 
 index.html loads vurn.js (the program, with vurn.wasm beside it) and vurn-page.js (the
-page: picture.js, then web_page.js); vurn-offline.html holds all of it in one file, with the wasm inside, for opening
+page); vurn-offline.html holds all of it in one file, with the wasm inside, for opening
 from a local file, where a browser fetches nothing else. The audio worklet's script and
 the synthesiser's wasm go into vurn-page.js as constants, since an AudioWorklet from a
 local file can load neither by URL.
@@ -43,7 +43,6 @@ def main():
     page = (
         "const VURN_WORKLET_SOURCE = " + json.dumps(read(os.path.join(a.page, "audio_worklet.js"))) + ";\n"
         + "const VURN_SYNTH_WASM = '" + base64.b64encode(read(a.synth, "rb")).decode() + "';\n"
-        + read(os.path.join(a.page, "picture.js"))
         + read(os.path.join(a.page, "web_page.js"))
     )
     write(os.path.join(a.out, "vurn-page.js"), page)

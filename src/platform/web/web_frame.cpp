@@ -55,39 +55,25 @@ const std::vector<DirtyRect>& WebFrame::Take(Screen& screen) {
     for (const DirtyRect& r : rects_) all.Add(r);
     rects_.assign(1, all);
   }
+  // Sized once and written through a pointer: a busy pattern changes a third of the
+  // screen every frame, and growing the vector pixel by pixel cost several times the
+  // conversion itself.
+  std::size_t total = 0;
+  for (const DirtyRect& r : rects_)
+    total += static_cast<std::size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+  rgba_.resize(total);
+  const auto& palette = RgbaPalette();
+  std::uint32_t* out = rgba_.data();
   for (const DirtyRect& r : rects_) {
     const std::size_t run = static_cast<std::size_t>(r.x1 - r.x0 + 1);
     for (int y = r.y0; y <= r.y1; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * width_ + r.x0;
-      std::memcpy(&shown_[at], now + at, run);
+      const std::uint8_t* from = now + static_cast<std::size_t>(y) * width_ + r.x0;
+      for (std::size_t i = 0; i < run; ++i) out[i] = palette[from[i]];
+      out += run;
+      std::memcpy(&shown_[static_cast<std::size_t>(y) * width_ + r.x0], from, run);
     }
   }
-  converted_ = false;
   return rects_;
-}
-
-const std::uint8_t* WebFrame::Rgba() {
-  if (!converted_) {
-    converted_ = true;
-    // Sized once and written through a pointer: a busy pattern changes a third of the
-    // screen every frame, and growing the vector pixel by pixel cost several times the
-    // conversion itself.
-    std::size_t total = 0;
-    for (const DirtyRect& r : rects_)
-      total += static_cast<std::size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
-    rgba_.resize(total);
-    const auto& palette = RgbaPalette();
-    std::uint32_t* out = rgba_.data();
-    for (const DirtyRect& r : rects_) {
-      const std::size_t run = static_cast<std::size_t>(r.x1 - r.x0 + 1);
-      for (int y = r.y0; y <= r.y1; ++y) {
-        const std::uint8_t* from = shown_.data() + static_cast<std::size_t>(y) * width_ + r.x0;
-        for (std::size_t i = 0; i < run; ++i) out[i] = palette[from[i]];
-        out += run;
-      }
-    }
-  }
-  return reinterpret_cast<const std::uint8_t*>(rgba_.data());
 }
 
 }  // namespace vurn::web

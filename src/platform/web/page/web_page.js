@@ -80,7 +80,7 @@
     exitStatus = null;
     times.firstFrame = null;
     body.className = 'show';
-    picture.layout();
+    layout();
     speaker.start(settings.volume, settings.mute);
     running = true;
     const status = await program.ccall('vurn_run', 'number', ['string', 'number'],
@@ -96,28 +96,76 @@
   }
 
   // ---- The picture --------------------------------------------------------------------
-  // The program's palette: 256 colours of three bytes, R G B.
-  const palette = () => program.HEAPU8.slice(program._vurn_palette(), program._vurn_palette() + 768);
+  // The screen's pixels go to a canvas of their own size; that is blown up by whole
+  // factors (every pixel copied) into the visible canvas, which the browser then scales
+  // smoothly to the 4:3 box in the middle of the window: sharp, even pixels, and black
+  // bars around them.
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d', {willReadFrequently: true});
+  const shown = screenCanvas.getContext('2d', {alpha: false});
+  let factorX = 1, factorY = 1;
+  let frameCopy = null;  // the whole frame as last presented
 
-  // On WebGL where the browser has it (picture.js); ?picture=2d asks for the 2D canvas.
-  const picture = makePicture(screenCanvas, {
-    heap: () => program.HEAPU8,
-    indices: () => program._vurn_frame_indices(),
-    rgba: () => program._vurn_frame_pixels(),
-    palette,
-  }, {webgl: params.get('picture') !== '2d'});
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const W = Math.round(window.innerWidth * ratio), H = Math.round(window.innerHeight * ratio);
+    const pw = Math.min(W, Math.floor(H * 4 / 3)), ph = Math.min(H, Math.floor(W * 3 / 4));
+    const sw = source.width || 640, sh = source.height || 480;
+    const fx = Math.max(1, Math.ceil(pw / sw)), fy = Math.max(1, Math.ceil(ph / sh));
+    Object.assign(screenCanvas.style, {
+      width: pw / ratio + 'px', height: ph / ratio + 'px',
+      left: (W - pw) / 2 / ratio + 'px', top: (H - ph) / 2 / ratio + 'px',
+    });
+    if (fx !== factorX || fy !== factorY || screenCanvas.width !== sw * fx || screenCanvas.height !== sh * fy) {
+      factorX = fx;
+      factorY = fy;
+      screenCanvas.width = sw * fx;
+      screenCanvas.height = sh * fy;
+      copyUp(0, 0, sw, sh);
+    }
+  }
+
+  function copyUp(x, y, w, h) {
+    shown.imageSmoothingEnabled = false;
+    shown.drawImage(source, x, y, w, h, x * factorX, y * factorY, w * factorX, h * factorY);
+  }
 
   function present() {
     frameRequested = false;
     if (!program) return;
     const count = program._vurn_take_frame();
     if (count === 0) return;
-    picture.show(program._vurn_width(), program._vurn_height(),
-      new Int32Array(program.HEAP32.buffer, program._vurn_frame_rects(), count * 4));
+    const w = program._vurn_width(), h = program._vurn_height();
+    if (source.width !== w || source.height !== h) {
+      source.width = w;
+      source.height = h;
+      layout();
+    }
+    // The changed rectangles' pixels lie one after the other in the program's memory.
+    // They go into a copy of the whole frame here, and from it to the canvas in one call:
+    // the browser's cost is mostly per call (and an ImageData over the program's memory
+    // would have it look at all of that memory each time).
+    if (!frameCopy || frameCopy.width !== w || frameCopy.height !== h) frameCopy = new ImageData(w, h);
+    const into = frameCopy.data;
+    const heap = program.HEAPU8;
+    const rects = new Int32Array(program.HEAP32.buffer, program._vurn_frame_rects(), count * 4);
+    let at = program._vurn_frame_pixels();
+    let x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (let i = 0; i < rects.length; i += 4) {
+      const rx0 = rects[i], ry0 = rects[i + 1], rx1 = rects[i + 2], ry1 = rects[i + 3];
+      const rowBytes = (rx1 - rx0 + 1) * 4;
+      for (let y = ry0; y <= ry1; y++, at += rowBytes) into.set(heap.subarray(at, at + rowBytes), (y * w + rx0) * 4);
+      x0 = Math.min(x0, rx0);
+      y0 = Math.min(y0, ry0);
+      x1 = Math.max(x1, rx1);
+      y1 = Math.max(y1, ry1);
+    }
+    sourceContext.putImageData(frameCopy, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    copyUp(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
     if (times.firstFrame === null) times.firstFrame = performance.now();
   }
 
-  window.addEventListener('resize', () => { if (body.classList.contains('show')) picture.layout(); });
+  window.addEventListener('resize', () => { if (body.classList.contains('show')) layout(); });
 
   // ---- The sound ----------------------------------------------------------------------
   // The model's synthesiser in an AudioWorklet, through a gain (mute) and an analyser.
@@ -229,7 +277,7 @@
   }, true);
   // No menus, no dragging, no selecting in the show.
   for (const type of ['contextmenu', 'mousedown', 'dragstart']) {
-    picture.canvas.addEventListener(type, (e) => e.preventDefault());
+    screenCanvas.addEventListener(type, (e) => e.preventDefault());
   }
 
   // ---- Kid-Secure: full screen, the Keyboard Lock, a question before leaving -------------
@@ -343,23 +391,20 @@
         return program.HEAPU8.slice(program._vurn_screen(), program._vurn_screen() + n);
       },
       status: () => exitStatus,
-      // Which way the picture is drawn: 'webgl' or '2d'.
-      picture: () => picture.kind,
-      palette: () => (program ? palette() : new Uint8Array(0)),
-      // How many of the screen's pixels the picture does not show in their palette
-      // colour, looked at in the middle of each pixel blown up by its whole factors.
+      // How many of the screen's pixels the canvas does not show in their palette
+      // colour, looked at in the middle of each blown-up pixel.
       canvasMismatches: () => {
         const w = program._vurn_width(), h = program._vurn_height();
         const pixels = vurnTest.screen();
-        const colours = palette();
-        const big = picture.blownUp();
+        const palette = program.HEAPU8.slice(program._vurn_palette(), program._vurn_palette() + 768);
+        const shownPixels = shown.getImageData(0, 0, screenCanvas.width, screenCanvas.height).data;
         let wrong = 0;
         for (let y = 0; y < h; y++) {
           for (let x = 0; x < w; x++) {
-            const at = ((y * big.fy + (big.fy >> 1)) * big.width + x * big.fx + (big.fx >> 1)) * 4;
+            const at = ((y * factorY + (factorY >> 1)) * screenCanvas.width + x * factorX + (factorX >> 1)) * 4;
             const c = pixels[y * w + x] * 3;
-            if (big.data[at] !== colours[c] || big.data[at + 1] !== colours[c + 1] ||
-                big.data[at + 2] !== colours[c + 2]) wrong++;
+            if (shownPixels[at] !== palette[c] || shownPixels[at + 1] !== palette[c + 1] ||
+                shownPixels[at + 2] !== palette[c + 2]) wrong++;
           }
         }
         return wrong;
