@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/sim_options.h"
@@ -20,7 +21,7 @@ using vurn::sim::ScriptedKey;
 
 // The texts a scripted key may give: a printable character, a control key, NUL and a scan
 // code, or nothing at all (shift, ctrl and alt).
-bool IsKeyText(const std::string& t) {
+bool IsKeyText(std::string_view t) {
   if (t.empty()) return true;
   if (t.size() == 2) return t[0] == '\0' && t[1] != '\0';
   if (t.size() != 1) return false;
@@ -33,16 +34,24 @@ bool OneLine(const char* message) {
   return !m.empty() && m.find('\n') == std::string::npos;
 }
 
+// What every scripted key must be, however it was given.
+void CheckKeyShape(const ScriptedKey& key) {
+  FUZZ_CHECK(IsKeyText(key.text.View()));
+  if (key.atPoll) {
+    FUZZ_CHECK(key.poll >= 1);
+  } else {
+    FUZZ_CHECK(key.time >= 0 && key.time <= 1'000'000'000'000'000'000);
+  }
+}
+
+// A key read from `given` reads the same from its plain spelling.
 void CheckKey(const ScriptedKey& key, const std::string& given) {
-  FUZZ_CHECK(key.spelled == given);
-  FUZZ_CHECK(IsKeyText(key.text));
+  CheckKeyShape(key);
   const std::string name = given.substr(given.find(':') + 1);
   std::string plain;
   if (key.atPoll) {
-    FUZZ_CHECK(key.poll >= 1);
     plain = "@" + std::to_string(key.poll) + ":" + name;
   } else {
-    FUZZ_CHECK(key.time >= 0 && key.time <= 1'000'000'000'000'000'000);
     // Below about a million seconds a double still holds every nanosecond.
     if (key.time >= 1'000'000'000'000'000) return;
     char when[48];
@@ -52,7 +61,7 @@ void CheckKey(const ScriptedKey& key, const std::string& given) {
   }
   const ScriptedKey again = vurn::app::ParseScriptedKey(plain);
   FUZZ_CHECK(again.atPoll == key.atPoll && again.poll == key.poll && again.time == key.time &&
-             again.text == key.text);
+             again.text.View() == key.text.View());
 }
 
 }  // namespace
@@ -75,10 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   try {
-    const vurn::app::SimOptions o = vurn::app::ParseSimOptions(args);
+    const vurn::app::SimOptions o =
+        vurn::app::ParseSimOptions(vurn::app::Arguments(args.begin(), args.end()));
     FUZZ_CHECK(std::isfinite(o.clockSeconds) && o.clockSeconds >= 0 && o.clockSeconds <= 86399.99);
     FUZZ_CHECK(!o.seconds || *o.seconds >= 0);
-    for (const ScriptedKey& k : o.keys) CheckKey(k, k.spelled);
+    for (const ScriptedKey& k : o.keys) CheckKeyShape(k);
   } catch (const std::invalid_argument& e) { FUZZ_CHECK(OneLine(e.what())); }
   return 0;
 }

@@ -21,8 +21,20 @@ fi
 echo "== the show in the simulator (Google Benchmark)"
 "$BUILD_DIR/vurn_bench" --benchmark_counters_tabular=true 2>/dev/null
 
+if [ -x "$BUILD_DIR/vurn_present_bench" ]; then
+  echo "== presenting a frame on an SDL window (dummy video driver, Google Benchmark)"
+  "$BUILD_DIR/vurn_present_bench" 2>/dev/null
+fi
+
 echo "== vurn-sim from the command line: an hour of show at the default delay"
 /usr/bin/time -f "wall %e s, cpu %U+%S s, peak rss %M KiB" "$BUILD_DIR/vurn-sim" --seconds 3600
+
+echo "== vurn-sim: peak memory over a day of Kid-Secure typing, against no key"
+if [ "${BENCH_QUICK:-0}" = 1 ]; then
+  python3 bench/vurn_sim_memory.py "$BUILD_DIR/vurn-sim" --seconds 2400
+else
+  python3 bench/vurn_sim_memory.py "$BUILD_DIR/vurn-sim"
+fi
 
 if [ -x "$BUILD_DIR/vurn" ]; then
   echo "== vurn under Xvfb"

@@ -29,13 +29,17 @@ const KnownOption* Find(std::span<const KnownOption> known, std::string_view nam
 
 }  // namespace
 
-CommandLine ReadCommandLine(const std::vector<std::string>& args,
-                            std::span<const KnownOption> known) {
+Arguments ArgumentsOf(int argc, char** argv) {
+  return Arguments(argv + std::min(argc, 1), argv + std::max(argc, 1));
+}
+
+CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> known) {
   CommandLine line;
+  line.options.reserve(args.size());
   std::vector<std::string_view> tail;
   bool onlyTail = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    const std::string_view a = args[i];
     if (onlyTail || a.empty() || a[0] != '-' || StartsANumber(a)) {
       tail.push_back(a);
       continue;
@@ -44,7 +48,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args,
       onlyTail = true;
       continue;
     }
-    const std::string_view word = a == "-h" ? "--help" : std::string_view(a);
+    const std::string_view word = a == "-h" ? "--help" : a;
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     const KnownOption* option =

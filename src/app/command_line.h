@@ -29,8 +29,8 @@ struct KnownOption {
 };
 
 struct GivenOption {
-  std::string_view name;  // as the program's table of options has it, to compare with ==
-  std::string value;      // "" for a switch
+  std::string_view name;   // as the program's table of options has it, to compare with ==
+  std::string_view value;  // "" for a switch; part of the argument it came in
 };
 
 // What every program's command line gives besides its own options.
@@ -44,11 +44,18 @@ struct CommandLine : CommonOptions {
   std::vector<GivenOption> options;  // the program's own, in the order given
 };
 
-// Reads the arguments after the program name against the program's own options (not
-// --help and --version, which the reader knows itself). Throws
-// OptionError on an unknown option, a missing value or a value given to a switch.
-CommandLine ReadCommandLine(const std::vector<std::string>& args,
-                            std::span<const KnownOption> known);
+// The arguments after the program name. Views, not copies: a script of tens of thousands
+// of keys on vurn-sim's command line would otherwise be held two or three times over.
+using Arguments = std::vector<std::string_view>;
+
+// The arguments of main(), after the program name.
+Arguments ArgumentsOf(int argc, char** argv);
+
+// Reads `args` against the program's own options (not --help and --version, which the
+// reader knows itself). The values it gives are parts of `args`, so the line must not
+// outlive them. Throws OptionError on an unknown option, a missing value or a value
+// given to a switch.
+CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> known);
 
 // What the user gave, quoted for an error message: at most 60 characters of it, and
 // nothing that would break the message's line.

@@ -22,14 +22,13 @@ ShowTime SecondsToShowTime(double s) {
 
 }  // namespace
 
-sim::ScriptedKey ParseScriptedKey(const std::string& given) {
+sim::ScriptedKey ParseScriptedKey(std::string_view given) {
   const auto colon = given.find(':');
   if (colon == std::string::npos || colon + 1 >= given.size()) {
     Fail("--key wants @POLL:KEY or SECONDS:KEY, got " + Quoted(given));
   }
   sim::ScriptedKey key;
-  key.spelled = given;
-  const std::string when = given.substr(0, colon), name = given.substr(colon + 1);
+  const std::string_view when = given.substr(0, colon), name = given.substr(colon + 1);
   if (!when.empty() && when[0] == '@') {
     const auto poll = ParseCount(when.substr(1));
     if (!poll || *poll == 0)
@@ -43,11 +42,11 @@ sim::ScriptedKey ParseScriptedKey(const std::string& given) {
   }
   const auto text = KeyTextFromName(name);
   if (!text) Fail("--key: unknown key " + Quoted(name));
-  key.text = *text;
+  key.text = sim::ScriptedText(*text);
   return key;
 }
 
-SimOptions ParseSimOptions(const std::vector<std::string>& args) {
+SimOptions ParseSimOptions(const Arguments& args) {
   const CommandLine line = ReadCommandLine(args, kOptions);
   SimOptions o;
   static_cast<CommonOptions&>(o) = line;
@@ -61,6 +60,7 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args) {
       }
       o.clockSeconds = *s;
     } else if (name == "--key") {
+      if (o.keys.empty()) o.keys.reserve(line.options.size());
       o.keys.push_back(ParseScriptedKey(v));
     } else if (name == "--polls") {
       const auto n = ParseCount(v);

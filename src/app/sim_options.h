@@ -29,11 +29,11 @@ struct SimOptions : CommonOptions {
 };
 
 // Parses "@P:KEY" or "T:KEY". Throws OptionError with a one-line message.
-sim::ScriptedKey ParseScriptedKey(const std::string& given);
+sim::ScriptedKey ParseScriptedKey(std::string_view given);
 
 // Parses the arguments after the program name. Throws OptionError (a
 // std::invalid_argument) with a one-line message on a bad option.
-SimOptions ParseSimOptions(const std::vector<std::string>& args);
+SimOptions ParseSimOptions(const Arguments& args);
 
 std::string SimUsage();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "app/run_show.h"
@@ -17,10 +18,10 @@ namespace vurn::app {
 
 using namespace vurn::sim;
 
-int RunSimulation(const SimOptions& options, std::string& error) {
+int RunSimulation(SimOptions options, std::string& error) {
   TraceFile trace;
   if (!options.traceFile.empty() && !trace.Open(options.traceFile, false, error)) return 1;
-  SimHost host(options.keys, options.polls, options.seconds);
+  SimHost host(std::move(options.keys), options.polls, options.seconds);
   if (trace.IsOpen()) host.SetTraceSink(trace.Sink(false));
   GifWriter gif;
   const bool gifWanted = !options.gifFile.empty();

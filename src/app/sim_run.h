@@ -7,7 +7,8 @@
 
 namespace vurn::app {
 
-// Returns the process exit status; writes a one-line error to `error` on failure.
-int RunSimulation(const SimOptions& options, std::string& error);
+// Returns the process exit status; writes a one-line error to `error` on failure. The
+// script of keys moves on into the host: a long one is held once.
+int RunSimulation(SimOptions options, std::string& error);
 
 }  // namespace vurn::app

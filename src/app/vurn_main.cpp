@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   using namespace vurn::app;
   VurnOptions options;
   try {
-    options = ParseVurnOptions(std::vector<std::string>(argv + 1, argv + argc));
+    options = ParseVurnOptions(ArgumentsOf(argc, argv));
   } catch (const OptionError& e) {
     std::fprintf(stderr, "vurn: %s\n", e.what());
     return 2;

@@ -15,7 +15,7 @@ constexpr KnownOption kOptions[] = {
 
 VurnOptions::VurnOptions() : volume(Synth::kDefaultVolume) {}
 
-VurnOptions ParseVurnOptions(const std::vector<std::string>& args) {
+VurnOptions ParseVurnOptions(const Arguments& args) {
   const CommandLine line = ReadCommandLine(args, kOptions);
   VurnOptions o;
   static_cast<CommonOptions&>(o) = line;

@@ -21,7 +21,7 @@ struct VurnOptions : CommonOptions {
 
 // Parses the arguments after the program name. Throws OptionError (a
 // std::invalid_argument) with a one-line message on a bad option.
-VurnOptions ParseVurnOptions(const std::vector<std::string>& args);
+VurnOptions ParseVurnOptions(const Arguments& args);
 
 std::string VurnUsage();
 

@@ -1,6 +1,7 @@
 // vurn-sim: the show, headless and deterministic, for tests, screenshots and benchmarks.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   using namespace vurn::app;
   SimOptions options;
   try {
-    options = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+    options = ParseSimOptions(ArgumentsOf(argc, argv));
   } catch (const OptionError& e) {
     std::fprintf(stderr, "vurn-sim: %s\n", e.what());
     return 2;
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string error;
-  const int status = RunSimulation(options, error);
+  const int status = RunSimulation(std::move(options), error);
   if (!error.empty()) std::fprintf(stderr, "vurn-sim: %s\n", error.c_str());
   return status;
 }

@@ -49,9 +49,10 @@ EMSCRIPTEN_KEEPALIVE int vurn_run(const char* options, int tracing) {
     std::fprintf(stderr, "vurn: the show is already running\n");
     return 2;
   }
-  std::vector<std::string> args;
+  std::vector<std::string> words;
   std::istringstream lines(options);
-  for (std::string word; std::getline(lines, word);) args.push_back(word);
+  for (std::string word; std::getline(lines, word);) words.push_back(word);
+  const vurn::app::Arguments args(words.begin(), words.end());
   vurn::app::SimOptions parsed;
   try {
     parsed = vurn::app::ParseSimOptions(args);

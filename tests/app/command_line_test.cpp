@@ -11,15 +11,17 @@ namespace vurn::app {
 namespace {
 
 using Args = std::vector<std::string>;
+// The reader takes views, as main() gives them; the cases own their words.
+Arguments Views(const Args& words) { return {words.begin(), words.end()}; }
 
 constexpr KnownOption kKnown[] = {{"--flag"}, {"--value", true}};
 
 // The options as "name=value" (a switch as its name) and the tail, for comparing.
 std::string Read(const Args& args) {
-  const CommandLine line = ReadCommandLine(args, kKnown);
+  const CommandLine line = ReadCommandLine(Views(args), kKnown);
   std::string out = std::string(line.help ? "help " : "") + (line.version ? "version " : "");
   for (const GivenOption& o : line.options) {
-    out += std::string(o.name) + (o.value.empty() ? "" : "=" + o.value) + " ";
+    out += std::string(o.name) + (o.value.empty() ? "" : "=" + std::string(o.value)) + " ";
   }
   return out + "| " + line.tail;
 }
@@ -87,7 +89,7 @@ TEST(CommandLine, BadWordsAreOneLineErrorsThatNameThem) {
   };
   for (const Case& c : cases) {
     try {
-      ReadCommandLine(c.args, kKnown);
+      ReadCommandLine(Views(c.args), kKnown);
       ADD_FAILURE() << "accepted: " << c.args.back();
     } catch (const OptionError& e) { EXPECT_EQ(std::string(e.what()), c.message); }
   }

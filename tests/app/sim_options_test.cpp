@@ -12,6 +12,8 @@ namespace vurn::app {
 namespace {
 
 using Args = std::vector<std::string>;
+// The reader takes views, as main() gives them; the cases own their words.
+Arguments Views(const Args& words) { return {words.begin(), words.end()}; }
 constexpr ShowTime kSecond = cost::kNanosPerSecond;
 
 TEST(SimOptions, DefaultsStopAfterAnHourOfShowTime) {
@@ -52,16 +54,16 @@ TEST(SimOptions, EveryValueAfterABlankOrAnEqualsSign) {
       }
     }
     args.insert(args.end(), {"--kid-secure", "--version", "-h", "--", "5", "0", "0"});
-    const SimOptions o = ParseSimOptions(args);
+    const SimOptions o = ParseSimOptions(Views(args));
     SCOPED_TRACE(equals ? "with =" : "with a blank");
     EXPECT_EQ(o.clockSeconds, 43200.5);
     ASSERT_EQ(o.keys.size(), 2u);
     EXPECT_TRUE(o.keys[0].atPoll);
     EXPECT_EQ(o.keys[0].poll, 5u);
-    EXPECT_EQ(o.keys[0].text, "a");
+    EXPECT_EQ(o.keys[0].text.View(), "a");
     EXPECT_FALSE(o.keys[1].atPoll);
     EXPECT_EQ(o.keys[1].time, 1'500'000'000);
-    EXPECT_EQ(o.keys[1].text, "\x1b");
+    EXPECT_EQ(o.keys[1].text.View(), "\x1b");
     EXPECT_EQ(o.polls, 300u);
     EXPECT_EQ(o.seconds, 2'500'000'000);
     EXPECT_EQ(o.dumpFile, "d.bin");
@@ -116,7 +118,7 @@ TEST(SimOptions, BadOptionsAreOneShortLineNamingWhatWasWrong) {
   };
   for (const Case& c : cases) {
     try {
-      ParseSimOptions(c.args);
+      ParseSimOptions(Views(c.args));
       ADD_FAILURE() << "accepted: " << c.args[0];
     } catch (const std::invalid_argument& e) {
       const std::string message = e.what();

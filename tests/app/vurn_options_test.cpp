@@ -14,6 +14,8 @@ namespace vurn::app {
 namespace {
 
 using Args = std::vector<std::string>;
+// The reader takes views, as main() gives them; the cases own their words.
+Arguments Views(const Args& words) { return {words.begin(), words.end()}; }
 
 TEST(VurnOptions, Defaults) {
   const VurnOptions o = ParseVurnOptions({});
@@ -74,7 +76,7 @@ TEST(VurnOptions, OtherWordsAreTheTailAsTheShowReadsIt) {
       {{}, "", std::nullopt},
   };
   for (const Case& c : cases) {
-    const VurnOptions o = ParseVurnOptions(c.args);
+    const VurnOptions o = ParseVurnOptions(Views(c.args));
     EXPECT_EQ(o.tail, c.tail) << c.tail;
     EXPECT_EQ(DelayFromTail(o.tail), c.delay) << c.tail;
   }
@@ -113,7 +115,7 @@ TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
   };
   for (const Case& c : cases) {
     try {
-      ParseVurnOptions(c.args);
+      ParseVurnOptions(Views(c.args));
       ADD_FAILURE() << "accepted: " << c.named;
     } catch (const std::invalid_argument& e) {
       const std::string message = e.what();
@@ -128,7 +130,7 @@ TEST(VurnOptions, AHugeArgumentIsNotEchoedWhole) {
   for (const Args& args :
        {Args{"--" + std::string(100000, 'x')}, Args{"--volume", std::string(100000, '9')}}) {
     try {
-      ParseVurnOptions(args);
+      ParseVurnOptions(Views(args));
       ADD_FAILURE() << "accepted";
     } catch (const std::invalid_argument& e) {
       EXPECT_LT(std::string(e.what()).size(), 140u) << e.what();

@@ -18,8 +18,11 @@ done
 
 . "$(dirname "$0")/wayland_session.sh"
 
-cat >"$WORK/sway.config" <<'CONFIG'
+# A shortcut of the desktop's own, which the lock must hold whichever output has the focus.
+EXEC_RAN=$WORK/exec-ran
+cat >"$WORK/sway.config" <<CONFIG
 output HEADLESS-1 resolution 1024x768 position 0 0
+bindsym Mod4+Return exec touch $EXEC_RAN
 CONFIG
 [ "$(id -u)" = 0 ] && chown "$SESSION_USER" "$WORK/sway.config"
 
@@ -61,6 +64,20 @@ walk(json.load(sys.stdin))' | sort
 }
 windows() { as_user swaymsg -t get_tree 2>/dev/null | windows_in; }
 has_windows() { [ "$(windows | wc -l)" -eq "$1" ]; }
+# The output of the window that has the focus, if it is one of vurn's.
+focused_output() {
+  as_user swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(n, output=None):
+    if n.get("type") == "output":
+        output = n["name"]
+    if n.get("focused") and n.get("pid") and (n.get("app_id") == "vurn" or n.get("name") == "Vurn"):
+        print(output)
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c, output)
+walk(json.load(sys.stdin))'
+}
+focus_on() { [ "$(focused_output)" = "$1" ]; }
 # full_screen_on OUTPUT X Y W H: one of vurn's windows fills that output.
 full_screen_on() { windows | grep -qx "$1 1 $2 $3 $4 $5"; }
 
@@ -103,6 +120,7 @@ window_within_a_second() {
 }
 type_keys() { as_user wtype "$@"; }
 traced_count() { grep -cE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
+more_traced_than() { [ "$(traced_count "$1")" -gt "$2" ]; }
 
 # A keyboard that stays on the seat, as a plugged-in one does: each wtype run adds a
 # keyboard of its own for as long as it types.
@@ -128,19 +146,30 @@ check "it shows the picture" wait_for 20 title_in 2064 0 1440 1080
 check "black bar left of the picture" dark_in 1824 0 238 1080
 check "black bar right of the picture" dark_in 3506 0 238 1080
 
-# ---- Kid-Secure mode: a key reaches the show once, whichever window has the focus.
+# ---- Kid-Secure mode: a key reaches the show once, and the desktop's shortcut does
+# nothing, whichever window has the focus. The first output last, so that the focus
+# has moved away from the window that had it when the lock was taken and back.
 type_keys " "
 check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
 check "a phase starts in Kid-Secure mode" wait_for 20 traced_after "kidsecure on" "phase [A-Y]"
-for output in "$SECOND" "$THIRD"; do
+for output in "$SECOND" "$THIRD" HEADLESS-1; do
   sway_do focus output "$output"
-  sleep 0.3
-  key=$([ "$output" = "$SECOND" ] && echo m || echo n)
+  check "the focus is on the window of $output" wait_for 10 focus_on "$output"
+  key=$(case $output in "$SECOND") echo m ;; "$THIRD") echo n ;; *) echo l ;; esac)
   type_keys "$key"
   check "a key typed with the focus on $output reaches the show" wait_for 20 traced "key $key"
   sleep 1
   check "it reaches the show once" test "$(traced_count "key $key")" -eq 1
   check "a phase starts after it" wait_for 20 traced_after "key $key" "phase [A-Y]"
+  # Super+Enter: the desktop's shortcut, which the show must get instead, as Enter, once.
+  enters=$(traced_count "key #13")
+  type_keys -M logo -k Return -m logo
+  check "Super+Enter with the focus on $output reaches the show" wait_for 20 more_traced_than "key #13" "$enters"
+  sleep 1
+  check "as one key" test "$(traced_count "key #13")" -eq $((enters + 1))
+  check "with the focus on $output the desktop's shortcut does not run" test ! -e "$EXEC_RAN"
+  check "the focus stays on the window of $output" focus_on "$output"
+  wait_for 20 traced_after "key #13" "phase [A-Y]"
 done
 check "every output keeps its window" has_windows 3
 type_keys -k Escape

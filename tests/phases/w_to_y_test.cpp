@@ -109,7 +109,7 @@ TEST_F(PhaseWTest, KeyEndsThePauseAndCountsAtTheNextStep) {
 
   sim::ScriptedKey key;
   key.time = pauseStarts + cost::kNanosPerSecond / 4;
-  key.text = "x";
+  key.text = sim::ScriptedText("x");
   Boot({key});
   machine().random.SetState(state);
   const auto out = RunOnce(Routine::PhaseW);

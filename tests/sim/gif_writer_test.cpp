@@ -285,7 +285,7 @@ TEST(GifOptions, GifAndFps) {
   EXPECT_EQ(o.gifFile, "run.gif");
   EXPECT_EQ(o.gifFps, 25);
   EXPECT_EQ(app::ParseSimOptions({"--gif", "x.gif"}).gifFps, 10);
-  for (const auto& bad : std::vector<std::vector<std::string>>{{"--fps", "0"},
+  for (const auto& bad : std::vector<app::Arguments>{{"--fps", "0"},
                                                                {"--fps", "51"},
                                                                {"--fps", "x"},
                                                                {"--fps", "2.5"},

@@ -217,7 +217,7 @@ class ToddlerScript {
   void Press(ShowTime t, std::string text) {
     vurn::sim::ScriptedKey k;
     k.time = t;
-    k.text = std::move(text);
+    k.text = vurn::sim::ScriptedText(text);
     keys_.push_back(std::move(k));
   }
 
@@ -457,7 +457,7 @@ int main(int argc, char** argv) {
     vurn::sim::ScriptedKey held;
     held.atPoll = true;
     held.poll = 1;
-    held.text = std::string(1, letter);
+    held.text = vurn::sim::ScriptedText(std::string(1, letter));
     const ShowTime length = static_cast<ShowTime>(o.heldMinutes * kMinute);
     RunOne(r, length, {held}, false, o.tail);
     // Held from its first start to the stop: no other phase, never the scheduler.

@@ -9,14 +9,21 @@ namespace vurn::sim {
 SimHost::SimHost(std::vector<ScriptedKey> keys, std::optional<std::uint64_t> stopBeforePoll,
                  std::optional<ShowTime> stopAt)
     : stopBeforePoll_(stopBeforePoll), stopAt_(stopAt) {
-  // A long script (a day of keys) costs its size once more here, not twice or three
-  // times over: exact room, and no sorting buffer for a script already in order.
+  // A long script (a day of keys) is held once: a script of one kind is taken as it
+  // is, a mixed one split into exact room, and one already in order is not sorted
+  // (sorting takes a buffer of its size).
   const auto atPoll = static_cast<std::size_t>(
       std::count_if(keys.begin(), keys.end(), [](const ScriptedKey& k) { return k.atPoll; }));
-  pollKeys_.reserve(atPoll);
-  timeKeys_.reserve(keys.size() - atPoll);
-  for (auto& k : keys) (k.atPoll ? pollKeys_ : timeKeys_).push_back(std::move(k));
-  keys = {};
+  if (atPoll == 0) {
+    timeKeys_ = std::move(keys);
+  } else if (atPoll == keys.size()) {
+    pollKeys_ = std::move(keys);
+  } else {
+    pollKeys_.reserve(atPoll);
+    timeKeys_.reserve(keys.size() - atPoll);
+    for (auto& k : keys) (k.atPoll ? pollKeys_ : timeKeys_).push_back(k);
+    keys = {};
+  }
   const auto byPoll = [](const ScriptedKey& a, const ScriptedKey& b) { return a.poll < b.poll; };
   const auto byTime = [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; };
   if (!std::is_sorted(pollKeys_.begin(), pollKeys_.end(), byPoll)) {
@@ -29,7 +36,7 @@ SimHost::SimHost(std::vector<ScriptedKey> keys, std::optional<std::uint64_t> sto
 
 void SimHost::DeliverKeysUpTo(Machine& m, ShowTime now) {
   while (nextTimeKey_ < timeKeys_.size() && timeKeys_[nextTimeKey_].time <= now) {
-    m.keys.Push(timeKeys_[nextTimeKey_].text);  // a modifier has no text: nothing queued
+    m.keys.Push(std::string(timeKeys_[nextTimeKey_].text.View()));  // a modifier has no text: nothing queued
     ++nextTimeKey_;
   }
 }
@@ -44,7 +51,7 @@ void SimHost::TimePassed(Machine& m) {
 void SimHost::BeforePoll(Machine& m, std::uint64_t poll) {
   if (stopBeforePoll_ && poll > *stopBeforePoll_) throw HostStop{0};
   while (nextPollKey_ < pollKeys_.size() && pollKeys_[nextPollKey_].poll <= poll) {
-    if (pollKeys_[nextPollKey_].poll == poll) m.keys.Push(pollKeys_[nextPollKey_].text);
+    if (pollKeys_[nextPollKey_].poll == poll) m.keys.Push(std::string(pollKeys_[nextPollKey_].text.View()));
     ++nextPollKey_;
   }
 }
