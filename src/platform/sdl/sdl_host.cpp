@@ -63,7 +63,7 @@ void SdlHost::TimePassed(Machine& m) {
     SleepUntil(m,
                NextWake({due, nextFrame_, refreshPeriod_,
                          toneNeed == kNever ? kNeverOnTheWall : lineup_->DueAt(toneNeed),
-                         m.keys.Size() > 0 || !held_.Empty()}),
+                         m.keys.Size() > 0 || !held_.Empty(), window_.Changed(m.screen)}),
                now);
     now = WallNow();
     // Woken before the show's step is due (a key, a frame of what is drawn already):

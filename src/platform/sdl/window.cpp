@@ -1,6 +1,7 @@
 #include "platform/sdl/window.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/model/frame_diff.h"
 #include "platform/model/palette.h"
@@ -12,6 +13,13 @@ constexpr int kWindowedWidth = 960, kWindowedHeight = 720;
 // More rectangles than this go to the window as their bounding box: each one is a
 // request of its own to the window system.
 constexpr std::size_t kMostRectsSent = 32;
+
+// A picture of nothing but colour 0 (the screen just after a change of mode): the bars'
+// fill has drawn it already.
+bool AllBlack(const std::vector<std::uint8_t>& pixels) {
+  return pixels.empty() ||
+         (pixels[0] == 0 && std::memcmp(pixels.data(), pixels.data() + 1, pixels.size() - 1) == 0);
+}
 
 }  // namespace
 
@@ -151,6 +159,19 @@ bool Window::PresentOnWayland(Screen& screen) {
       changed_.push_back(scaler_.Affected(r));
     }
   }
+  // Each buffer keeps a list of what changed since it was drawn: many small rectangles
+  // (pixel snow) go into it as the one box around them.
+  if (changed_.size() > kMostRectsSent) {
+    PixelRect all = changed_[0];
+    for (const PixelRect& r : changed_) {
+      const int x1 = std::max(all.x + all.w, r.x + r.w), y1 = std::max(all.y + all.h, r.y + r.h);
+      all.x = std::min(all.x, r.x);
+      all.y = std::min(all.y, r.y);
+      all.w = x1 - all.x;
+      all.h = y1 - all.y;
+    }
+    changed_.assign(1, all);
+  }
   if (!whole_ && changed_.empty()) {
     dirty_ = {};
     return true;
@@ -160,7 +181,7 @@ bool Window::PresentOnWayland(Screen& screen) {
   if (frame.whole) {
     for (int y = 0; y < h; ++y)
       std::fill_n(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch, w, palette_[0]);
-    if (screen.Width() > 0)
+    if (!AllBlack(now))
       scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, scaler_.Picture());
   } else {
     for (const PixelRect& r : frame.redraw)
@@ -194,7 +215,7 @@ bool Window::Present(Screen& screen) {
     // The bars beside the picture, and the picture itself before the first mode.
     for (int y = 0; y < target->h; ++y)
       std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, target->w, palette_[0]);
-    if (screen.Width() > 0) scaler_.Convert(now.data(), palette_, pixels, pitch, scaler_.Picture());
+    if (!AllBlack(now)) scaler_.Convert(now.data(), palette_, pixels, pitch, scaler_.Picture());
     sent_.push_back({0, 0, target->w, target->h});
     TakeShown(screen);
   } else if (!dirty_.Empty() && shown_.size() == now.size()) {
