@@ -183,6 +183,24 @@ void ShowWindows::OnEvent(const SDL_Event& e) {
 void ShowWindows::Retire(std::size_t i) {
   retired_.push_back(std::move(windows_[i].window));
   windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0)
+    lookAtFocusAt_ = SDL_GetTicks64() + kLookAtFocusAfterMs;
+}
+
+bool ShowWindows::Reopen(const std::vector<DisplayInfo>& displays) {
+  const std::size_t old = windows_.size();
+  for (std::size_t w = 0; w < old; ++w) {
+    const DisplayInfo d = windows_[w].display;
+    const auto at = std::find_if(displays.begin(), displays.end(),
+                                 [&](const DisplayInfo& e) { return SameDisplay(e, d); });
+    if (at == displays.end() || !Open(static_cast<int>(at - displays.begin()), d)) return false;
+  }
+  // Every new one opened: the old ones go, the new ones first in the set.
+  while (windows_.size() > old) {
+    retired_.push_back(std::move(windows_.front().window));
+    windows_.erase(windows_.begin());
+  }
+  return true;
 }
 
 bool ShowWindows::Follow() {
@@ -193,6 +211,10 @@ bool ShowWindows::Follow() {
   // A window closed since the last call is a change even when nothing else is.
   bool changed = dropped_;
   dropped_ = false;
+  if (lookAtFocusAt_ != 0 && SDL_GetTicks64() >= lookAtFocusAt_) {
+    lookAtFocusAt_ = 0;
+    if (SDL_GetKeyboardFocus() == nullptr && Reopen(CurrentDisplays())) changed = true;
+  }
   if (!news_) return changed;
   news_ = false;
   knownDisplays_ = count;

@@ -80,6 +80,8 @@ class ShowWindows {
   // Whether it opened; if not, Error() says why.
   bool Open(int display, const DisplayInfo& info);
   void Retire(std::size_t i);
+  // A new window in place of each one, for the desktop to show and focus afresh.
+  bool Reopen(const std::vector<DisplayInfo>& displays);
 
   bool windowed_;
   bool everyDisplay_;
@@ -90,6 +92,13 @@ class ShowWindows {
   bool dropped_ = false;  // Present() closed a window since the last Follow()
   int knownDisplays_ = 0;
   Uint32 focused_ = 0;  // SDL's id of the window that had the focus last
+  // On Wayland, when a monitor goes, the desktop may move what that monitor showed
+  // to another one, over the window the show has there (sway shows the gone output's
+  // workspace, emptied of the show's window, and gives it the focus). Shortly after a
+  // window went, the show not having the focus means that happened: then the windows
+  // are opened anew, which the desktop puts in front on their monitors.
+  Uint64 lookAtFocusAt_ = 0;  // SDL_GetTicks64, or 0
+  static constexpr Uint64 kLookAtFocusAfterMs = 250;
   std::string error_;
 };
 
