@@ -32,21 +32,33 @@ int LastByte(std::uint64_t x) {
   return 7 - std::countr_zero(x) / 8;
 }
 
-// The differing bits of cell c of a row, looking only at columns x0 to x1.
-std::uint64_t CellDiff(const std::uint8_t* shown, const std::uint8_t* now, int c, int x0, int x1) {
+// The bits of bytes from..to (0 to 7) of a word read from memory.
+std::uint64_t ByteMask(int from, int to) {
+  const std::uint64_t ones = ~std::uint64_t{0} >> (8 * (7 - (to - from)));
+  if constexpr (std::endian::native == std::endian::little) return ones << (8 * from);
+  return ones << (8 * (7 - to));
+}
+
+// The differing bits of cell c of a row `width` long, looking only at columns x0 to x1.
+std::uint64_t CellDiff(const std::uint8_t* shown, const std::uint8_t* now, int c, int x0, int x1,
+                       int width) {
   const int a = std::max(c * kDiffCell, x0), b = std::min(c * kDiffCell + kDiffCell - 1, x1);
-  if (b - a == kDiffCell - 1) return Word(shown + a) ^ Word(now + a);
-  // A cell cut by `within` or by the row's end: only the bytes inside are read, the rest
-  // stay equal.
+  const int cellStart = c * kDiffCell;
+  if (cellStart + kDiffCell <= width) {
+    // Cut by `within` only: the whole word is there to read, the bytes outside masked.
+    return (Word(shown + cellStart) ^ Word(now + cellStart)) &
+           ByteMask(a - cellStart, b - cellStart);
+  }
+  // The row's end: only the bytes inside are read, the rest stay equal.
   std::uint8_t s[kDiffCell] = {}, n[kDiffCell] = {};
-  const auto at = static_cast<std::size_t>(a - c * kDiffCell);
+  const auto at = static_cast<std::size_t>(a - cellStart);
   std::memcpy(s + at, shown + a, static_cast<std::size_t>(b - a + 1));
   std::memcpy(n + at, now + a, static_cast<std::size_t>(b - a + 1));
   return Word(s) ^ Word(n);
 }
 
 // The changed runs of a row between columns x0 and x1, in order of x.
-void RowRuns(const std::uint8_t* shown, const std::uint8_t* now, int x0, int x1,
+void RowRuns(const std::uint8_t* shown, const std::uint8_t* now, int x0, int x1, int width,
              std::vector<Run>& runs) {
   runs.clear();
   const int c0 = x0 / kDiffCell, c1 = x1 / kDiffCell;
@@ -67,7 +79,7 @@ void RowRuns(const std::uint8_t* shown, const std::uint8_t* now, int x0, int x1,
       }
       if (c > c1) break;
     }
-    const std::uint64_t diff = CellDiff(shown, now, c, x0, x1);
+    const std::uint64_t diff = CellDiff(shown, now, c, x0, x1, width);
     if (diff == 0) continue;
     const int first = c * kDiffCell + FirstByte(diff), last = c * kDiffCell + LastByte(diff);
     if (!runs.empty() && runs.back().cell1 == c - 1) {
@@ -92,7 +104,7 @@ std::vector<DirtyRect> ChangedRects(const std::uint8_t* shown, const std::uint8_
   std::vector<std::size_t> open, stillOpen;  // rectangles that reach the row above
   for (int y = y0; y <= y1; ++y) {
     const std::size_t line = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    RowRuns(shown + line, now + line, x0, x1, runs);
+    RowRuns(shown + line, now + line, x0, x1, width, runs);
     stillOpen.clear();
     // Both lists are in order of x: one pass over them pairs each run with a
     // rectangle above that covers the same cells.

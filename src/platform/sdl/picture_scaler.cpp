@@ -89,21 +89,25 @@ PixelRect PictureScaler::Affected(const DirtyRect& d) const {
   return {picture_.x + u0, picture_.y + v0, u1 - u0 + 1, v1 - v0 + 1};
 }
 
+inline std::uint32_t PictureScaler::Across(const std::uint8_t* row,
+                                          const std::array<std::uint32_t, 256>& palette,
+                                          Tap t) {
+  const std::uint8_t c = row[t.i];
+  // A colour blended with its neighbour of the same colour is that colour, to the bit.
+  return t.weight == 0 || row[t.i + 1] == c
+             ? palette[c]
+             : BlendPixels(palette[c], palette[row[t.i + 1]], t.weight);
+}
+
 void PictureScaler::ScaleRow(const std::uint8_t* row, const std::array<std::uint32_t, 256>& palette,
                              std::uint32_t* out, const Span& span) const {
   // A row of one colour (a cleared screen, a filled box, the empty stretches of most
-  // patterns) is a fill: a colour blended with itself is that colour, to the bit.
+  // patterns) is a fill.
   if (std::memcmp(row + span.s0, row + span.s0 + 1, span.SourceWidth() - 1) == 0) {
     std::fill_n(out, span.Width(), palette[row[span.s0]]);
     return;
   }
-  for (int u = span.u0; u < span.u1; ++u) {
-    const Tap t = columns_[u];
-    const std::uint8_t c = row[t.i];
-    *out++ = t.weight == 0 || row[t.i + 1] == c
-                 ? palette[c]
-                 : BlendPixels(palette[c], palette[row[t.i + 1]], t.weight);
-  }
+  for (int u = span.u0; u < span.u1; ++u) *out++ = Across(row, palette, columns_[u]);
 }
 
 bool PictureScaler::SameRows(const std::uint8_t* source, int a, int b, const Span& span) const {
@@ -147,6 +151,26 @@ void PictureScaler::Convert(const std::uint8_t* source,
   const Tap& last = columns_[u1 - 1];
   const Span span{u0, u1, columns_[u0].i, last.i + (last.weight > 0 ? 1 : 0)};
   const std::size_t width = span.Width();
+  if (width <= kNarrow) {
+    // The side of an outline, a vertical line: a few pixels on each of many rows, where
+    // keeping scaled rows costs more than working out each pixel.
+    for (int v = v0; v < v1; ++v) {
+      std::uint32_t* line =
+          out + static_cast<std::ptrdiff_t>(picture_.y + v) * pitch + picture_.x + u0;
+      const Tap t = rows_[v];
+      const std::uint8_t* a = source + static_cast<std::ptrdiff_t>(t.i) * srcW_;
+      for (int u = u0; u < u1; ++u) {
+        const std::uint32_t p = Across(a, palette, columns_[u]);
+        if (t.weight == 0) {
+          *line++ = p;
+        } else {
+          const std::uint32_t q = Across(a + srcW_, palette, columns_[u]);
+          *line++ = p == q ? p : BlendPixels(p, q, t.weight);
+        }
+      }
+    }
+    return;
+  }
   for (ScaledRow& r : scaled_) r.source = -1;  // scaled for another area, or another frame
   for (int v = v0; v < v1; ++v) {
     std::uint32_t* line =

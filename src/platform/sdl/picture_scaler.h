@@ -59,6 +59,11 @@ class PictureScaler {
     std::size_t Width() const { return static_cast<std::size_t>(u1 - u0); }
     std::size_t SourceWidth() const { return static_cast<std::size_t>(s1 - s0 + 1); }
   };
+  // Areas at most this many output pixels wide are drawn pixel by pixel.
+  static constexpr std::size_t kNarrow = 8;
+  // The colour of one output column on source row `row`.
+  static std::uint32_t Across(const std::uint8_t* row,
+                              const std::array<std::uint32_t, 256>& palette, Tap t);
   void ScaleRow(const std::uint8_t* row, const std::array<std::uint32_t, 256>& palette,
                 std::uint32_t* out, const Span& span) const;
   const std::uint32_t* Scaled(const std::uint8_t* source,
