@@ -24,7 +24,7 @@ bool AllBlack(const std::vector<std::uint8_t>& pixels) {
 
 }  // namespace
 
-Window::Window(bool windowed, int display) {
+Window::Window(bool windowed, int display, const SDL_Rect* place) {
   const Uint32 flags = windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
   int w = kWindowedWidth, h = kWindowedHeight;
   SDL_DisplayMode desktop;
@@ -34,8 +34,17 @@ Window::Window(bool windowed, int display) {
     w = desktop.w;
     h = desktop.h;
   }
-  window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, flags);
+  if (!windowed && place != nullptr) {
+    // SDL would put a full-screen window where it has the display, and count it as
+    // that display's (minimising the window already there). So it is a window without
+    // borders over the monitor, which the window manager is asked to make full screen
+    // (ShowWindows does).
+    window_ = SDL_CreateWindow("Vurn", place->x, place->y, place->w, place->h,
+                               SDL_WINDOW_BORDERLESS);
+  } else {
+    window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                               SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, flags);
+  }
   if (window_ == nullptr) {
     error_ = SDL_GetError();
     return;

@@ -23,8 +23,10 @@ namespace vurn::sdl {
 class Window {
  public:
   // Opens the window on SDL's display number `display`; on failure Ok() is false and
-  // Error() says why.
-  explicit Window(bool windowed, int display = 0);
+  // Error() says why. Full screen, `place` (when given) is where that display's monitor
+  // is now, which SDL may not know: the window covers it, but is not full screen as far
+  // as SDL knows.
+  explicit Window(bool windowed, int display = 0, const SDL_Rect* place = nullptr);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
