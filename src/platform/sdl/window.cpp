@@ -39,8 +39,8 @@ Window::Window(bool windowed, int display, const SDL_Rect* place) {
     // that display's (minimising the window already there). So it is a window without
     // borders over the monitor, which the window manager is asked to make full screen
     // (ShowWindows does).
-    window_ = SDL_CreateWindow("Vurn", place->x, place->y, place->w, place->h,
-                               SDL_WINDOW_BORDERLESS);
+    window_ =
+        SDL_CreateWindow("Vurn", place->x, place->y, place->w, place->h, SDL_WINDOW_BORDERLESS);
   } else {
     window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, flags);
