@@ -319,7 +319,9 @@ randr --output DUMMY2 --off
 within_a_second "in Kid-Secure mode a monitor switched off again loses its window" has_windows 2
 randr --output DUMMY2 --mode 1280x720 --pos 1024x768
 within_a_second "in Kid-Secure mode it gets its window in its new place" covered 1024 768 1280 720
-moved_picture_lit() { [ "$(lit_pixels 1186 768 956 720)" -gt 100000 ]; }
+# Some phases draw little at a time: any of the show's pixels there will do, since the
+# screen is black where no window is.
+moved_picture_lit() { [ "$(lit_pixels 1186 768 956 720)" -gt 100 ]; }
 check "the screen there shows the picture" wait_for 20 moved_picture_lit
 sleep 1  # the lock puts back whatever moves the window
 check "it stays there" covered 1024 768 1280 720

@@ -51,8 +51,8 @@ std::vector<LitOutput> X11Outputs::Lit() {
     if (crtc == nullptr) continue;
     // A CRTC with no mode or no output drives no monitor.
     if (crtc->mode != None && crtc->noutput > 0 && crtc->width > 0 && crtc->height > 0) {
-      LitOutput o{"", {crtc->x, crtc->y, static_cast<int>(crtc->width),
-                       static_cast<int>(crtc->height)}};
+      LitOutput o{
+          "", {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)}};
       if (XRROutputInfo* output = XRRGetOutputInfo(display_, res, crtc->outputs[0])) {
         o.name.assign(output->name, static_cast<std::size_t>(output->nameLen));
         XRRFreeOutputInfo(output);
