@@ -112,8 +112,11 @@ def load(vurn, display, work, seconds, mode):
     keys = "abcdefghijklmnopqrstuvwxy0123456789"
 
     def sample():
-        return (xprobe.process_cpu_seconds(show) + xprobe.process_cpu_seconds(process.pid),
-                xprobe.thread_switches(show), time.monotonic())
+        # The started process's tree holds the watching parent and the show: each once.
+        # (Adding the show's own figure to it, as this did until 24 Dec 2026, counted
+        # the show twice.)
+        return (xprobe.process_cpu_seconds(process.pid), xprobe.thread_switches(show),
+                time.monotonic())
 
     cpu0, threads0, wall0 = sample()
     if mode == "typing":

@@ -21,6 +21,11 @@ fi
 echo "== the show in the simulator (Google Benchmark)"
 "$BUILD_DIR/vurn_bench" --benchmark_counters_tabular=true 2>/dev/null
 
+if [ -x "$BUILD_DIR/vurn_present_bench" ]; then
+  echo "== presenting a frame on an SDL window (dummy video driver, Google Benchmark)"
+  "$BUILD_DIR/vurn_present_bench" 2>/dev/null
+fi
+
 echo "== vurn-sim from the command line: an hour of show at the default delay"
 /usr/bin/time -f "wall %e s, cpu %U+%S s, peak rss %M KiB" "$BUILD_DIR/vurn-sim" --seconds 3600
 

@@ -2,8 +2,7 @@
 # The real vurn on a Wayland compositor with several outputs: headless sway, a second
 # output made with `swaymsg create_output` before vurn starts and a third while it runs.
 # Windows and outputs from swaymsg, pictures from grim, keys from wtype, vurn's side
-# from its --trace. (sway 1.7 cannot take a headless output away again: disabling one
-# fails to commit, and it has no unplug; the X11 test covers monitors that go.)
+# from its --trace. An output that goes away: one of a sway nested in the headless one.
 # Skips (status 77) only when sway is not installed.
 set -uo pipefail
 VURN=${1:?usage: monitors_wayland_test.sh PATH-TO-vurn}
@@ -18,8 +17,11 @@ done
 
 . "$(dirname "$0")/wayland_session.sh"
 
-cat >"$WORK/sway.config" <<'CONFIG'
+# A shortcut of the desktop's own, which the lock must hold whichever output has the focus.
+EXEC_RAN=$WORK/exec-ran
+cat >"$WORK/sway.config" <<CONFIG
 output HEADLESS-1 resolution 1024x768 position 0 0
+bindsym Mod4+Return exec touch $EXEC_RAN
 CONFIG
 [ "$(id -u)" = 0 ] && chown "$SESSION_USER" "$WORK/sway.config"
 
@@ -29,8 +31,8 @@ as_user_exec sway -c "$WORK/sway.config" >"$WORK/sway.log" 2>&1 &
 PIDS+=($!)
 wait_for 20 bash -c "ls '$RUNTIME' | grep -q '^sway-ipc' && ls '$RUNTIME' | grep -q '^wayland-[0-9]*$'" ||
   { echo "FAIL: sway did not start"; cat "$WORK/sway.log"; exit 1; }
-SESSION_ENV+=(WAYLAND_DISPLAY="$(ls "$RUNTIME" | grep '^wayland-[0-9]*$' | head -1)"
-  SWAYSOCK="$RUNTIME/$(ls "$RUNTIME" | grep '^sway-ipc' | head -1)")
+OUTER_SOCKET=$RUNTIME/$(ls "$RUNTIME" | grep '^wayland-[0-9]*$' | head -1)
+SESSION_ENV+=(WAYLAND_DISPLAY="$OUTER_SOCKET" SWAYSOCK="$RUNTIME/$(ls "$RUNTIME" | grep '^sway-ipc' | head -1)")
 sway_do() { as_user swaymsg "$@" >/dev/null; }
 
 # add_output WIDTHxHEIGHT X: a new headless output of that size at (X, 0).
@@ -61,6 +63,20 @@ walk(json.load(sys.stdin))' | sort
 }
 windows() { as_user swaymsg -t get_tree 2>/dev/null | windows_in; }
 has_windows() { [ "$(windows | wc -l)" -eq "$1" ]; }
+# The output of the window that has the focus, if it is one of vurn's.
+focused_output() {
+  as_user swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(n, output=None):
+    if n.get("type") == "output":
+        output = n["name"]
+    if n.get("focused") and n.get("pid") and (n.get("app_id") == "vurn" or n.get("name") == "Vurn"):
+        print(output)
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c, output)
+walk(json.load(sys.stdin))'
+}
+focus_on() { [ "$(focused_output)" = "$1" ]; }
 # full_screen_on OUTPUT X Y W H: one of vurn's windows fills that output.
 full_screen_on() { windows | grep -qx "$1 1 $2 $3 $4 $5"; }
 
@@ -103,6 +119,7 @@ window_within_a_second() {
 }
 type_keys() { as_user wtype "$@"; }
 traced_count() { grep -cE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
+more_traced_than() { [ "$(traced_count "$1")" -gt "$2" ]; }
 
 # A keyboard that stays on the seat, as a plugged-in one does: each wtype run adds a
 # keyboard of its own for as long as it types.
@@ -128,19 +145,30 @@ check "it shows the picture" wait_for 20 title_in 2064 0 1440 1080
 check "black bar left of the picture" dark_in 1824 0 238 1080
 check "black bar right of the picture" dark_in 3506 0 238 1080
 
-# ---- Kid-Secure mode: a key reaches the show once, whichever window has the focus.
+# ---- Kid-Secure mode: a key reaches the show once, and the desktop's shortcut does
+# nothing, whichever window has the focus. The first output last, so that the focus
+# has moved away from the window that had it when the lock was taken and back.
 type_keys " "
 check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
 check "a phase starts in Kid-Secure mode" wait_for 20 traced_after "kidsecure on" "phase [A-Y]"
-for output in "$SECOND" "$THIRD"; do
+for output in "$SECOND" "$THIRD" HEADLESS-1; do
   sway_do focus output "$output"
-  sleep 0.3
-  key=$([ "$output" = "$SECOND" ] && echo m || echo n)
+  check "the focus is on the window of $output" wait_for 10 focus_on "$output"
+  key=$(case $output in "$SECOND") echo m ;; "$THIRD") echo n ;; *) echo l ;; esac)
   type_keys "$key"
   check "a key typed with the focus on $output reaches the show" wait_for 20 traced "key $key"
   sleep 1
   check "it reaches the show once" test "$(traced_count "key $key")" -eq 1
   check "a phase starts after it" wait_for 20 traced_after "key $key" "phase [A-Y]"
+  # Super+Enter: the desktop's shortcut, which the show must get instead, as Enter, once.
+  enters=$(traced_count "key #13")
+  type_keys -M logo -k Return -m logo
+  check "Super+Enter with the focus on $output reaches the show" wait_for 20 more_traced_than "key #13" "$enters"
+  sleep 1
+  check "as one key" test "$(traced_count "key #13")" -eq $((enters + 1))
+  check "with the focus on $output the desktop's shortcut does not run" test ! -e "$EXEC_RAN"
+  check "the focus stays on the window of $output" focus_on "$output"
+  wait_for 20 traced_after "key #13" "phase [A-Y]"
 done
 check "every output keeps its window" has_windows 3
 type_keys -k Escape
@@ -161,6 +189,88 @@ check "--display 1: one window" wait_for 30 has_windows 1
 check "--display 1: full screen on the second output" wait_for 10 full_screen_on "$SECOND" 1024 0 800 600
 kill -TERM "$VURN_PID"
 wait_exit 10
+
+# ---- An output that goes away. Headless sway 1.7 cannot take an output away (no
+# unplug; disabling one fails to commit), but a sway on the Wayland backend shows each
+# of its outputs as a window of the compositor it runs in, and closing that window
+# destroys the output, as pulling its cable does. So: a nested sway in this one with
+# two outputs, vurn locked in it, and the second output's window closed from outside.
+NESTED_RUNTIME=$WORK/nested-runtime
+mkdir -m 700 "$NESTED_RUNTIME"
+cat >"$WORK/nested.config" <<CONFIG
+output WL-1 resolution 1024x768 position 0 0
+output WL-2 resolution 800x600 position 1024 0
+bindsym Mod4+Return exec touch $EXEC_RAN
+CONFIG
+[ "$(id -u)" = 0 ] && chown -R "$SESSION_USER" "$NESTED_RUNTIME" "$WORK/nested.config"
+OUTER_ENV=("${SESSION_ENV[@]}")
+outer_do() { (SESSION_ENV=("${OUTER_ENV[@]}") && sway_do "$@"); }
+# The outputs' windows float, so that each keeps the size of its output.
+outer_do 'for_window [app_id="wlroots"] floating enable'
+as_user_exec XDG_RUNTIME_DIR="$NESTED_RUNTIME" WAYLAND_DISPLAY="$OUTER_SOCKET" WLR_BACKENDS=wayland \
+  WLR_WL_OUTPUTS=2 sway -c "$WORK/nested.config" >"$WORK/nested.log" 2>&1 &
+PIDS+=($!)
+if wait_for 20 bash -c "ls '$NESTED_RUNTIME' | grep -q '^sway-ipc' && ls '$NESTED_RUNTIME' | grep -q '^wayland-[0-9]*$'"; then
+  SESSION_ENV=(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$NESTED_RUNTIME"
+    WAYLAND_DISPLAY="$(ls "$NESTED_RUNTIME" | grep '^wayland-[0-9]*$' | head -1)"
+    SWAYSOCK="$NESTED_RUNTIME/$(ls "$NESTED_RUNTIME" | grep '^sway-ipc' | head -1)")
+  two_outputs() { [ "$(outputs | paste -sd' ')" = "WL-1 WL-2" ]; }
+  check "the nested sway has two outputs" wait_for 20 two_outputs
+  # A keyboard on its seat from the start, too: until a keyboard of its own has been
+  # there, the nested sway sends a window the modifiers without any keymap, which SDL
+  # 2.26 does not survive.
+  as_user_exec wtype -s 3600000 &
+  PIDS+=($!)
+  sleep 0.5
+  start_vurn --kid-secure
+  check "nested: one window on each output" wait_for 30 has_windows 2
+  check "nested: full screen on the first" wait_for 10 full_screen_on WL-1 0 0 1024 768
+  check "nested: full screen on the second" wait_for 10 full_screen_on WL-2 1024 0 800 600
+  check "nested: Kid-Secure mode is on" wait_for 20 traced "kidsecure on"
+  sway_do focus output WL-2
+  check "nested: the focus is on the second output's window" wait_for 10 focus_on WL-2
+  type_keys m
+  check "nested: a key reaches the show" wait_for 20 traced "key m"
+  check "nested: a phase starts after it" wait_for 20 traced_after "key m" "phase [A-Y]"
+
+  outer_do '[title="wlroots - WL-2"] kill'
+  from=$(now_ms)
+  wait_for 1 has_windows 1
+  echo "an output that goes loses its window: after $(($(now_ms) - from)) ms"
+  check "an output that goes loses its window (within a second)" has_windows 1
+  check "the output is gone" test "$(outputs)" = WL-1
+  check "the other output keeps its window, full screen" full_screen_on WL-1 0 0 1024 768
+  check "the show goes on" alive "$VURN_PID"
+  # Sway moves the gone output's workspace, with the focus, to the output that stays:
+  # the show's window there must be the one in front, with the focus.
+  check "the window on the output that stays has the focus" wait_for 5 focus_on WL-1
+  check "it shows on the output that stays" wait_for 10 lit_in 0 0 1024 768
+  type_keys q
+  check "a key typed after the output went reaches the show" wait_for 20 traced "key q"
+  sleep 1
+  check "once" test "$(traced_count "key q")" -eq 1
+  wait_for 20 traced_after "key q" "phase [A-Y]"
+  enters=$(traced_count "key #13")
+  type_keys -M logo -k Return -m logo
+  check "the lock still holds the desktop's shortcut" wait_for 20 more_traced_than "key #13" "$enters"
+  check "which does not run" test ! -e "$EXEC_RAN"
+  wait_for 20 traced_after "key #13" "phase [A-Y]"
+  for _ in 1 2 3; do
+    type_keys -k Escape
+    sleep 0.15
+  done
+  check "nested: three Esc presses turn Kid-Secure mode off" wait_for 20 traced "kidsecure off"
+  wait_for 20 traced_after "kidsecure off" "phase [A-Y]"
+  type_keys -k Escape
+  wait_exit 30
+  check "nested: Esc ends vurn with status 0 (got $status)" test "$status" = 0
+  # The watching parent would start a crashed locked show again, with a second trace.
+  check "the show never started again" test "$(traced_count "kidsecure on")" -eq 1
+else
+  echo "FAIL: the nested sway did not start"
+  failures=$((failures + 1))
+  cat "$WORK/nested.log"
+fi
 
 echo "monitors_wayland: $passes passed, $failures failed"
 test "$failures" -eq 0

@@ -251,6 +251,18 @@ check "black bar right of the picture on the wide monitor" test "$(lit_pixels 29
 picture_lit() { [ "$(lit_pixels 1986 0 956 720)" -gt 100000 ]; }
 check "the picture fills its 4:3 part of the wide monitor" wait_for 20 picture_lit
 
+# Switched off, moved in the display settings and switched on again elsewhere, below
+# the first: SDL still has it where it was, the X server knows better.
+randr --output DUMMY1 --mode 800x600 --pos 0x768
+within_a_second "a monitor switched on again in another place gets a window there" covered 0 768 800 600
+check "it shows the picture there" wait_for 20 drawn_in "$(window_at 0 768 800 600)" 20000
+moved_lit() { [ "$(lit_pixels 0 768 800 600)" -gt 100000 ]; }
+check "the screen there shows it" wait_for 20 moved_lit
+check "nothing is left where it was" test "$(window_at 1024 0 800 600)" = ""
+check "three windows, one on each monitor" has_windows 3
+randr --output DUMMY1 --off
+within_a_second "switched off again, it loses its window" has_windows 2
+
 randr --output DUMMY1 --mode 800x600 --pos 1024x0
 within_a_second "a monitor switched on again gets a window" covered 1024 0 800 600
 RIGHT=$(window_at 1024 0 800 600)
@@ -301,6 +313,18 @@ check "it shows the picture" wait_for 20 drawn_in "$(window_at 1824 0 1280 720)"
 start_intruder 2000 300
 within_a_second "a window popping up on it is covered" intruder_hidden 2000 300
 kill "$INTRUDER"
+# Locked, a monitor moved while switched off: the lock holds the window over the
+# monitor where it is now, not where SDL had it.
+randr --output DUMMY2 --off
+within_a_second "in Kid-Secure mode a monitor switched off again loses its window" has_windows 2
+randr --output DUMMY2 --mode 1280x720 --pos 1024x768
+within_a_second "in Kid-Secure mode it gets its window in its new place" covered 1024 768 1280 720
+# Some phases draw little at a time: any of the show's pixels there will do, since the
+# screen is black where no window is.
+moved_picture_lit() { [ "$(lit_pixels 1186 768 956 720)" -gt 100 ]; }
+check "the screen there shows the picture" wait_for 20 moved_picture_lit
+sleep 1  # the lock puts back whatever moves the window
+check "it stays there" covered 1024 768 1280 720
 check "a phase starts after n" wait_for 20 traced_after "key n" "phase [A-Y]"
 xdotool key --delay 150 Escape Escape Escape
 check "three Esc presses turn Kid-Secure mode off" wait_for 20 traced "kidsecure off"

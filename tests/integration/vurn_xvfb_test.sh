@@ -180,6 +180,19 @@ check "Shift going down cuts the waits short ($quiet bursts in 8 s without, $pre
 kill -TERM "$VURN_PID"
 wait_exit 10
 
+# ---- A server that cannot share memory with vurn (as one on another machine): frames
+# go the plain way, through SDL's window surface, and still show.
+start_xvfb "$WORK" -extension MIT-SHM || exit 1
+check "the second server has no MIT-SHM" bash -c "! xdpyinfo 2>/dev/null | grep -q MIT-SHM"
+start_vurn
+check "without shared memory vurn opens its window" test -n "$WID"
+check "without shared memory the title is shown" wait_for 20 title_shown
+xdotool key z
+check "without shared memory a phase draws" wait_for 20 phase_drawn
+kill -TERM "$VURN_PID"
+wait_exit 10
+check "without shared memory vurn ends with status 0 (got $status)" test "$status" = 0
+
 # ---- No display: one line, status 1.
 timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$VURN" >"$WORK/out" 2>"$WORK/err"
 status=$?

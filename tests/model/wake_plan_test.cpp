@@ -61,6 +61,17 @@ TEST(NextWake, OncePerFrameWithoutKeysOrTones) {
       {"the tone needed before the step is due: when the step is",
        {grid - 13 * kMs, grid, kRefresh, grid - 20 * kMs, false},
        grid - 13 * kMs},
+      // Woken for a tone just before a frame, with the key's message drawn: it goes
+      // out on that frame, not on the first frame after the show's next step.
+      {"drawn and not shown, the step due after the frame: the frame",
+       {grid + 5 * kMs, grid, kRefresh, kNoTone, false, true},
+       grid},
+      {"drawn and not shown, the step due before the frame: the frame, as ever",
+       {grid - 13 * kMs, grid, kRefresh, kNoTone, false, true},
+       grid},
+      {"drawn and not shown, a key waiting for a step due after the frame: the frame",
+       {grid + 5 * kMs, grid, kRefresh, kNoTone, true, true},
+       grid},
   };
   for (const auto& c : cases) EXPECT_EQ(NextWake(c.in), c.wake) << c.what;
 }

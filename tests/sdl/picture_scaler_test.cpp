@@ -3,11 +3,14 @@
 // exactly as a whole new frame would draw it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "platform/model/palette.h"
 #include "platform/sdl/picture_scaler.h"
 
 namespace vurn::sdl {
@@ -171,6 +174,122 @@ TEST(PictureScaler, ChangedPartIsDrawnAsAWholeFrameWouldDrawIt) {
         << c.outW << "x" << c.outH;
     EXPECT_TRUE(p.y == 0 || shown.At(c.outW / 2, p.y - 1) == 0xDEADBEEFu)
         << c.outW << "x" << c.outH;
+  }
+}
+
+// The scaling as first written, one output pixel at a time with no shortcut: blow each
+// axis up by the smallest whole factor that reaches the output, then blend between the
+// pixel centres of the blown-up image, the weight rounded to 1/256.
+struct PlainTap {
+  int i, weight;
+};
+std::vector<PlainTap> PlainTaps(int source, int output) {
+  std::vector<PlainTap> taps;
+  const int factor = std::max(1, (output + source - 1) / source), big = source * factor;
+  for (int u = 0; u < output; ++u) {
+    const double q = (u + 0.5) * big / output - 0.5;
+    const int j = q <= 0 ? 0 : static_cast<int>(std::floor(q));
+    const int s0 = j / factor, s1 = std::min(j + 1, big - 1) / factor;
+    const int w = q <= 0 || s1 == s0 ? 0 : static_cast<int>(std::lround((q - j) * 256));
+    taps.push_back(w >= 256 ? PlainTap{s1, 0} : PlainTap{s0, w});
+  }
+  return taps;
+}
+
+std::uint32_t PlainPixel(const std::vector<std::uint8_t>& src, int srcW,
+                         const std::array<std::uint32_t, 256>& palette, PlainTap x, PlainTap y) {
+  auto at = [&](int cx, int cy) { return palette[src[static_cast<std::size_t>(cy) * srcW + cx]]; };
+  auto across = [&](int row) {
+    return x.weight == 0 ? at(x.i, row) : BlendPixels(at(x.i, row), at(x.i + 1, row), x.weight);
+  };
+  return y.weight == 0 ? across(y.i) : BlendPixels(across(y.i), across(y.i + 1), y.weight);
+}
+
+// Pictures as the show draws them: a cleared screen, filled bands, repeated rows, runs
+// of one colour, outlines, single columns, pixel snow and noise, in the mode's colours.
+std::vector<std::uint8_t> ShowLikePicture(int w, int h, int colours, std::mt19937& rng) {
+  std::vector<std::uint8_t> src(static_cast<std::size_t>(w) * h, 0);
+  auto colour = [&] { return static_cast<std::uint8_t>(rng() % colours); };
+  auto put = [&](int x, int y, std::uint8_t c) {
+    if (x >= 0 && x < w && y >= 0 && y < h) src[static_cast<std::size_t>(y) * w + x] = c;
+  };
+  for (int y = h / 8; y < h / 4; ++y) {  // a band of one colour per row, some rows alike
+    const std::uint8_t c = y % 3 == 0 ? colour() : src[static_cast<std::size_t>(y - 1) * w];
+    for (int x = 0; x < w; ++x) put(x, y, c);
+  }
+  for (int y = h / 4; y < h / 2; ++y) {  // runs of one colour, each row its own
+    for (int x = 0; x < w;) {
+      const int run = 1 + static_cast<int>(rng() % 12);
+      const std::uint8_t c = colour();
+      for (int k = 0; k < run; ++k) put(x++, y, c);
+    }
+  }
+  for (int y = h / 2; y < 5 * h / 8; ++y) {  // noise
+    for (int x = 0; x < w; ++x) put(x, y, colour());
+  }
+  for (int k = 0; k < 12; ++k) {  // box outlines over everything
+    const int x0 = static_cast<int>(rng() % w), y0 = static_cast<int>(rng() % h);
+    const int x1 = x0 + static_cast<int>(rng() % (w / 2)),
+              y1 = y0 + static_cast<int>(rng() % (h / 2));
+    const std::uint8_t c = colour();
+    for (int x = x0; x <= x1; ++x) put(x, y0, c), put(x, y1, c);
+    for (int y = y0; y <= y1; ++y) put(x0, y, c), put(x1, y, c);
+  }
+  for (int y = 0; y < h; ++y) put(w - 1, y, colour());  // the last column, alone
+  for (int k = 0; k < w * h / 200; ++k)
+    put(static_cast<int>(rng() % w), static_cast<int>(rng() % h), colour());
+  return src;
+}
+
+TEST(PictureScaler, ShortcutsGiveWhatBlendingEveryPixelGives) {
+  std::array<std::uint32_t, 256> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const Rgb c = DefaultPalette()[i];
+    palette[i] = 0xFF000000u | static_cast<std::uint32_t>(c.r) << 16 |
+                 static_cast<std::uint32_t>(c.g) << 8 | c.b;
+  }
+  const struct Mode { int w, h, colours; } modes[] = {{640, 480, 16}, {320, 200, 256}};
+  const struct Size {
+    int w, h;
+  } sizes[] = {{1024, 768}, {1920, 1080}, {1366, 768}, {800, 600},
+               {961, 601},  {1280, 960},  {400, 300}};
+  std::mt19937 rng(31);
+  for (const Mode& m : modes) {
+    for (const Size& size : sizes) {
+      const std::vector<std::uint8_t> src = ShowLikePicture(m.w, m.h, m.colours, rng);
+      PictureScaler s;
+      s.Layout(m.w, m.h, size.w, size.h);
+      const PixelRect p = s.Picture();
+      const auto columns = PlainTaps(m.w, p.w), rows = PlainTaps(m.h, p.h);
+      Output expected(size.w, size.h);
+      for (int v = 0; v < p.h; ++v) {
+        for (int u = 0; u < p.w; ++u) {
+          expected.pixels[static_cast<std::size_t>(p.y + v) * size.w + p.x + u] =
+              PlainPixel(src, m.w, palette, columns[u], rows[v]);
+        }
+      }
+      Output whole(size.w, size.h);
+      s.Convert(src.data(), palette, whole.pixels.data(), size.w, p);
+      ASSERT_EQ(whole.pixels, expected.pixels)
+          << m.w << "x" << m.h << " in " << size.w << "x" << size.h;
+      // Parts drawn one by one, as changed areas are: each lands as the whole would.
+      Output parts(size.w, size.h);
+      for (int k = 0; k < 40; ++k) {
+        PixelRect r{p.x + static_cast<int>(rng() % p.w), p.y + static_cast<int>(rng() % p.h), 0, 0};
+        r.w = 1 + static_cast<int>(rng() % (k % 2 == 0 ? 4 : p.w));
+        r.h = 1 + static_cast<int>(rng() % (k % 3 == 0 ? 4 : p.h));
+        r.w = std::min(r.w, p.x + p.w - r.x);
+        r.h = std::min(r.h, p.y + p.h - r.y);
+        s.Convert(src.data(), palette, parts.pixels.data(), size.w, r);
+        for (int y = r.y; y < r.y + r.h; ++y) {
+          for (int x = r.x; x < r.x + r.w; ++x) {
+            ASSERT_EQ(parts.At(x, y), expected.At(x, y))
+                << m.w << "x" << m.h << " in " << size.w << "x" << size.h << " at " << x << ","
+                << y;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -1,5 +1,5 @@
 // The browser build in headless Chromium: the start screen, the show against the
-// simulator, the keyboard, the sound and the Kid-Secure lock.
+// simulator, the picture in the window, the keyboard, the sound and the Kid-Secure lock.
 //   node browser_test.js WEB_FOLDER VURN_SIM
 // puppeteer-core comes from `npm ci` (NODE_PATH may point at its node_modules).
 'use strict';
@@ -9,6 +9,7 @@ const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const {PNG} = require('pngjs');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('./static_server.js');
 
@@ -140,6 +141,96 @@ test('scripted sessions give the simulator\'s traces and screens', async (t) => 
     assert.deepEqual(page.errors, []);
     await page.close();
   })));
+});
+
+// What the window should show of a screen: the 4:3 box the page lays out, black bars
+// around it, and in it each axis blown up by the smallest whole factor that reaches the
+// box, then scaled down smoothly with the weights rounded to 1/256 ("sharp bilinear", as
+// the desktop window's scaler does it), all in whole numbers.
+function sharpBilinear(screen, palette, sw, sh, W, H) {
+  const pw = Math.min(W, Math.floor(H * 4 / 3)), ph = Math.min(H, Math.floor(W * 3 / 4));
+  const left = (W - pw) >> 1, top = (H - ph) >> 1;
+  // Output pixel u of n reads source pixel i of m, blended with i + 1 by w/256.
+  const taps = (m, n) => Array.from({length: n}, (_, u) => {
+    const factor = Math.max(1, Math.ceil(n / m)), big = m * factor;
+    const num = (2 * u + 1) * big - n;  // the pixel's centre in the blown-up axis: num / 2n
+    if (num <= 0) return {i: 0, w: 0};
+    const j = Math.floor(num / (2 * n)), rest = num - j * 2 * n;
+    const s0 = Math.floor(j / factor), s1 = Math.floor(Math.min(j + 1, big - 1) / factor);
+    if (s0 === s1) return {i: s0, w: 0};
+    const w = Math.floor((rest * 256 + n) / (2 * n));
+    return w >= 256 ? {i: s1, w: 0} : {i: s0, w};
+  });
+  const columns = taps(sw, pw), rows = taps(sh, ph);
+  const blend = (a, b, w) => Math.floor((a * (256 - w) + b * w) / 256);
+  const channel = (x, y, k) => palette[screen[y * sw + x] * 3 + k];
+  const across = (t, y, k) => (t.w ? blend(channel(t.i, y, k), channel(t.i + 1, y, k), t.w) : channel(t.i, y, k));
+  const out = new Uint8Array(W * H * 4);
+  for (let v = 0; v < ph; v++) {
+    const r = rows[v];
+    for (let u = 0; u < pw; u++) {
+      const at = ((top + v) * W + left + u) * 4;
+      for (let k = 0; k < 3; k++) {
+        const a = across(columns[u], r.i, k);
+        out[at + k] = r.w ? blend(a, across(columns[u], r.i + 1, k), r.w) : a;
+      }
+    }
+  }
+  return out;
+}
+
+// Final screens and window sizes for the picture: 1400x960 holds the 640x480 screen
+// blown up exactly twice beside black bars (nothing blended: every pixel is a screen
+// pixel's colour), 1000x700 a 933x700 box, 1.46 times 640x480 and 2.92 by 3.5 times
+// 320x200, where edges blend. The browser scales the blown-up canvas with the
+// compositor's texture filter, whose weights are coarser than 1/256: up to two levels
+// off at a blended edge (a pixel misplaced, or a blur, is tens of levels).
+const kPictureScreens = [
+  {name: 'the title, 640x480', query: 'delay=3000&polls=400', width: 640, height: 480},
+  {name: 'pattern x, 320x200', query: 'delay=500&keys=@30:x&polls=1500', width: 320, height: 200},
+];
+const kWindowSizes = [{width: 1400, height: 960}, {width: 1000, height: 700}];
+
+// The window's pixels as RGBA rows, once the picture has been laid out at its size.
+// Only the page in front gets animation frames.
+async function windowPixels(page, size) {
+  await page.bringToFront();
+  await page.setViewport({width: size.width, height: size.height});
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const png = PNG.sync.read(Buffer.from(await page.screenshot({type: 'png'})));
+  assert.equal(png.width, size.width);
+  assert.equal(png.height, size.height);
+  return png.data;
+}
+
+test('the window shows the screen sharp and even in a 4:3 box, whole factor or not', async (t) => {
+  // One after the other: each brings its page to the front.
+  for (const screen of kPictureScreens) await t.test(screen.name, async () => {
+    const page = await openPage(`test=1&clock=100&${screen.query}`);
+    await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
+    // The show has ended: the end screen goes, the picture as it ended comes back.
+    await page.evaluate(() => { document.body.className = 'show'; });
+    const pixels = await finalScreen(page);
+    assert.equal(pixels.length, screen.width * screen.height);
+    const palette = await page.evaluate(() => Array.from(vurnTest.palette()));
+    assert.equal(palette.length, 768);
+    for (const size of kWindowSizes) {
+      const shown = await windowPixels(page, size);
+      const expected = sharpBilinear(pixels, palette, screen.width, screen.height, size.width, size.height);
+      const exact = size.height === screen.height * 2;
+      let worst = {by: 0};
+      for (let at = 0; at < shown.length; at += 4) {
+        for (let k = 0; k < 3; k++) {
+          const by = Math.abs(shown[at + k] - expected[at + k]);
+          if (by > worst.by) worst = {by, x: (at / 4) % size.width, y: Math.floor(at / 4 / size.width)};
+        }
+      }
+      assert.ok(worst.by <= (exact ? 0 : 2),
+        `${size.width}x${size.height}: ${worst.by} levels off at ${worst.x},${worst.y}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
 
 // Keys typed in the browser and the key texts the desktop program gives for them, as

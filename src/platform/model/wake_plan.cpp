@@ -20,9 +20,9 @@ ShowTime ToneNeed(const ToneTimeline& tones, ShowTime now) {
 }
 
 WallTime NextWake(const WakeInputs& in) {
-  if (in.keyWaiting) return in.due;
   const WallTime frame = FrameAtOrAfter(in.frameGrid, in.period, in.due);
-  return std::max(in.due, std::min(frame, in.toneNeed));
+  const WallTime wake = in.keyWaiting ? in.due : std::max(in.due, std::min(frame, in.toneNeed));
+  return in.unshown ? std::min(wake, in.frameGrid) : wake;
 }
 
 }  // namespace vurn

@@ -26,16 +26,19 @@ WallTime FrameAtOrAfter(WallTime grid, std::int64_t period, WallTime t);
 ShowTime ToneNeed(const ToneTimeline& tones, ShowTime now);
 
 struct WakeInputs {
-  WallTime due;         // when the show's next step is due on the wall clock
-  WallTime frameGrid;   // a point of the refresh grid (the next frame allowed)
-  std::int64_t period;  // the refresh period
-  WallTime toneNeed;    // ToneNeed on the wall clock
-  bool keyWaiting;      // a key is waiting for the show (queued or held)
+  WallTime due;          // when the show's next step is due on the wall clock
+  WallTime frameGrid;    // a point of the refresh grid (the next frame allowed)
+  std::int64_t period;   // the refresh period
+  WallTime toneNeed;     // ToneNeed on the wall clock
+  bool keyWaiting;       // a key is waiting for the show (queued or held)
+  bool unshown = false;  // something drawn already is not on the screen yet
 };
 
 // When to wake up: never before the show's next step is due; at once then if a key
 // waits; else at the first frame from then or when the tones need it, whichever is
-// first.
+// first. What is drawn already goes out on the next frame allowed (frameGrid) even
+// when the step is due later: a wake-up for the tones can end a batch just before a
+// frame, and the picture must not wait a refresh longer for the show's next step.
 WallTime NextWake(const WakeInputs& in);
 
 }  // namespace vurn

@@ -27,6 +27,13 @@ class DesktopLock {
   virtual void FocusGained() = 0;
   // Every round of event handling while held: news from the window system.
   virtual void Service() {}
+  // Only called while the lock is held: a monitor came or went, and with it a window.
+  // The lock then holds over the windows there are now, and lets go of one that is
+  // going before it closes. Taken anew unless a kind can do better than that gap.
+  virtual void WindowsChanged() {
+    Release();
+    Take();
+  }
 };
 
 // The lock over the show's windows on the video driver SDL runs on. It looks at which

@@ -89,20 +89,43 @@ PixelRect PictureScaler::Affected(const DirtyRect& d) const {
   return {picture_.x + u0, picture_.y + v0, u1 - u0 + 1, v1 - v0 + 1};
 }
 
+inline std::uint32_t PictureScaler::Across(const std::uint8_t* row,
+                                           const std::array<std::uint32_t, 256>& palette, Tap t) {
+  const std::uint8_t c = row[t.i];
+  // A colour blended with its neighbour of the same colour is that colour, to the bit.
+  return t.weight == 0 || row[t.i + 1] == c
+             ? palette[c]
+             : BlendPixels(palette[c], palette[row[t.i + 1]], t.weight);
+}
+
 void PictureScaler::ScaleRow(const std::uint8_t* row, const std::array<std::uint32_t, 256>& palette,
-                             std::uint32_t* out, int u0, int u1) const {
-  for (int u = u0; u < u1; ++u) {
-    const Tap t = columns_[u];
-    const std::uint32_t a = palette[row[t.i]];
-    *out++ = t.weight == 0 ? a : BlendPixels(a, palette[row[t.i + 1]], t.weight);
+                             std::uint32_t* out, const Span& span) const {
+  // A row of one colour (a cleared screen, a filled box, the empty stretches of most
+  // patterns) is a fill.
+  if (std::memcmp(row + span.s0, row + span.s0 + 1, span.SourceWidth() - 1) == 0) {
+    std::fill_n(out, span.Width(), palette[row[span.s0]]);
+    return;
   }
+  for (int u = span.u0; u < span.u1; ++u) *out++ = Across(row, palette, columns_[u]);
+}
+
+bool PictureScaler::SameRows(const std::uint8_t* source, int a, int b, const Span& span) const {
+  return std::memcmp(source + static_cast<std::ptrdiff_t>(a) * srcW_ + span.s0,
+                     source + static_cast<std::ptrdiff_t>(b) * srcW_ + span.s0,
+                     span.SourceWidth()) == 0;
 }
 
 const std::uint32_t* PictureScaler::Scaled(const std::uint8_t* source,
                                            const std::array<std::uint32_t, 256>& palette, int row,
-                                           int u0, int u1) const {
+                                           const Span& span) const {
   for (int k = 0; k < 2; ++k) {
     if (scaled_[k].source == row) {
+      older_ = 1 - k;
+      return scaled_[k].pixels.data();
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (scaled_[k].source >= 0 && SameRows(source, scaled_[k].source, row, span)) {
       older_ = 1 - k;
       return scaled_[k].pixels.data();
     }
@@ -110,7 +133,7 @@ const std::uint32_t* PictureScaler::Scaled(const std::uint8_t* source,
   ScaledRow& r = scaled_[older_];
   older_ = 1 - older_;
   r.source = row;
-  ScaleRow(source + static_cast<std::ptrdiff_t>(row) * srcW_, palette, r.pixels.data(), u0, u1);
+  ScaleRow(source + static_cast<std::ptrdiff_t>(row) * srcW_, palette, r.pixels.data(), span);
   return r.pixels.data();
 }
 
@@ -124,18 +147,41 @@ void PictureScaler::Convert(const std::uint8_t* source,
   const int v0 = std::max(area.y - picture_.y, 0),
             v1 = std::min(area.y + area.h - picture_.y, picture_.h);
   if (u0 >= u1 || v0 >= v1) return;
-  const auto width = static_cast<std::size_t>(u1 - u0);
+  const Tap& last = columns_[u1 - 1];
+  const Span span{u0, u1, columns_[u0].i, last.i + (last.weight > 0 ? 1 : 0)};
+  const std::size_t width = span.Width();
+  if (width <= kNarrow) {
+    // The side of an outline, a vertical line: a few pixels on each of many rows, where
+    // keeping scaled rows costs more than working out each pixel.
+    for (int v = v0; v < v1; ++v) {
+      std::uint32_t* line =
+          out + static_cast<std::ptrdiff_t>(picture_.y + v) * pitch + picture_.x + u0;
+      const Tap t = rows_[v];
+      const std::uint8_t* a = source + static_cast<std::ptrdiff_t>(t.i) * srcW_;
+      for (int u = u0; u < u1; ++u) {
+        const std::uint32_t p = Across(a, palette, columns_[u]);
+        if (t.weight == 0) {
+          *line++ = p;
+        } else {
+          const std::uint32_t q = Across(a + srcW_, palette, columns_[u]);
+          *line++ = p == q ? p : BlendPixels(p, q, t.weight);
+        }
+      }
+    }
+    return;
+  }
   for (ScaledRow& r : scaled_) r.source = -1;  // scaled for another area, or another frame
   for (int v = v0; v < v1; ++v) {
     std::uint32_t* line =
         out + static_cast<std::ptrdiff_t>(picture_.y + v) * pitch + picture_.x + u0;
     const Tap t = rows_[v];
-    const std::uint32_t* a = Scaled(source, palette, t.i, u0, u1);
-    if (t.weight == 0) {
+    const std::uint32_t* a = Scaled(source, palette, t.i, span);
+    if (t.weight == 0 || SameRows(source, t.i, t.i + 1, span)) {
       std::memcpy(line, a, width * sizeof *line);
     } else {
-      const std::uint32_t* b = Scaled(source, palette, t.i + 1, u0, u1);  // a stays: two are kept
-      for (std::size_t k = 0; k < width; ++k) line[k] = BlendPixels(a[k], b[k], t.weight);
+      const std::uint32_t* b = Scaled(source, palette, t.i + 1, span);  // a stays: two are kept
+      for (std::size_t k = 0; k < width; ++k)
+        line[k] = a[k] == b[k] ? a[k] : BlendPixels(a[k], b[k], t.weight);
     }
   }
 }

@@ -52,18 +52,34 @@ class PictureScaler {
   // For each source pixel, the first and last output pixel along the axis reading it.
   static void Reach(const std::vector<Tap>& taps, int source, std::vector<int>& first,
                     std::vector<int>& last);
+  // The output columns u0 to u1 - 1 being drawn, and the source columns s0 to s1 they
+  // read.
+  struct Span {
+    int u0, u1, s0, s1;
+    std::size_t Width() const { return static_cast<std::size_t>(u1 - u0); }
+    std::size_t SourceWidth() const { return static_cast<std::size_t>(s1 - s0 + 1); }
+  };
+  // Areas at most this many output pixels wide are drawn pixel by pixel.
+  static constexpr std::size_t kNarrow = 8;
+  // The colour of one output column on source row `row`.
+  static std::uint32_t Across(const std::uint8_t* row,
+                              const std::array<std::uint32_t, 256>& palette, Tap t);
   void ScaleRow(const std::uint8_t* row, const std::array<std::uint32_t, 256>& palette,
-                std::uint32_t* out, int u0, int u1) const;
+                std::uint32_t* out, const Span& span) const;
   const std::uint32_t* Scaled(const std::uint8_t* source,
-                              const std::array<std::uint32_t, 256>& palette, int row, int u0,
-                              int u1) const;
+                              const std::array<std::uint32_t, 256>& palette, int row,
+                              const Span& span) const;
+  // Whether source rows a and b hold the same colours over the span.
+  bool SameRows(const std::uint8_t* source, int a, int b, const Span& span) const;
 
   int srcW_ = 0, srcH_ = 0;
   PixelRect picture_;
   std::vector<Tap> columns_, rows_;
   std::vector<int> firstColumn_, lastColumn_, firstRow_, lastRow_;
   // Source rows scaled across, the two most recent: an output row is a copy of one or a
-  // blend of two neighbours, and the next output row mostly needs the same ones.
+  // blend of two neighbours, and the next output row mostly needs the same ones (or
+  // rows of the same colours: the show's pictures repeat from row to row far more
+  // often than not).
   struct ScaledRow {
     int source = -1;
     std::vector<std::uint32_t> pixels;

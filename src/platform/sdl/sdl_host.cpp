@@ -63,7 +63,7 @@ void SdlHost::TimePassed(Machine& m) {
     SleepUntil(m,
                NextWake({due, nextFrame_, refreshPeriod_,
                          toneNeed == kNever ? kNeverOnTheWall : lineup_->DueAt(toneNeed),
-                         m.keys.Size() > 0 || !held_.Empty()}),
+                         m.keys.Size() > 0 || !held_.Empty(), window_.Changed(m.screen)}),
                now);
     now = WallNow();
     // Woken before the show's step is due (a key, a frame of what is drawn already):
@@ -145,10 +145,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
   }
   // A monitor came or went: the lock must hold over the windows there are now, and
   // lets go of a window that is gone before that window closes.
-  if (window_.Follow() && locked_) {
-    ApplyLock(false);
-    ApplyLock(true);
-  }
+  if (window_.Follow() && locked_) lock_->WindowsChanged();
   window_.CloseRetired();
   if (m.kidSecureLock != locked_) {
     // The watching parent hears of it first: a crash while taking the lock is a crash

@@ -30,17 +30,43 @@ std::vector<DisplayInfo> CurrentDisplays() {
 
 }  // namespace
 
-std::vector<int> DisplaysToCover(const std::vector<DisplayInfo>& displays,
-                                 const std::optional<std::vector<SDL_Rect>>& lit) {
+std::vector<DisplayInfo> WhereLit(const std::vector<DisplayInfo>& displays,
+                                  const std::vector<LitOutput>& lit) {
+  std::vector<DisplayInfo> placed = displays;
+  std::vector<bool> found(displays.size(), false);
+  std::vector<bool> shown(lit.size(), false);
+  auto place = [&](std::size_t d, std::size_t l) {
+    placed[d].bounds = lit[l].rect;
+    found[d] = shown[l] = true;
+  };
+  // At its place: the display as SDL knows it, perhaps in another mode. Mirrors share one.
+  for (std::size_t d = 0; d < displays.size(); ++d) {
+    for (std::size_t l = 0; l < lit.size() && !found[d]; ++l) {
+      if (lit[l].rect.x == displays[d].bounds.x && lit[l].rect.y == displays[d].bounds.y)
+        place(d, l);
+    }
+  }
+  // Moved: SDL names a display after its output where the monitor gives no name of its
+  // own; otherwise the parts left go to the displays left in turn.
+  for (std::size_t d = 0; d < displays.size(); ++d) {
+    for (std::size_t l = 0; l < lit.size() && !found[d]; ++l) {
+      if (!shown[l] && lit[l].name == displays[d].name) place(d, l);
+    }
+  }
+  for (std::size_t d = 0; d < displays.size(); ++d) {
+    for (std::size_t l = 0; l < lit.size() && !found[d]; ++l) {
+      if (!shown[l]) place(d, l);
+    }
+    if (!found[d]) placed[d].bounds.w = placed[d].bounds.h = 0;
+  }
+  return placed;
+}
+
+std::vector<int> DisplaysToCover(const std::vector<DisplayInfo>& displays) {
   std::vector<int> chosen;
   for (std::size_t i = 0; i < displays.size(); ++i) {
     const SDL_Rect& b = displays[i].bounds;
     if (b.w <= 0 || b.h <= 0) continue;
-    // SDL keeps the place a monitor had when it was lit; a monitor switched off since
-    // has no lit part of the screen there any more.
-    if (lit && std::none_of(lit->begin(), lit->end(),
-                            [&](const SDL_Rect& r) { return r.x == b.x && r.y == b.y; }))
-      continue;
     const bool mirror = std::any_of(chosen.begin(), chosen.end(),
                                     [&](int c) { return SameRect(displays[c].bounds, b); });
     if (!mirror) chosen.push_back(static_cast<int>(i));
@@ -79,16 +105,16 @@ ShowWindows::ShowWindows(bool windowed, int display)
     x11_ = std::make_unique<X11Outputs>();
     if (!x11_->Ok()) x11_.reset();
   }
-  std::optional<std::vector<SDL_Rect>> lit;
-  if (x11_) lit = x11_->Lit();
-  std::vector<int> chosen = DisplaysToCover(displays, lit);
-  // With every monitor dark (a closed lid, say) the show still needs its window.
-  if (chosen.empty() && !displays.empty()) chosen.push_back(0);
-  if (chosen.empty()) error_ = "SDL knows of no display";
+  const std::vector<DisplayInfo> placed = Displays();
+  const std::vector<int> chosen = DisplaysToCover(placed);
   std::vector<std::string> failed;
   for (int i : chosen) {
-    if (!Open(i, displays[static_cast<std::size_t>(i)])) failed.push_back(error_);
+    if (!Open(i, placed[static_cast<std::size_t>(i)])) failed.push_back(error_);
   }
+  // With every monitor dark (a closed lid, say) the show still needs its window: where
+  // SDL has the first display.
+  if (chosen.empty() && !displays.empty() && !Open(0, displays.front())) failed.push_back(error_);
+  if (displays.empty()) error_ = "SDL knows of no display";
   // A monitor that fails is left dark while another shows the show; with none shown,
   // the caller says why.
   if (windows_.empty()) return;
@@ -97,13 +123,24 @@ ShowWindows::ShowWindows(bool windowed, int display)
     std::fprintf(stderr, "vurn: a monitor stays dark: %s\n", why.c_str());
 }
 
+std::vector<DisplayInfo> ShowWindows::Displays() {
+  std::vector<DisplayInfo> displays = CurrentDisplays();
+  if (x11_) displays = WhereLit(displays, x11_->Lit());
+  return displays;
+}
+
 bool ShowWindows::Open(int display, const DisplayInfo& info) {
-  auto window = std::make_unique<Window>(windowed_, display);
+  // A monitor that is not where SDL has it gets its window where it is.
+  SDL_Rect sdl{0, 0, 0, 0};
+  const bool elsewhere =
+      !windowed_ && SDL_GetDisplayBounds(display, &sdl) == 0 && !SameRect(sdl, info.bounds);
+  auto window = std::make_unique<Window>(windowed_, display, elsewhere ? &info.bounds : nullptr);
   if (!window->Ok()) {
     error_ = "no window on display " + std::to_string(display) + " (" + info.name +
              "): " + window->Error();
     return false;
   }
+  if (elsewhere && x11_) x11_->AskFullScreen(window->Handle());
   windows_.push_back({std::move(window), info});
   return true;
 }
@@ -120,6 +157,15 @@ std::vector<SDL_Window*> ShowWindows::Handles() const {
   std::vector<SDL_Window*> all;
   for (const Shown& s : windows_) all.push_back(s.window->Handle());
   return all;
+}
+
+bool ShowWindows::PlaceOf(SDL_Window* window, SDL_Rect& place) const {
+  for (const Shown& s : windows_) {
+    if (s.window->Handle() != window || windowed_) continue;
+    place = s.display.bounds;
+    return place.w > 0 && place.h > 0;
+  }
+  return false;
 }
 
 std::int64_t ShowWindows::RefreshPeriod() const {
@@ -183,6 +229,24 @@ void ShowWindows::OnEvent(const SDL_Event& e) {
 void ShowWindows::Retire(std::size_t i) {
   retired_.push_back(std::move(windows_[i].window));
   windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0)
+    lookAtFocusAt_ = SDL_GetTicks64() + kLookAtFocusAfterMs;
+}
+
+bool ShowWindows::Reopen(const std::vector<DisplayInfo>& displays) {
+  const std::size_t old = windows_.size();
+  for (std::size_t w = 0; w < old; ++w) {
+    const DisplayInfo d = windows_[w].display;
+    const auto at = std::find_if(displays.begin(), displays.end(),
+                                 [&](const DisplayInfo& e) { return SameDisplay(e, d); });
+    if (at == displays.end() || !Open(static_cast<int>(at - displays.begin()), d)) return false;
+  }
+  // Every new one opened: the old ones go, the new ones first in the set.
+  while (windows_.size() > old) {
+    retired_.push_back(std::move(windows_.front().window));
+    windows_.erase(windows_.begin());
+  }
+  return true;
 }
 
 bool ShowWindows::Follow() {
@@ -193,14 +257,16 @@ bool ShowWindows::Follow() {
   // A window closed since the last call is a change even when nothing else is.
   bool changed = dropped_;
   dropped_ = false;
+  if (lookAtFocusAt_ != 0 && SDL_GetTicks64() >= lookAtFocusAt_) {
+    lookAtFocusAt_ = 0;
+    if (SDL_GetKeyboardFocus() == nullptr && Reopen(Displays())) changed = true;
+  }
   if (!news_) return changed;
   news_ = false;
   knownDisplays_ = count;
 
-  const std::vector<DisplayInfo> displays = CurrentDisplays();
-  std::optional<std::vector<SDL_Rect>> lit;
-  if (x11_) lit = x11_->Lit();
-  const std::vector<int> wanted = DisplaysToCover(displays, lit);
+  const std::vector<DisplayInfo> displays = Displays();
+  const std::vector<int> wanted = DisplaysToCover(displays);
   // Every monitor went dark: the windows stay until one lights up again.
   if (wanted.empty()) return changed;
   auto isWanted = [&](const DisplayInfo& d) {

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,19 @@ struct DisplayInfo {
   SDL_Rect bounds;
 };
 
-// Which of `displays` get a window: each one that shows something (on X11, `lit`
-// holds where the lit monitors are; without it every display counts), and of
-// displays that mirror each other only the first.
-std::vector<int> DisplaysToCover(const std::vector<DisplayInfo>& displays,
-                                 const std::optional<std::vector<SDL_Rect>>& lit);
+// Where each of SDL's `displays` shows its part of the screen now, from the X server's
+// `lit` monitors. SDL learns a monitor's place and size when it comes and keeps them,
+// through a change of mode, a move, or a monitor switched off, moved in the display
+// settings and switched on again. A display keeps the lit part at its place (in the
+// mode it has now); one found nowhere gets the lit part of the output of its name, or
+// else, of those left, the next: then every lit part is shown by some display. One
+// that shows nothing gets an empty rectangle.
+std::vector<DisplayInfo> WhereLit(const std::vector<DisplayInfo>& displays,
+                                  const std::vector<LitOutput>& lit);
+
+// Which of `displays` get a window: each one that shows something, and of displays
+// that mirror each other only the first.
+std::vector<int> DisplaysToCover(const std::vector<DisplayInfo>& displays);
 
 // SDL's displays as they stand, one line each: "N: NAME WxH at X,Y".
 std::string DescribeDisplays();
@@ -49,6 +56,9 @@ class ShowWindows {
   SDL_Window* Handle() const;
   // Every one of them.
   std::vector<SDL_Window*> Handles() const;
+  // The part of the screen `window`'s monitor shows, as the X server has it where SDL
+  // does not (false when `window` is none of these).
+  bool PlaceOf(SDL_Window* window, SDL_Rect& place) const;
 
   // The refresh period of the first window's display, in nanoseconds.
   std::int64_t RefreshPeriod() const;
@@ -77,9 +87,13 @@ class ShowWindows {
     std::unique_ptr<Window> window;
     DisplayInfo display;
   };
+  // SDL's displays, and on X11 where they are now.
+  std::vector<DisplayInfo> Displays();
   // Whether it opened; if not, Error() says why.
   bool Open(int display, const DisplayInfo& info);
   void Retire(std::size_t i);
+  // A new window in place of each one, for the desktop to show and focus afresh.
+  bool Reopen(const std::vector<DisplayInfo>& displays);
 
   bool windowed_;
   bool everyDisplay_;
@@ -90,6 +104,13 @@ class ShowWindows {
   bool dropped_ = false;  // Present() closed a window since the last Follow()
   int knownDisplays_ = 0;
   Uint32 focused_ = 0;  // SDL's id of the window that had the focus last
+  // On Wayland, when a monitor goes, the desktop may move what that monitor showed
+  // to another one, over the window the show has there (sway shows the gone output's
+  // workspace, emptied of the show's window, and gives it the focus). Shortly after a
+  // window went, the show not having the focus means that happened: then the windows
+  // are opened anew, which the desktop puts in front on their monitors.
+  Uint64 lookAtFocusAt_ = 0;  // SDL_GetTicks64, or 0
+  static constexpr Uint64 kLookAtFocusAfterMs = 250;
   std::string error_;
 };
 

@@ -3,9 +3,11 @@
 #include <SDL_syswm.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <vector>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "platform/sdl/wayland_queue.h"
@@ -22,17 +24,27 @@ class WaylandLock : public DesktopLock {
 
   void Take() override;
   void Release() override;
+  void WindowsChanged() override;
   void FocusLost() override;
   void FocusGained() override;
   void Service() override;
 
  private:
-  struct Seat {
-    wl_seat* seat = nullptr;
+  // The compositor holds its shortcuts back only while the surface a request names has
+  // the focus (sway checks the focused surface's request at each key): with one request
+  // per seat, a binding pressed while another of the show's windows had the focus ran.
+  // So each seat asks for every window, and each request is followed on its own, since
+  // the compositor takes back only the one of the surface that has the focus.
+  struct Request {
+    wl_surface* surface = nullptr;
     zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
     bool dropped = false;  // the compositor said it honours the request no more
     bool granted = false;  // the compositor said it honours the request
     Uint64 askedAt = 0;    // SDL_GetTicks64 of the last request
+  };
+  struct Seat {
+    wl_seat* seat = nullptr;
+    std::list<Request> requests;  // the inhibitors' listeners hold pointers to these
   };
 
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -44,19 +56,27 @@ class WaylandLock : public DesktopLock {
   static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener kInhibitorListener = {Active,
                                                                                       Inactive};
 
-  void Inhibit(Seat& seat);
-  void Uninhibit(Seat& seat);
+  // Every window's surface as the windows stand now.
+  void FindSurfaces();
+  // Makes `seat`'s requests match the surfaces: a request for each new one, none for a
+  // window that is gone. A surface that keeps its window keeps its request, so there is
+  // no moment without one.
+  void Cover(Seat& seat);
+  void Ask(const Seat& seat, Request& r);
+  static void Withdraw(Request& r);
+  void Confine(SDL_Window* window);
 
   ShowWindows& windows_;
   wl_display* display_;
-  SDL_Window* window_ = nullptr;  // the one held
-  wl_surface* surface_ = nullptr;
+  SDL_Window* confined_ = nullptr;  // the window the pointer stays in
+  std::vector<wl_surface*> surfaces_;
   // Our objects live on a queue of their own, so that SDL's event handling never
   // calls into this code and ours never dispatches SDL's events.
   WaylandQueue queue_;
   zwp_keyboard_shortcuts_inhibit_manager_v1* manager_ = nullptr;
-  std::list<Seat> seats_;  // the inhibitors' listeners hold pointers to these
+  std::list<Seat> seats_;
   bool held_ = false;
+  bool focusLost_ = false;  // a window of ours lost the focus; has another one got it?
   bool warned_ = false;
   bool toldDropped_ = false;
   bool toldNotGranted_ = false;
@@ -80,7 +100,7 @@ WaylandLock::WaylandLock(ShowWindows& windows, wl_display* display)
 
 WaylandLock::~WaylandLock() {
   for (Seat& s : seats_) {
-    Uninhibit(s);
+    for (Request& r : s.requests) Withdraw(r);
     wl_seat_destroy(s.seat);
   }
   if (manager_ != nullptr) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(manager_);
@@ -96,40 +116,70 @@ void WaylandLock::Global(void* data, wl_registry* registry, std::uint32_t name,
     Seat& s = self->seats_.emplace_back();
     s.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     // A seat that comes while the lock is held (a second keyboard's own seat) is held too.
-    if (self->held_ && self->manager_ != nullptr && self->surface_ != nullptr) self->Inhibit(s);
+    if (self->held_ && self->manager_ != nullptr) self->Cover(s);
   }
 }
 
 void WaylandLock::Active(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
-  static_cast<Seat*>(data)->dropped = false;
-  static_cast<Seat*>(data)->granted = true;
+  static_cast<Request*>(data)->dropped = false;
+  static_cast<Request*>(data)->granted = true;
 }
 
 void WaylandLock::Inactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
-  static_cast<Seat*>(data)->dropped = true;
+  static_cast<Request*>(data)->dropped = true;
 }
 
-void WaylandLock::Inhibit(Seat& seat) {
-  seat.inhibitor =
-      zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(manager_, surface_, seat.seat);
-  zwp_keyboard_shortcuts_inhibitor_v1_add_listener(seat.inhibitor, &kInhibitorListener, &seat);
-  seat.dropped = false;
-  seat.granted = false;
-  seat.askedAt = SDL_GetTicks64();
+void WaylandLock::FindSurfaces() {
+  surfaces_.clear();
+  for (SDL_Window* w : windows_.Handles()) {
+    if (wl_surface* surface = SurfaceOf(w)) surfaces_.push_back(surface);
+  }
 }
 
-void WaylandLock::Uninhibit(Seat& seat) {
-  if (seat.inhibitor == nullptr) return;
-  zwp_keyboard_shortcuts_inhibitor_v1_destroy(seat.inhibitor);
-  seat.inhibitor = nullptr;
+void WaylandLock::Cover(Seat& seat) {
+  seat.requests.remove_if([&](Request& r) {
+    if (std::find(surfaces_.begin(), surfaces_.end(), r.surface) != surfaces_.end()) return false;
+    Withdraw(r);
+    return true;
+  });
+  for (wl_surface* surface : surfaces_) {
+    const bool asked = std::any_of(seat.requests.begin(), seat.requests.end(),
+                                   [&](const Request& r) { return r.surface == surface; });
+    if (asked) continue;
+    Request& r = seat.requests.emplace_back();
+    r.surface = surface;
+    Ask(seat, r);
+  }
+}
+
+void WaylandLock::Ask(const Seat& seat, Request& r) {
+  r.inhibitor =
+      zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(manager_, r.surface, seat.seat);
+  zwp_keyboard_shortcuts_inhibitor_v1_add_listener(r.inhibitor, &kInhibitorListener, &r);
+  r.dropped = false;
+  r.granted = false;
+  r.askedAt = SDL_GetTicks64();
+}
+
+void WaylandLock::Withdraw(Request& r) {
+  if (r.inhibitor == nullptr) return;
+  zwp_keyboard_shortcuts_inhibitor_v1_destroy(r.inhibitor);
+  r.inhibitor = nullptr;
+}
+
+void WaylandLock::Confine(SDL_Window* window) {
+  if (window == confined_) return;
+  if (confined_ != nullptr) SDL_SetWindowMouseGrab(confined_, SDL_FALSE);
+  confined_ = window;
+  if (confined_ != nullptr) SDL_SetWindowMouseGrab(confined_, SDL_TRUE);
 }
 
 void WaylandLock::Take() {
   held_ = true;
-  window_ = windows_.Handle();
-  surface_ = SurfaceOf(window_);
-  SDL_SetWindowMouseGrab(window_, SDL_TRUE);
-  if (manager_ == nullptr || surface_ == nullptr) {
+  focusLost_ = false;
+  FindSurfaces();
+  Confine(windows_.Handle());
+  if (manager_ == nullptr || surfaces_.empty()) {
     if (!warned_) {
       std::fprintf(stderr,
                    "vurn: this compositor cannot hand its own shortcuts to vurn, so the lock does "
@@ -138,20 +188,36 @@ void WaylandLock::Take() {
     }
     return;
   }
-  for (Seat& s : seats_) Inhibit(s);
+  for (Seat& s : seats_) Cover(s);
   wl_display_flush(display_);
 }
 
 void WaylandLock::Release() {
   held_ = false;
-  for (Seat& s : seats_) Uninhibit(s);
-  SDL_SetWindowMouseGrab(window_, SDL_FALSE);
+  surfaces_.clear();
+  for (Seat& s : seats_) {
+    for (Request& r : s.requests) Withdraw(r);
+    s.requests.clear();
+  }
+  Confine(nullptr);
+  wl_display_flush(display_);
+}
+
+void WaylandLock::WindowsChanged() {
+  FindSurfaces();
+  // The pointer leaves a window that is going for one that stays.
+  const std::vector<SDL_Window*> all = windows_.Handles();
+  if (std::find(all.begin(), all.end(), confined_) == all.end()) Confine(windows_.Handle());
+  if (manager_ == nullptr) return;
+  for (Seat& s : seats_) Cover(s);
   wl_display_flush(display_);
 }
 
 void WaylandLock::FocusLost() {
   // The requests stay: the compositor applies them again when the focus comes back.
-  SDL_RaiseWindow(window_);
+  // The focus may only have gone to another of the show's windows (the compositor
+  // sends the leave before the enter): that is looked at once both have been read.
+  focusLost_ = true;
 }
 
 void WaylandLock::FocusGained() {
@@ -162,32 +228,39 @@ void WaylandLock::Service() {
   // SDL reads the display's socket; what it read for our queue waits here.
   queue_.DispatchPending();
   if (!held_) return;
+  if (focusLost_) {
+    focusLost_ = false;
+    // Something that is not the show took the focus: ask for it back.
+    if (SDL_GetKeyboardFocus() == nullptr) SDL_RaiseWindow(windows_.Handle());
+  }
   bool asked = false;
+  bool waiting = false;
   for (Seat& s : seats_) {
-    // A request the compositor stopped honouring is not honoured again by itself: only
-    // a new request can be. At most one a second, should it refuse each new one too.
-    if (s.inhibitor != nullptr && s.dropped && SDL_GetTicks64() - s.askedAt >= kAskAgainAfterMs) {
-      if (!toldDropped_) {
-        std::fprintf(
-            stderr,
-            "vurn: the desktop took its shortcuts back from the lock; asking for them again\n");
-        toldDropped_ = true;
+    for (Request& r : s.requests) {
+      // A request the compositor stopped honouring is not honoured again by itself:
+      // only a new request can be. At most one a second, should it refuse each new one.
+      if (r.inhibitor != nullptr && r.dropped && SDL_GetTicks64() - r.askedAt >= kAskAgainAfterMs) {
+        if (!toldDropped_) {
+          std::fprintf(
+              stderr,
+              "vurn: the desktop took its shortcuts back from the lock; asking for them again\n");
+          toldDropped_ = true;
+        }
+        Withdraw(r);
+        Ask(s, r);
+        asked = true;
       }
-      Uninhibit(s);
-      Inhibit(s);
-      asked = true;
+      // GNOME asks the user first; a compositor may also be set never to grant it.
+      if (r.inhibitor != nullptr && !r.granted && SDL_GetTicks64() - r.askedAt >= kGrantedWithinMs)
+        waiting = true;
     }
   }
   if (asked) wl_display_flush(display_);
-  // GNOME asks the user first; a compositor may also be set never to grant it.
-  for (const Seat& s : seats_) {
-    if (s.inhibitor != nullptr && !s.granted && !toldNotGranted_ &&
-        SDL_GetTicks64() - s.askedAt >= kGrantedWithinMs) {
-      std::fprintf(
-          stderr,
-          "vurn: the desktop has not handed its shortcuts to the lock (yet); they still work\n");
-      toldNotGranted_ = true;
-    }
+  if (waiting && !toldNotGranted_) {
+    std::fprintf(
+        stderr,
+        "vurn: the desktop has not handed its shortcuts to the lock (yet); they still work\n");
+    toldNotGranted_ = true;
   }
 }
 

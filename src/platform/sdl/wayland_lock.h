@@ -3,8 +3,9 @@
 // surface has the focus (the keyboard-shortcuts-inhibit protocol). SDL's keyboard grab
 // asks for that too, but drops the request on every focus loss and makes a new one on
 // every gain, and a key in the gap reaches the compositor. This lock makes one request
-// per seat for as long as the lock is held, and asks again only when the compositor
-// says it no longer honours it. The pointer is confined through SDL, as on X11.
+// per seat and window for as long as the lock is held, and asks again only when the
+// compositor says it no longer honours one. The pointer is confined through SDL, as on
+// X11.
 #pragma once
 
 #include <SDL.h>
@@ -16,7 +17,7 @@
 namespace vurn::sdl {
 
 // The lock over the show's windows, or null when SDL does not run them on Wayland. It
-// holds the window that has the focus when it is taken.
+// holds every one of them, whichever has the focus.
 std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows);
 
 }  // namespace vurn::sdl

@@ -1,6 +1,8 @@
 #include "platform/sdl/window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/model/frame_diff.h"
 #include "platform/model/palette.h"
@@ -13,9 +15,16 @@ constexpr int kWindowedWidth = 960, kWindowedHeight = 720;
 // request of its own to the window system.
 constexpr std::size_t kMostRectsSent = 32;
 
+// A picture of nothing but colour 0 (the screen just after a change of mode): the bars'
+// fill has drawn it already.
+bool AllBlack(const std::vector<std::uint8_t>& pixels) {
+  return pixels.empty() ||
+         (pixels[0] == 0 && std::memcmp(pixels.data(), pixels.data() + 1, pixels.size() - 1) == 0);
+}
+
 }  // namespace
 
-Window::Window(bool windowed, int display) {
+Window::Window(bool windowed, int display, const SDL_Rect* place) {
   const Uint32 flags = windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
   int w = kWindowedWidth, h = kWindowedHeight;
   SDL_DisplayMode desktop;
@@ -25,8 +34,17 @@ Window::Window(bool windowed, int display) {
     w = desktop.w;
     h = desktop.h;
   }
-  window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, flags);
+  if (!windowed && place != nullptr) {
+    // SDL would put a full-screen window where it has the display, and count it as
+    // that display's (minimising the window already there). So it is a window without
+    // borders over the monitor, which the window manager is asked to make full screen
+    // (ShowWindows does).
+    window_ =
+        SDL_CreateWindow("Vurn", place->x, place->y, place->w, place->h, SDL_WINDOW_BORDERLESS);
+  } else {
+    window_ = SDL_CreateWindow("Vurn", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                               SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, flags);
+  }
   if (window_ == nullptr) {
     error_ = SDL_GetError();
     return;
@@ -34,10 +52,16 @@ Window::Window(bool windowed, int display) {
   // Full screen, the pointer would only sit in the middle of the picture.
   if (!windowed) SDL_ShowCursor(SDL_DISABLE);
   wayland_ = WaylandBuffers::Open(window_);
+  // SDL's own surface when the server cannot share memory with us, or
+  // VURN_SDL_SURFACE=1 says so (to compare the two, or to rule ours out).
+  const char* sdlSurface = std::getenv("VURN_SDL_SURFACE");
+  if (wayland_ == nullptr && (sdlSurface == nullptr || std::strcmp(sdlSurface, "1") != 0))
+    x11_ = X11Frames::Open(window_);
 }
 
 Window::~Window() {
   wayland_.reset();  // its buffers belong to the window's surface
+  x11_.reset();
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
@@ -114,12 +138,39 @@ void Window::TakeShown(const Screen& screen) {
     shown_ = now;
     return;
   }
-  for (int y = std::max(dirty_.y0, 0); y <= std::min(dirty_.y1, screen.Height() - 1); ++y) {
-    const auto from = static_cast<std::ptrdiff_t>(y) * screen.Width() + std::max(dirty_.x0, 0);
-    const auto to = static_cast<std::ptrdiff_t>(y) * screen.Width() +
-                    std::min(dirty_.x1, screen.Width() - 1) + 1;
-    std::copy(now.begin() + from, now.begin() + to, shown_.begin() + from);
+  // Outside the rectangles that changed, what is shown is what is there.
+  for (const DirtyRect& r : changedRects_) {
+    for (int y = r.y0; y <= r.y1; ++y) {
+      const auto from = static_cast<std::ptrdiff_t>(y) * screen.Width() + r.x0;
+      std::copy(now.begin() + from, now.begin() + from + (r.x1 - r.x0 + 1), shown_.begin() + from);
+    }
   }
+}
+
+void Window::FindChanges(const Screen& screen) {
+  changedRects_.clear();
+  if (whole_ || dirty_.Empty() || shown_.size() != screen.Pixels().size()) return;
+  changedRects_ =
+      ChangedRects(shown_.data(), screen.Pixels().data(), screen.Width(), screen.Height(), dirty_);
+}
+
+void Window::DrawWhole(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h) {
+  const PixelRect p = scaler_.Picture();
+  auto fill = [&](int x, int y, int width, int height) {
+    for (int row = y; row < y + height; ++row)
+      std::fill_n(pixels + static_cast<std::ptrdiff_t>(row) * pitch + x, width, palette_[0]);
+  };
+  if (AllBlack(screen.Pixels())) {
+    // Nothing but colour 0 (or no mode yet): the picture is as black as the bars.
+    fill(0, 0, w, h);
+    return;
+  }
+  // The bars beside the picture; the picture itself is converted over.
+  fill(0, 0, w, p.y);
+  fill(0, p.y + p.h, w, h - p.y - p.h);
+  fill(0, p.y, p.x, p.h);
+  fill(p.x + p.w, p.y, w - p.x - p.w, p.h);
+  scaler_.Convert(screen.Pixels().data(), palette_, pixels, pitch, p);
 }
 
 bool Window::PresentOnWayland(Screen& screen) {
@@ -144,12 +195,21 @@ bool Window::PresentOnWayland(Screen& screen) {
   FollowMode(screen);
   if (whole_) scaler_.Layout(screen.Width(), screen.Height(), w, h);
   const std::vector<std::uint8_t>& now = screen.Pixels();
+  FindChanges(screen);
   changed_.clear();
-  if (!whole_ && !dirty_.Empty() && shown_.size() == now.size()) {
-    for (const DirtyRect& r :
-         ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
-      changed_.push_back(scaler_.Affected(r));
+  for (const DirtyRect& r : changedRects_) changed_.push_back(scaler_.Affected(r));
+  // Each buffer keeps a list of what changed since it was drawn: many small rectangles
+  // (pixel snow) go into it as the one box around them.
+  if (changed_.size() > kMostRectsSent) {
+    PixelRect all = changed_[0];
+    for (const PixelRect& r : changed_) {
+      const int x1 = std::max(all.x + all.w, r.x + r.w), y1 = std::max(all.y + all.h, r.y + r.h);
+      all.x = std::min(all.x, r.x);
+      all.y = std::min(all.y, r.y);
+      all.w = x1 - all.x;
+      all.h = y1 - all.y;
     }
+    changed_.assign(1, all);
   }
   if (!whole_ && changed_.empty()) {
     dirty_ = {};
@@ -158,10 +218,7 @@ bool Window::PresentOnWayland(Screen& screen) {
   WaylandBuffers::Frame frame;
   if (!wayland_->Begin(w, h, changed_, whole_, frame)) return true;  // shown when a buffer is free
   if (frame.whole) {
-    for (int y = 0; y < h; ++y)
-      std::fill_n(frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch, w, palette_[0]);
-    if (screen.Width() > 0)
-      scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, scaler_.Picture());
+    DrawWhole(screen, frame.pixels, frame.pitch, w, h);
   } else {
     for (const PixelRect& r : frame.redraw)
       scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, r);
@@ -176,42 +233,77 @@ bool Window::PresentOnWayland(Screen& screen) {
   return true;
 }
 
-bool Window::Present(Screen& screen) {
-  Changed(screen);
-  if (wayland_ != nullptr) return PresentOnWayland(screen);
-  if (!Prepare()) return false;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
+void Window::DrawChanges(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h) {
   FollowMode(screen);
-  if (whole_) scaler_.Layout(screen.Width(), screen.Height(), target->w, target->h);
-
-  const std::vector<std::uint8_t>& now = screen.Pixels();
+  if (whole_) scaler_.Layout(screen.Width(), screen.Height(), w, h);
   sent_.clear();
-  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-  auto* pixels = static_cast<std::uint32_t*>(target->pixels);
-  const int pitch = target->pitch / 4;
   if (whole_) {
-    // The bars beside the picture, and the picture itself before the first mode.
-    for (int y = 0; y < target->h; ++y)
-      std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, target->w, palette_[0]);
-    if (screen.Width() > 0) scaler_.Convert(now.data(), palette_, pixels, pitch, scaler_.Picture());
-    sent_.push_back({0, 0, target->w, target->h});
-    TakeShown(screen);
-  } else if (!dirty_.Empty() && shown_.size() == now.size()) {
-    for (const DirtyRect& r :
-         ChangedRects(shown_.data(), now.data(), screen.Width(), screen.Height(), dirty_)) {
+    DrawWhole(screen, pixels, pitch, w, h);
+    sent_.push_back({0, 0, w, h});
+  } else {
+    FindChanges(screen);
+    for (const DirtyRect& r : changedRects_) {
       const PixelRect area = scaler_.Affected(r);
-      scaler_.Convert(now.data(), palette_, pixels, pitch, area);
+      scaler_.Convert(screen.Pixels().data(), palette_, pixels, pitch, area);
       sent_.push_back({area.x, area.y, area.w, area.h});
     }
-    TakeShown(screen);
   }
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  TakeShown(screen);
+  // Each rectangle is a request of its own to the window system.
   if (sent_.size() > kMostRectsSent) {
     SDL_Rect all = sent_[0];
     for (const SDL_Rect& r : sent_) SDL_UnionRect(&all, &r, &all);
     sent_.assign(1, all);
   }
+  dirty_ = {};
+  whole_ = false;
+}
+
+bool Window::PresentOnX11(Screen& screen) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return true;
+  bool fresh = false;
+  if (!x11_->Size(w, h, fresh)) {
+    // No shared memory for this size: SDL's window surface from here on.
+    x11_.reset();
+    whole_ = true;
+    return Present(screen);
+  }
+  if (fresh || w != surfaceW_ || h != surfaceH_) {
+    surfaceW_ = w;
+    surfaceH_ = h;
+    whole_ = true;
+  }
+  if (paletteFormat_ != x11_->Format()) {
+    SDL_PixelFormat* format = SDL_AllocFormat(x11_->Format());
+    if (format == nullptr) {
+      error_ = SDL_GetError();
+      return false;
+    }
+    MapPalette(format);
+    SDL_FreeFormat(format);
+    whole_ = true;
+  }
+  DrawChanges(screen, x11_->Pixels(), x11_->Pitch(), w, h);
+  if (!x11_->Send(sent_)) {
+    error_ = "the X connection failed";
+    return false;
+  }
+  return true;
+}
+
+bool Window::Present(Screen& screen) {
+  Changed(screen);
+  if (wayland_ != nullptr) return PresentOnWayland(screen);
+  if (x11_ != nullptr) return PresentOnX11(screen);
+  if (!Prepare()) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  DrawChanges(screen, static_cast<std::uint32_t*>(target->pixels), target->pitch / 4, target->w,
+              target->h);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (!sent_.empty()) {
     if (shadow_ != nullptr) {
       for (SDL_Rect r : sent_) SDL_BlitSurface(shadow_, &r, surface, &r);
@@ -221,8 +313,6 @@ bool Window::Present(Screen& screen) {
       return false;
     }
   }
-  dirty_ = {};
-  whole_ = false;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/model/screen.h"
 #include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/x11_frames.h"
 
 #include <vector>
 
@@ -22,8 +23,10 @@ namespace vurn::sdl {
 class Window {
  public:
   // Opens the window on SDL's display number `display`; on failure Ok() is false and
-  // Error() says why.
-  explicit Window(bool windowed, int display = 0);
+  // Error() says why. Full screen, `place` (when given) is where that display's monitor
+  // is now, which SDL may not know: the window covers it, but is not full screen as far
+  // as SDL knows.
+  explicit Window(bool windowed, int display = 0, const SDL_Rect* place = nullptr);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -53,9 +56,18 @@ class Window {
   void MapPalette(const SDL_PixelFormat* format);
   // A new mode, or a new size of picture: everything is drawn anew.
   void FollowMode(const Screen& screen);
+  // What differs from the frame shown, inside the changes taken (none when the whole
+  // window is drawn anew).
+  void FindChanges(const Screen& screen);
   // The colour indices shown now, where they changed.
   void TakeShown(const Screen& screen);
+  // Everything: the picture and the bars beside it.
+  void DrawWhole(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h);
   bool PresentOnWayland(Screen& screen);
+  bool PresentOnX11(Screen& screen);
+  // Converts what changed (everything, after a change of mode or size) into `pixels`
+  // and lists in sent_ the parts of the window it wrote.
+  void DrawChanges(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* shadow_ = nullptr;  // only when the window's own pixels are not 32-bit
@@ -71,7 +83,9 @@ class Window {
   std::vector<std::uint8_t> shown_;  // the colour indices as last shown
   std::vector<SDL_Rect> sent_;
   std::unique_ptr<WaylandBuffers> wayland_;  // only on Wayland
+  std::unique_ptr<X11Frames> x11_;           // only on X11, with shared memory
   std::vector<PixelRect> changed_;
+  std::vector<DirtyRect> changedRects_;
 };
 
 }  // namespace vurn::sdl

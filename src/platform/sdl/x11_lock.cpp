@@ -273,6 +273,8 @@ class X11Lock final : public DesktopLock {
   // The monitor a window is shown on, in the root window's coordinates.
   SDL_Rect Screen(const Shown& s) const {
     SDL_Rect r{0, 0, 0, 0};
+    // SDL may have the monitor where it was before it moved.
+    if (windows_.PlaceOf(s.sdl, r)) return r;
     const int display = SDL_GetWindowDisplayIndex(s.sdl);
     if (display < 0 || SDL_GetDisplayBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
       r = {0, 0, DisplayWidth(watch_, DefaultScreen(watch_)),

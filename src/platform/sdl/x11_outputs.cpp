@@ -1,7 +1,10 @@
 #include "platform/sdl/x11_outputs.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+
+#include <utility>
 
 namespace vurn::sdl {
 
@@ -38,8 +41,8 @@ bool X11Outputs::News() {
   return news;
 }
 
-std::vector<SDL_Rect> X11Outputs::Lit() {
-  std::vector<SDL_Rect> lit;
+std::vector<LitOutput> X11Outputs::Lit() {
+  std::vector<LitOutput> lit;
   if (display_ == nullptr) return lit;
   XRRScreenResources* res = XRRGetScreenResourcesCurrent(display_, DefaultRootWindow(display_));
   if (res == nullptr) return lit;
@@ -48,13 +51,38 @@ std::vector<SDL_Rect> X11Outputs::Lit() {
     if (crtc == nullptr) continue;
     // A CRTC with no mode or no output drives no monitor.
     if (crtc->mode != None && crtc->noutput > 0 && crtc->width > 0 && crtc->height > 0) {
-      lit.push_back(
-          {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)});
+      LitOutput o{
+          "", {crtc->x, crtc->y, static_cast<int>(crtc->width), static_cast<int>(crtc->height)}};
+      if (XRROutputInfo* output = XRRGetOutputInfo(display_, res, crtc->outputs[0])) {
+        o.name.assign(output->name, static_cast<std::size_t>(output->nameLen));
+        XRRFreeOutputInfo(output);
+      }
+      lit.push_back(std::move(o));
     }
     XRRFreeCrtcInfo(crtc);
   }
   XRRFreeScreenResources(res);
   return lit;
+}
+
+void X11Outputs::AskFullScreen(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (display_ == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11)
+    return;
+  // The window manager's own protocol (EWMH): a client message to the root window.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = info.info.x11.window;
+  e.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display_, DefaultRootWindow(display_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(display_);
 }
 
 }  // namespace vurn::sdl

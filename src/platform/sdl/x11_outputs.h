@@ -7,11 +7,18 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 struct _XDisplay;
 
 namespace vurn::sdl {
+
+// A part of the screen a monitor shows, and the name of the output that drives it.
+struct LitOutput {
+  std::string name;
+  SDL_Rect rect;
+};
 
 class X11Outputs {
  public:
@@ -28,8 +35,12 @@ class X11Outputs {
   // Never waits.
   bool News();
 
-  // Where each lit monitor shows its part of the screen.
-  std::vector<SDL_Rect> Lit();
+  // Where each lit monitor shows its part of the screen, as the server has it now.
+  std::vector<LitOutput> Lit();
+
+  // Asks the window manager to make `window` (one of SDL's on this server) full screen
+  // on the monitor it is on, as SDL asks for its full-screen windows.
+  void AskFullScreen(SDL_Window* window);
 
  private:
   _XDisplay* display_ = nullptr;

@@ -114,7 +114,9 @@
     const fx = Math.max(1, Math.ceil(pw / sw)), fy = Math.max(1, Math.ceil(ph / sh));
     Object.assign(screenCanvas.style, {
       width: pw / ratio + 'px', height: ph / ratio + 'px',
-      left: (W - pw) / 2 / ratio + 'px', top: (H - ph) / 2 / ratio + 'px',
+      // On whole device pixels: half a pixel off, the browser would blend every column
+      // (or row) of the picture with its neighbour.
+      left: Math.floor((W - pw) / 2) / ratio + 'px', top: Math.floor((H - ph) / 2) / ratio + 'px',
     });
     if (fx !== factorX || fy !== factorY || screenCanvas.width !== sw * fx || screenCanvas.height !== sh * fy) {
       factorX = fx;
@@ -391,12 +393,15 @@
         return program.HEAPU8.slice(program._vurn_screen(), program._vurn_screen() + n);
       },
       status: () => exitStatus,
+      // The palette: 256 colours of three bytes, R G B.
+      palette: () => (program ? program.HEAPU8.slice(program._vurn_palette(), program._vurn_palette() + 768)
+        : new Uint8Array(0)),
       // How many of the screen's pixels the canvas does not show in their palette
       // colour, looked at in the middle of each blown-up pixel.
       canvasMismatches: () => {
         const w = program._vurn_width(), h = program._vurn_height();
         const pixels = vurnTest.screen();
-        const palette = program.HEAPU8.slice(program._vurn_palette(), program._vurn_palette() + 768);
+        const palette = vurnTest.palette();
         const shownPixels = shown.getImageData(0, 0, screenCanvas.width, screenCanvas.height).data;
         let wrong = 0;
         for (let y = 0; y < h; y++) {

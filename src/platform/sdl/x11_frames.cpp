@@ -1,0 +1,146 @@
+#include "platform/sdl/x11_frames.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+
+namespace vurn::sdl {
+namespace {
+
+// Set while a segment is attached: the server's refusal (BadAccess from a server that
+// cannot reach our memory) comes back as an error, not as a result.
+bool attachFailed = false;
+int NoteAttachError(Display*, XErrorEvent*) {
+  attachFailed = true;
+  return 0;
+}
+
+class ShmFrames : public X11Frames {
+ public:
+  ShmFrames(Display* display, ::Window window, Visual* visual, int depth, Uint32 format)
+      : display_(display), window_(window), visual_(visual), depth_(depth), format_(format) {
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+  }
+  ~ShmFrames() override {
+    Drop();
+    XFreeGC(display_, gc_);
+    XFlush(display_);
+  }
+
+  bool Size(int w, int h, bool& fresh) override {
+    fresh = false;
+    if (image_ != nullptr && image_->width == w && image_->height == h) return true;
+    Drop();
+    fresh = true;
+    return Make(w, h);
+  }
+  std::uint32_t* Pixels() override { return reinterpret_cast<std::uint32_t*>(image_->data); }
+  int Pitch() const override { return image_->bytes_per_line / 4; }
+  Uint32 Format() const override { return format_; }
+
+  bool Send(const std::vector<SDL_Rect>& rects) override {
+    if (image_ == nullptr) return false;
+    for (const SDL_Rect& r : rects) {
+      XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+                   static_cast<unsigned>(r.h), False);
+    }
+    // Sent now, answered never: no round trip.
+    return XFlush(display_) != 0 || rects.empty();
+  }
+
+  // Whether an image of w x h in shared memory can be had at all.
+  bool Make(int w, int h) {
+    image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                             &segment_, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    if (image_ == nullptr) return false;
+    if (image_->bits_per_pixel != 32) {
+      Drop();
+      return false;
+    }
+    segment_.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * h, IPC_CREAT | 0600);
+    if (segment_.shmid < 0) {
+      Drop();
+      return false;
+    }
+    segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
+      segment_.shmaddr = image_->data = nullptr;
+      shmctl(segment_.shmid, IPC_RMID, nullptr);
+      Drop();
+      return false;
+    }
+    segment_.readOnly = False;
+    XSync(display_, False);
+    attachFailed = false;
+    const auto earlier = XSetErrorHandler(NoteAttachError);
+    const Status attached = XShmAttach(display_, &segment_);
+    XSync(display_, False);  // once per size: the answer to the attach
+    XSetErrorHandler(earlier);
+    // Marked for removal now: it goes when both sides have let go, even after a crash.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    attached_ = attached != 0 && !attachFailed;
+    if (!attached_) {
+      Drop();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void Drop() {
+    if (image_ == nullptr) return;
+    if (attached_) {
+      XShmDetach(display_, &segment_);
+      attached_ = false;
+    }
+    if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
+    segment_.shmaddr = nullptr;
+    image_->data = nullptr;  // not Xlib's to free
+    XDestroyImage(image_);
+    image_ = nullptr;
+  }
+
+  Display* display_;
+  ::Window window_;
+  Visual* visual_;
+  int depth_;
+  Uint32 format_;
+  GC gc_;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo segment_{};
+  bool attached_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<X11Frames> X11Frames::Open(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  Display* display = info.info.x11.display;
+  const ::Window xwindow = info.info.x11.window;
+  if (XShmQueryExtension(display) != True) return nullptr;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return nullptr;
+  const Visual* v = attributes.visual;
+  const Uint32 format = SDL_MasksToPixelFormatEnum(32, static_cast<Uint32>(v->red_mask),
+                                                   static_cast<Uint32>(v->green_mask),
+                                                   static_cast<Uint32>(v->blue_mask), 0);
+  if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
+  auto frames =
+      std::make_unique<ShmFrames>(display, xwindow, attributes.visual, attributes.depth, format);
+  // A first image, to learn now whether the server takes our memory at all.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (!frames->Make(std::max(w, 1), std::max(h, 1))) return nullptr;
+  return frames;
+}
+
+}  // namespace vurn::sdl
