@@ -11,7 +11,7 @@
 
 #include "platform/model/palette.h"
 #include "platform/model/screen.h"
-#include "platform/sdl/picture_scaler.h"
+#include "platform/model/picture_scaler.h"
 #include "platform/sdl/window.h"
 
 namespace vurn::sdl {

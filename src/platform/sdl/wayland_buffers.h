@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl/picture_scaler.h"
+#include "platform/model/picture_scaler.h"
 
 namespace vurn::sdl {
 

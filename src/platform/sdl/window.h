@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/model/screen.h"
-#include "platform/sdl/picture_scaler.h"
+#include "platform/model/picture_scaler.h"
 #include "platform/sdl/wayland_buffers.h"
 #include "platform/sdl/x11_frames.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/model/palette.h"
-#include "platform/sdl/picture_scaler.h"
+#include "platform/model/picture_scaler.h"
 
-namespace vurn::sdl {
+namespace vurn {
 namespace {
 
 // A palette where index i is grey level i, in every channel and the top byte.
@@ -301,4 +301,4 @@ TEST(BlendPixels, MixesEachChannelWhateverItsPlace) {
 }
 
 }  // namespace
-}  // namespace vurn::sdl
+}  // namespace vurn

@@ -5,8 +5,9 @@
 // out the same size, give or take one blended edge, and nothing is blurred. 320x200 is
 // stretched to 4:3 too, each pixel 1.2 times taller than wide, as monitors showed it.
 //
-// Plain C++ over 32-bit pixels with 8-bit channels in any order, so it is tested
-// without a window.
+// Plain C++ over 32-bit pixels with 8-bit channels in any order: the desktop's windows
+// and the browser's canvas show the same pixels through it, and it is tested without
+// a window.
 #pragma once
 
 #include <array>
@@ -15,7 +16,7 @@
 
 #include "platform/model/screen.h"
 
-namespace vurn::sdl {
+namespace vurn {
 
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -98,4 +99,4 @@ inline std::uint32_t BlendPixels(std::uint32_t a, std::uint32_t b, int weight) {
   return rb | ag;
 }
 
-}  // namespace vurn::sdl
+}  // namespace vurn

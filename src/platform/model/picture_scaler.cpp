@@ -1,10 +1,10 @@
-#include "platform/sdl/picture_scaler.h"
+#include "platform/model/picture_scaler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace vurn::sdl {
+namespace vurn {
 
 std::vector<PictureScaler::Tap> PictureScaler::Taps(int source, int output) {
   std::vector<Tap> taps(static_cast<std::size_t>(std::max(output, 0)));
@@ -186,4 +186,4 @@ void PictureScaler::Convert(const std::uint8_t* source,
   }
 }
 
-}  // namespace vurn::sdl
+}  // namespace vurn
