@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -34,7 +35,11 @@ struct Session {
 Session session;
 
 char keyBuffer[256];
-std::vector<int> frameRects;
+std::vector<int> frameArea;
+struct {
+  int width = 0, height = 0;
+} output;  // the canvas's size, for every show's frame
+std::vector<std::uint8_t> checkBuffer;
 
 }  // namespace
 
@@ -72,6 +77,7 @@ EMSCRIPTEN_KEEPALIVE int vurn_run(const char* options, int tracing) {
     session.script =
         std::make_unique<vurn::sim::SimHost>(parsed.keys, parsed.polls, parsed.seconds);
   session.host = std::make_unique<vurn::web::WebHost>(tracing != 0, session.script.get());
+  session.host->Frame().SetOutput(output.width, output.height);
   session.machine = std::make_unique<vurn::Machine>(*session.host, parsed.clockSeconds);
   session.running = true;
   const int status = vurn::app::RunShowOn(*session.machine, {parsed.tail, parsed.kidSecure}).status;
@@ -95,21 +101,44 @@ EMSCRIPTEN_KEEPALIVE int vurn_key_down(int modifiers, int repeat) {
   return session.host->KeyDown(*session.machine, text, repeat != 0) ? 1 : 0;
 }
 
-// The picture's changes as RGBA. Returns how many rectangles changed (0 when nothing
-// did); vurn_frame_rects() then gives them, four ints each: x0, y0, x1, y1 (inclusive),
-// and vurn_frame_pixels() their RGBA pixels, one rectangle after the other, each row
-// by row.
+// The canvas's size in pixels: the program scales the screen into it (a 4:3 box, black
+// bars, sharp bilinear, as the desktop window does). The next frame taken is whole.
+EMSCRIPTEN_KEEPALIVE void vurn_set_output(int width, int height) {
+  output = {width, height};
+  if (session.host) session.host->Frame().SetOutput(width, height);
+}
+
+// Takes the picture's changes. Returns 1 when the canvas changed, and then
+// vurn_frame_area() gives the box around its changed pixels, four ints (x, y, width,
+// height), and vurn_frame_pixels() the whole canvas's RGBA pixels, row by row.
 EMSCRIPTEN_KEEPALIVE int vurn_take_frame() {
   if (!session.machine) return 0;
-  const std::vector<vurn::DirtyRect>& rects = session.host->TakeFrame(*session.machine);
-  frameRects.clear();
-  for (const vurn::DirtyRect& r : rects)
-    frameRects.insert(frameRects.end(), {r.x0, r.y0, r.x1, r.y1});
-  return static_cast<int>(rects.size());
+  session.host->TakeFrame(*session.machine);
+  const vurn::sdl::PixelRect area = session.host->Frame().ChangedArea();
+  frameArea.assign({area.x, area.y, area.w, area.h});
+  return area.Empty() ? 0 : 1;
 }
-EMSCRIPTEN_KEEPALIVE const int* vurn_frame_rects() { return frameRects.data(); }
+EMSCRIPTEN_KEEPALIVE const int* vurn_frame_area() { return frameArea.data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_frame_pixels() {
   return session.host->Frame().Rgba();
+}
+
+// The test interface: the page puts the canvas's RGBA pixels into vurn_check_buffer()
+// (`bytes` long), and vurn_picture_mismatches() says how many of them differ from the
+// whole picture scaled anew from the screen as last taken (-1: not the output's size).
+EMSCRIPTEN_KEEPALIVE std::uint8_t* vurn_check_buffer(int bytes) {
+  checkBuffer.assign(static_cast<std::size_t>(std::max(bytes, 0)), 0);
+  return checkBuffer.data();
+}
+EMSCRIPTEN_KEEPALIVE int vurn_picture_mismatches() {
+  if (!session.host) return -1;
+  const std::vector<std::uint32_t> whole = session.host->Frame().Whole();
+  if (checkBuffer.size() != whole.size() * 4) return -1;
+  int wrong = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (std::memcmp(&whole[i], &checkBuffer[i * 4], 3) != 0) ++wrong;
+  }
+  return wrong;
 }
 
 // The palette, 256 colours of three bytes (R, G, B): what the canvas should show for

@@ -180,11 +180,9 @@ function sharpBilinear(screen, palette, sw, sh, W, H) {
 }
 
 // Final screens and window sizes for the picture: 1400x960 holds the 640x480 screen
-// blown up exactly twice beside black bars (nothing blended: every pixel is a screen
-// pixel's colour), 1000x700 a 933x700 box, 1.46 times 640x480 and 2.92 by 3.5 times
-// 320x200, where edges blend. The browser scales the blown-up canvas with the
-// compositor's texture filter, whose weights are coarser than 1/256: up to two levels
-// off at a blended edge (a pixel misplaced, or a blur, is tens of levels).
+// blown up exactly twice beside black bars, 1000x700 a 933x700 box, 1.46 times 640x480
+// and 2.92 by 3.5 times 320x200, where edges blend. The canvas is the box, pixel for
+// pixel, so the window shows exactly what the sharp-bilinear arithmetic gives.
 const kPictureScreens = [
   {name: 'the title, 640x480', query: 'delay=3000&polls=400', width: 640, height: 480},
   {name: 'pattern x, 320x200', query: 'delay=500&keys=@30:x&polls=1500', width: 320, height: 200},
@@ -217,7 +215,6 @@ test('the window shows the screen sharp and even in a 4:3 box, whole factor or n
     for (const size of kWindowSizes) {
       const shown = await windowPixels(page, size);
       const expected = sharpBilinear(pixels, palette, screen.width, screen.height, size.width, size.height);
-      const exact = size.height === screen.height * 2;
       let worst = {by: 0};
       for (let at = 0; at < shown.length; at += 4) {
         for (let k = 0; k < 3; k++) {
@@ -225,8 +222,7 @@ test('the window shows the screen sharp and even in a 4:3 box, whole factor or n
           if (by > worst.by) worst = {by, x: (at / 4) % size.width, y: Math.floor(at / 4 / size.width)};
         }
       }
-      assert.ok(worst.by <= (exact ? 0 : 2),
-        `${size.width}x${size.height}: ${worst.by} levels off at ${worst.x},${worst.y}`);
+      assert.equal(worst.by, 0, `${size.width}x${size.height}: ${worst.by} levels off at ${worst.x},${worst.y}`);
     }
     assert.deepEqual(page.errors, []);
     await page.close();

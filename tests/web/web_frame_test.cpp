@@ -2,31 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/model/palette.h"
+#include <cstring>
+#include <functional>
+
 
 namespace vurn::web {
 namespace {
 
-// The pixel (x, y) among the rectangles just taken, which lie one after the other.
-void ExpectRgba(const WebFrame& frame, const std::vector<DirtyRect>& rects, const Screen& screen,
-                int x, int y) {
-  std::size_t at = 0;
-  const DirtyRect* in = nullptr;
-  for (const DirtyRect& r : rects) {
-    if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) {
-      in = &r;
-      break;
-    }
-    at += static_cast<std::size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+// The canvas's pixels as the frame keeps them.
+std::vector<std::uint32_t> Kept(const WebFrame& frame) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(frame.OutputWidth()) * frame.OutputHeight());
+  std::memcpy(out.data(), frame.Rgba(), out.size() * 4);
+  return out;
+}
+
+// The canvas pixels that differ between two pictures lie inside `area`.
+void ExpectChangesInside(const std::vector<std::uint32_t>& before,
+                         const std::vector<std::uint32_t>& after, int width, sdl::PixelRect area) {
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+    ASSERT_TRUE(x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h)
+        << x << "," << y << " changed outside the changed area";
   }
-  ASSERT_NE(in, nullptr) << x << "," << y << " was not taken";
-  at += static_cast<std::size_t>(y - in->y0) * (in->x1 - in->x0 + 1) + (x - in->x0);
-  const Rgb c = DefaultPalette()[screen.At(x, y)];
-  const std::uint8_t* p = frame.Rgba() + at * 4;
-  EXPECT_EQ(p[0], c.r) << x << "," << y;
-  EXPECT_EQ(p[1], c.g) << x << "," << y;
-  EXPECT_EQ(p[2], c.b) << x << "," << y;
-  EXPECT_EQ(p[3], 255) << x << "," << y;
 }
 
 bool Covers(const std::vector<DirtyRect>& rects, int x, int y) {
@@ -39,6 +38,7 @@ bool Covers(const std::vector<DirtyRect>& rects, int x, int y) {
 TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   Screen screen;
   WebFrame frame;
+  frame.SetOutput(640, 480);
   screen.SetMode(ScreenMode::Vga13h);
   screen.FillBox({10, 20}, {12, 21}, 40);
   ASSERT_TRUE(frame.Changed(screen));
@@ -46,12 +46,14 @@ TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0].x1, 319);
   EXPECT_EQ(rects[0].y1, 199);
-  ExpectRgba(frame, rects, screen, 11, 20);
-  ExpectRgba(frame, rects, screen, 0, 0);
+  EXPECT_EQ(frame.ChangedArea().w, 640);
+  EXPECT_EQ(frame.ChangedArea().h, 480);
+  EXPECT_EQ(Kept(frame), frame.Whole());
   EXPECT_FALSE(frame.Changed(screen));
   EXPECT_TRUE(frame.Take(screen).empty());
+  EXPECT_TRUE(frame.ChangedArea().Empty());
 
-  // Two dots far apart: their two tiles, not the box between them, converted.
+  // Two dots far apart: their two tiles, not the box between them.
   screen.SetPixel({5, 5}, 14);
   screen.SetPixel({300, 190}, 200);
   ASSERT_TRUE(frame.Changed(screen));
@@ -60,8 +62,7 @@ TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   EXPECT_TRUE(Covers(rects, 5, 5));
   EXPECT_TRUE(Covers(rects, 300, 190));
   EXPECT_FALSE(Covers(rects, 150, 100));
-  ExpectRgba(frame, rects, screen, 5, 5);
-  ExpectRgba(frame, rects, screen, 300, 190);
+  EXPECT_EQ(Kept(frame), frame.Whole());
 
   // Drawing over a pixel with the colour it has is no change.
   screen.SetPixel({5, 5}, 14);
@@ -75,29 +76,79 @@ TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   EXPECT_EQ(frame.Width(), 640);
   EXPECT_EQ(rects[0].x1, 639);
   EXPECT_EQ(rects[0].y1, 479);
-  ExpectRgba(frame, rects, screen, 639, 479);
-  ExpectRgba(frame, rects, screen, 5, 5);  // cleared by the change
+  EXPECT_EQ(Kept(frame), frame.Whole());
 }
 
-TEST(WebFrame, ManySmallChangesGoAsTheOneBoxAroundThem) {
+// Each step draws, the frame is taken, and the canvas it keeps must be the whole
+// picture scaled anew, changed only inside the area it reports: at the canvas sizes of
+// a whole factor, of a fractional one and of a window narrower than the screen.
+TEST(WebFrame, TheCanvasKeptIsTheWholePictureScaledAnew) {
+  struct Step {
+    const char* what;
+    std::function<void(Screen&)> draw;
+  };
+  const std::vector<Step> steps = {
+      {"a box in the middle", [](Screen& s) { s.FillBox({100, 60}, {180, 120}, 44); }},
+      {"a dot at the corner", [](Screen& s) { s.SetPixel({0, 0}, 15); }},
+      {"a dot at the far corner", [](Screen& s) { s.SetPixel({319, 199}, 12); }},
+      {"a line across", [](Screen& s) { s.DrawLine({0, 100}, {319, 101}, 9); }},
+      {"dots in many tiles", [](Screen& s) {
+         for (int i = 0; i < 20; ++i) s.SetPixel({10 + 15 * i, 5 + 9 * i}, 1 + i % 15);
+       }},
+      {"a column of one colour's neighbour", [](Screen& s) { s.FillBox({150, 0}, {150, 199}, 45); }},
+  };
+  const struct {
+    int width, height;
+  } outputs[] = {{1280, 960}, {933, 700}, {800, 600}, {300, 225}};
+  for (const auto& out : outputs) {
+    SCOPED_TRACE(testing::Message() << out.width << "x" << out.height);
+    Screen screen;
+    WebFrame frame;
+    frame.SetOutput(out.width, out.height);
+    screen.SetMode(ScreenMode::Vga13h);
+    frame.Take(screen);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      const std::vector<std::uint32_t> before = Kept(frame);
+      step.draw(screen);
+      frame.Take(screen);
+      const std::vector<std::uint32_t> after = Kept(frame);
+      EXPECT_EQ(after, frame.Whole());
+      ExpectChangesInside(before, after, out.width, frame.ChangedArea());
+    }
+  }
+}
+
+TEST(WebFrame, ANewCanvasSizeTakesTheWholePictureAgain) {
   Screen screen;
   WebFrame frame;
   screen.SetMode(ScreenMode::Vga12h);
+  screen.FillBox({0, 0}, {639, 239}, 4);
+  frame.SetOutput(640, 480);
   frame.Take(screen);
-  // Dots in twenty tiles along a diagonal.
-  for (int i = 0; i < 20; ++i) screen.SetPixel({10 + 30 * i, 5 + 20 * i}, 1 + i % 15);
+  EXPECT_FALSE(frame.Changed(screen));
+  frame.SetOutput(1000, 750);
+  ASSERT_TRUE(frame.Changed(screen));
   const auto& rects = frame.Take(screen);
   ASSERT_EQ(rects.size(), 1u);
-  EXPECT_TRUE(Covers(rects, 10, 5));
-  EXPECT_TRUE(Covers(rects, 580, 385));
-  ExpectRgba(frame, rects, screen, 10, 5);
-  ExpectRgba(frame, rects, screen, 300, 50);  // unchanged, still right
-  ExpectRgba(frame, rects, screen, 580, 385);
+  EXPECT_EQ(frame.OutputWidth(), 1000);
+  EXPECT_EQ(frame.ChangedArea().w, 1000);
+  EXPECT_EQ(frame.ChangedArea().h, 750);
+  EXPECT_EQ(Kept(frame), frame.Whole());
+  // Black bars where the window is wider than 4:3.
+  frame.SetOutput(1100, 750);
+  frame.Take(screen);
+  const std::vector<std::uint32_t> kept = Kept(frame);
+  const std::uint8_t* bar = frame.Rgba();  // the top left pixel: R, G, B, A
+  EXPECT_EQ(bar[0] + bar[1] + bar[2], 0);
+  EXPECT_EQ(bar[3], 255);
+  EXPECT_EQ(kept, frame.Whole());
 }
 
 TEST(WebFrame, DrawingOffTheScreenIsNoChange) {
   Screen screen;
   WebFrame frame;
+  frame.SetOutput(640, 480);
   screen.SetMode(ScreenMode::Vga12h);
   frame.Take(screen);
   screen.FillBox({-50, 10}, {-20, 30}, 9);

@@ -30,6 +30,13 @@ const std::array<std::uint32_t, 256>& RgbaPalette() {
 
 }  // namespace
 
+void WebFrame::SetOutput(int width, int height) {
+  if (width == outW_ && height == outH_) return;
+  outW_ = std::max(width, 0);
+  outH_ = std::max(height, 0);
+  whole_ = true;
+}
+
 bool WebFrame::Changed(Screen& screen) {
   dirty_.Add(screen.TakeDirty());
   return whole_ || screen.ModeGeneration() != takenGeneration_ || !dirty_.Empty();
@@ -44,6 +51,8 @@ const std::vector<DirtyRect>& WebFrame::Take(Screen& screen) {
     height_ = screen.Height();
     shown_.assign(screen.Pixels().begin(), screen.Pixels().end());
     if (width_ > 0 && height_ > 0) rects_.push_back({0, 0, width_ - 1, height_ - 1});
+    scaler_.Layout(width_, height_, outW_, outH_);
+    picture_.assign(static_cast<std::size_t>(outW_) * outH_, RgbaPalette()[0]);
   } else {
     rects_ = ChangedRects(shown_.data(), now, width_, height_, dirty_);
   }
@@ -55,25 +64,34 @@ const std::vector<DirtyRect>& WebFrame::Take(Screen& screen) {
     for (const DirtyRect& r : rects_) all.Add(r);
     rects_.assign(1, all);
   }
-  // Sized once and written through a pointer: a busy pattern changes a third of the
-  // screen every frame, and growing the vector pixel by pixel cost several times the
-  // conversion itself.
-  std::size_t total = 0;
-  for (const DirtyRect& r : rects_)
-    total += static_cast<std::size_t>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
-  rgba_.resize(total);
-  const auto& palette = RgbaPalette();
-  std::uint32_t* out = rgba_.data();
   for (const DirtyRect& r : rects_) {
     const std::size_t run = static_cast<std::size_t>(r.x1 - r.x0 + 1);
     for (int y = r.y0; y <= r.y1; ++y) {
-      const std::uint8_t* from = now + static_cast<std::size_t>(y) * width_ + r.x0;
-      for (std::size_t i = 0; i < run; ++i) out[i] = palette[from[i]];
-      out += run;
-      std::memcpy(&shown_[static_cast<std::size_t>(y) * width_ + r.x0], from, run);
+      const std::size_t at = static_cast<std::size_t>(y) * width_ + r.x0;
+      std::memcpy(&shown_[at], now + at, run);
     }
   }
+  // The canvas's pixels that read the changed ones, and the box around them all.
+  int x0 = outW_, y0 = outH_, x1 = 0, y1 = 0;
+  for (const DirtyRect& r : rects_) {
+    const sdl::PixelRect area = scaler_.Affected(r);
+    if (area.Empty()) continue;
+    scaler_.Convert(shown_.data(), RgbaPalette(), picture_.data(), outW_, area);
+    x0 = std::min(x0, area.x);
+    y0 = std::min(y0, area.y);
+    x1 = std::max(x1, area.x + area.w);
+    y1 = std::max(y1, area.y + area.h);
+  }
+  changed_ = x1 > x0 ? sdl::PixelRect{x0, y0, x1 - x0, y1 - y0} : sdl::PixelRect{};
   return rects_;
+}
+
+std::vector<std::uint32_t> WebFrame::Whole() const {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(outW_) * outH_, RgbaPalette()[0]);
+  sdl::PictureScaler scaler;
+  scaler.Layout(width_, height_, outW_, outH_);
+  if (!shown_.empty()) scaler.Convert(shown_.data(), RgbaPalette(), out.data(), outW_, scaler.Picture());
+  return out;
 }
 
 }  // namespace vurn::web

@@ -40,7 +40,7 @@ class WebHost : public Host {
 
   // The page takes the picture's changes for its canvas.
   const std::vector<DirtyRect>& TakeFrame(Machine& m);
-  const WebFrame& Frame() const { return frame_; }
+  WebFrame& Frame() { return frame_; }
 
  private:
   // Sleeps until wall time `until`, giving the page its turn at least once. With

@@ -96,74 +96,50 @@
   }
 
   // ---- The picture --------------------------------------------------------------------
-  // The screen's pixels go to a canvas of their own size; that is blown up by whole
-  // factors (every pixel copied) into the visible canvas, which the browser then scales
-  // smoothly to the 4:3 box in the middle of the window: sharp, even pixels, and black
-  // bars around them.
-  const source = document.createElement('canvas');
-  const sourceContext = source.getContext('2d', {willReadFrequently: true});
+  // The canvas is the 4:3 box in the middle of the window, one canvas pixel to each of
+  // the screen's device pixels, and black bars (the page's background) around it. The
+  // program scales the screen into it as the desktop window does (sharp bilinear: whole
+  // factors first, then smoothly down), so the browser scales nothing and shows the
+  // desktop's very pixels. Blowing the screen up on a larger canvas and leaving the
+  // smooth step to the browser cost its compositing two to five times as much.
   const shown = screenCanvas.getContext('2d', {alpha: false});
-  let factorX = 1, factorY = 1;
-  let frameCopy = null;  // the whole frame as last presented
+  let frameCopy = null;  // the whole canvas as last presented
 
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const W = Math.round(window.innerWidth * ratio), H = Math.round(window.innerHeight * ratio);
-    const pw = Math.min(W, Math.floor(H * 4 / 3)), ph = Math.min(H, Math.floor(W * 3 / 4));
-    const sw = source.width || 640, sh = source.height || 480;
-    const fx = Math.max(1, Math.ceil(pw / sw)), fy = Math.max(1, Math.ceil(ph / sh));
+    const pw = Math.max(1, Math.min(W, Math.floor(H * 4 / 3))), ph = Math.max(1, Math.min(H, Math.floor(W * 3 / 4)));
     Object.assign(screenCanvas.style, {
       width: pw / ratio + 'px', height: ph / ratio + 'px',
       // On whole device pixels: half a pixel off, the browser would blend every column
       // (or row) of the picture with its neighbour.
       left: Math.floor((W - pw) / 2) / ratio + 'px', top: Math.floor((H - ph) / 2) / ratio + 'px',
     });
-    if (fx !== factorX || fy !== factorY || screenCanvas.width !== sw * fx || screenCanvas.height !== sh * fy) {
-      factorX = fx;
-      factorY = fy;
-      screenCanvas.width = sw * fx;
-      screenCanvas.height = sh * fy;
-      copyUp(0, 0, sw, sh);
+    if (screenCanvas.width !== pw || screenCanvas.height !== ph) {
+      screenCanvas.width = pw;
+      screenCanvas.height = ph;
+      frameCopy = new ImageData(pw, ph);
     }
-  }
-
-  function copyUp(x, y, w, h) {
-    shown.imageSmoothingEnabled = false;
-    shown.drawImage(source, x, y, w, h, x * factorX, y * factorY, w * factorX, h * factorY);
+    if (program) {
+      program._vurn_set_output(pw, ph);  // the whole picture again, at the new size
+      present();
+    }
   }
 
   function present() {
     frameRequested = false;
-    if (!program) return;
-    const count = program._vurn_take_frame();
-    if (count === 0) return;
-    const w = program._vurn_width(), h = program._vurn_height();
-    if (source.width !== w || source.height !== h) {
-      source.width = w;
-      source.height = h;
-      layout();
+    if (!program || !frameCopy) return;
+    if (program._vurn_take_frame() === 0) return;
+    const [x, y, w, h] = new Int32Array(program.HEAP32.buffer, program._vurn_frame_area(), 4);
+    // The changed rows go from the program's memory into a copy of the whole canvas
+    // here, and from it to the canvas in one call (an ImageData over the program's
+    // memory would have the browser look at all of that memory each time).
+    const width = frameCopy.width, heap = program.HEAPU8, from = program._vurn_frame_pixels();
+    for (let row = y; row < y + h; row++) {
+      const at = (row * width + x) * 4;
+      frameCopy.data.set(heap.subarray(from + at, from + at + w * 4), at);
     }
-    // The changed rectangles' pixels lie one after the other in the program's memory.
-    // They go into a copy of the whole frame here, and from it to the canvas in one call:
-    // the browser's cost is mostly per call (and an ImageData over the program's memory
-    // would have it look at all of that memory each time).
-    if (!frameCopy || frameCopy.width !== w || frameCopy.height !== h) frameCopy = new ImageData(w, h);
-    const into = frameCopy.data;
-    const heap = program.HEAPU8;
-    const rects = new Int32Array(program.HEAP32.buffer, program._vurn_frame_rects(), count * 4);
-    let at = program._vurn_frame_pixels();
-    let x0 = w, y0 = h, x1 = -1, y1 = -1;
-    for (let i = 0; i < rects.length; i += 4) {
-      const rx0 = rects[i], ry0 = rects[i + 1], rx1 = rects[i + 2], ry1 = rects[i + 3];
-      const rowBytes = (rx1 - rx0 + 1) * 4;
-      for (let y = ry0; y <= ry1; y++, at += rowBytes) into.set(heap.subarray(at, at + rowBytes), (y * w + rx0) * 4);
-      x0 = Math.min(x0, rx0);
-      y0 = Math.min(y0, ry0);
-      x1 = Math.max(x1, rx1);
-      y1 = Math.max(y1, ry1);
-    }
-    sourceContext.putImageData(frameCopy, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-    copyUp(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    shown.putImageData(frameCopy, 0, 0, x, y, w, h);
     if (times.firstFrame === null) times.firstFrame = performance.now();
   }
 
@@ -396,23 +372,12 @@
       // The palette: 256 colours of three bytes, R G B.
       palette: () => (program ? program.HEAPU8.slice(program._vurn_palette(), program._vurn_palette() + 768)
         : new Uint8Array(0)),
-      // How many of the screen's pixels the canvas does not show in their palette
-      // colour, looked at in the middle of each blown-up pixel.
+      // How many of the canvas's pixels differ from the whole picture scaled anew from
+      // the screen as last taken.
       canvasMismatches: () => {
-        const w = program._vurn_width(), h = program._vurn_height();
-        const pixels = vurnTest.screen();
-        const palette = vurnTest.palette();
-        const shownPixels = shown.getImageData(0, 0, screenCanvas.width, screenCanvas.height).data;
-        let wrong = 0;
-        for (let y = 0; y < h; y++) {
-          for (let x = 0; x < w; x++) {
-            const at = ((y * factorY + (factorY >> 1)) * screenCanvas.width + x * factorX + (factorX >> 1)) * 4;
-            const c = pixels[y * w + x] * 3;
-            if (shownPixels[at] !== palette[c] || shownPixels[at + 1] !== palette[c + 1] ||
-                shownPixels[at + 2] !== palette[c + 2]) wrong++;
-          }
-        }
-        return wrong;
+        const pixels = shown.getImageData(0, 0, screenCanvas.width, screenCanvas.height).data;
+        program.HEAPU8.set(pixels, program._vurn_check_buffer(pixels.length));
+        return program._vurn_picture_mismatches();
       },
       running: () => running,
       locked: () => locked,
