@@ -114,7 +114,7 @@ EMSCRIPTEN_KEEPALIVE void vurn_set_output(int width, int height) {
 EMSCRIPTEN_KEEPALIVE int vurn_take_frame() {
   if (!session.machine) return 0;
   session.host->TakeFrame(*session.machine);
-  const vurn::sdl::PixelRect area = session.host->Frame().ChangedArea();
+  const vurn::PixelRect area = session.host->Frame().ChangedArea();
   frameArea.assign({area.x, area.y, area.w, area.h});
   return area.Empty() ? 0 : 1;
 }

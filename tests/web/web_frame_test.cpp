@@ -18,7 +18,7 @@ std::vector<std::uint32_t> Kept(const WebFrame& frame) {
 
 // The canvas pixels that differ between two pictures lie inside `area`.
 void ExpectChangesInside(const std::vector<std::uint32_t>& before,
-                         const std::vector<std::uint32_t>& after, int width, sdl::PixelRect area) {
+                         const std::vector<std::uint32_t>& after, int width, PixelRect area) {
   ASSERT_EQ(before.size(), after.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
     if (before[i] == after[i]) continue;

@@ -74,7 +74,7 @@ const std::vector<DirtyRect>& WebFrame::Take(Screen& screen) {
   // The canvas's pixels that read the changed ones, and the box around them all.
   int x0 = outW_, y0 = outH_, x1 = 0, y1 = 0;
   for (const DirtyRect& r : rects_) {
-    const sdl::PixelRect area = scaler_.Affected(r);
+    const PixelRect area = scaler_.Affected(r);
     if (area.Empty()) continue;
     scaler_.Convert(shown_.data(), RgbaPalette(), picture_.data(), outW_, area);
     x0 = std::min(x0, area.x);
@@ -82,13 +82,13 @@ const std::vector<DirtyRect>& WebFrame::Take(Screen& screen) {
     x1 = std::max(x1, area.x + area.w);
     y1 = std::max(y1, area.y + area.h);
   }
-  changed_ = x1 > x0 ? sdl::PixelRect{x0, y0, x1 - x0, y1 - y0} : sdl::PixelRect{};
+  changed_ = x1 > x0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
   return rects_;
 }
 
 std::vector<std::uint32_t> WebFrame::Whole() const {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(outW_) * outH_, RgbaPalette()[0]);
-  sdl::PictureScaler scaler;
+  PictureScaler scaler;
   scaler.Layout(width_, height_, outW_, outH_);
   if (!shown_.empty()) scaler.Convert(shown_.data(), RgbaPalette(), out.data(), outW_, scaler.Picture());
   return out;

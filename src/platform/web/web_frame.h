@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/model/screen.h"
-#include "platform/sdl/picture_scaler.h"
+#include "platform/model/picture_scaler.h"
 
 namespace vurn::web {
 
 class WebFrame {
  public:
   // The canvas's size in pixels. The screen is scaled into it as the desktop window
-  // scales it (sdl::PictureScaler: a 4:3 box, black bars, sharp bilinear), so the
+  // scales it (PictureScaler: a 4:3 box, black bars, sharp bilinear), so the
   // browser shows the canvas pixel for pixel and scales nothing itself. The next Take()
   // is the whole picture.
   void SetOutput(int width, int height);
@@ -28,7 +28,7 @@ class WebFrame {
   // The box around the canvas's pixels that the last Take() changed (empty when none),
   // and the whole picture as it stands, OutputWidth() x OutputHeight() RGBA pixels row
   // by row (bytes R, G, B, A): ready for ImageData.
-  sdl::PixelRect ChangedArea() const { return changed_; }
+  PixelRect ChangedArea() const { return changed_; }
   const std::uint8_t* Rgba() const { return reinterpret_cast<const std::uint8_t*>(picture_.data()); }
   // The screen's size as last taken, and the canvas's.
   int Width() const { return width_; }
@@ -47,9 +47,9 @@ class WebFrame {
   int outW_ = 0, outH_ = 0;
   std::vector<std::uint8_t> shown_;  // the colour indices as last taken
   std::vector<DirtyRect> rects_;
-  sdl::PictureScaler scaler_;
+  PictureScaler scaler_;
   std::vector<std::uint32_t> picture_;  // the canvas's pixels, R, G, B, A bytes in memory order
-  sdl::PixelRect changed_;
+  PixelRect changed_;
 };
 
 }  // namespace vurn::web
