@@ -21,7 +21,9 @@ std::string Read(const Args& args) {
   const CommandLine line = ReadCommandLine(Views(args), kKnown);
   std::string out = std::string(line.help ? "help " : "") + (line.version ? "version " : "");
   for (const GivenOption& o : line.options) {
-    out += std::string(o.name) + (o.value.empty() ? "" : "=" + std::string(o.value)) + " ";
+    out += o.name;
+    if (!o.value.empty()) (out += '=') += o.value;
+    out += ' ';
   }
   return out + "| " + line.tail;
 }

@@ -86,7 +86,10 @@ TEST(ChangedRects, SmallPictures) {
        {"X..........", "X..........", "XXXXXXXXXXX"},
        {},
        "0,0..0,1 0,2..10,2 "},
-      {"the last cell of a row that is no whole number of cells", {"............X"}, {}, "12,0..12,0 "},
+      {"the last cell of a row that is no whole number of cells",
+       {"............X"},
+       {},
+       "12,0..12,0 "},
       {"changes outside the dirty box are not looked at",
        {"X.....X.X.....X", "X.....X.X.....X"},
        {7, 0, 7, 1},
@@ -140,7 +143,8 @@ TEST(ChangedRects, ScatteredChangesAreCoveredExactly) {
         const int length = 1 + static_cast<int>(rng() % 20);
         const bool across = rng() % 2 == 0;
         for (int k = 0; k < length; ++k) {
-          const int px = across ? std::min(x + k, w - 1) : x, py = across ? y : std::min(y + k, h - 1);
+          const int px = across ? std::min(x + k, w - 1) : x,
+                    py = across ? y : std::min(y + k, h - 1);
           now[py * w + px] ^= 1;
         }
       }

@@ -229,13 +229,15 @@ std::vector<std::uint8_t> ShowLikePicture(int w, int h, int colours, std::mt1993
   }
   for (int k = 0; k < 12; ++k) {  // box outlines over everything
     const int x0 = static_cast<int>(rng() % w), y0 = static_cast<int>(rng() % h);
-    const int x1 = x0 + static_cast<int>(rng() % (w / 2)), y1 = y0 + static_cast<int>(rng() % (h / 2));
+    const int x1 = x0 + static_cast<int>(rng() % (w / 2)),
+              y1 = y0 + static_cast<int>(rng() % (h / 2));
     const std::uint8_t c = colour();
     for (int x = x0; x <= x1; ++x) put(x, y0, c), put(x, y1, c);
     for (int y = y0; y <= y1; ++y) put(x0, y, c), put(x1, y, c);
   }
   for (int y = 0; y < h; ++y) put(w - 1, y, colour());  // the last column, alone
-  for (int k = 0; k < w * h / 200; ++k) put(static_cast<int>(rng() % w), static_cast<int>(rng() % h), colour());
+  for (int k = 0; k < w * h / 200; ++k)
+    put(static_cast<int>(rng() % w), static_cast<int>(rng() % h), colour());
   return src;
 }
 
@@ -246,12 +248,11 @@ TEST(PictureScaler, ShortcutsGiveWhatBlendingEveryPixelGives) {
     palette[i] = 0xFF000000u | static_cast<std::uint32_t>(c.r) << 16 |
                  static_cast<std::uint32_t>(c.g) << 8 | c.b;
   }
-  const struct Mode {
-    int w, h, colours;
-  } modes[] = {{640, 480, 16}, {320, 200, 256}};
+  const struct Mode { int w, h, colours; } modes[] = {{640, 480, 16}, {320, 200, 256}};
   const struct Size {
     int w, h;
-  } sizes[] = {{1024, 768}, {1920, 1080}, {1366, 768}, {800, 600}, {961, 601}, {1280, 960}, {400, 300}};
+  } sizes[] = {{1024, 768}, {1920, 1080}, {1366, 768}, {800, 600},
+               {961, 601},  {1280, 960},  {400, 300}};
   std::mt19937 rng(31);
   for (const Mode& m : modes) {
     for (const Size& size : sizes) {
@@ -269,7 +270,8 @@ TEST(PictureScaler, ShortcutsGiveWhatBlendingEveryPixelGives) {
       }
       Output whole(size.w, size.h);
       s.Convert(src.data(), palette, whole.pixels.data(), size.w, p);
-      ASSERT_EQ(whole.pixels, expected.pixels) << m.w << "x" << m.h << " in " << size.w << "x" << size.h;
+      ASSERT_EQ(whole.pixels, expected.pixels)
+          << m.w << "x" << m.h << " in " << size.w << "x" << size.h;
       // Parts drawn one by one, as changed areas are: each lands as the whole would.
       Output parts(size.w, size.h);
       for (int k = 0; k < 40; ++k) {
@@ -282,7 +284,8 @@ TEST(PictureScaler, ShortcutsGiveWhatBlendingEveryPixelGives) {
         for (int y = r.y; y < r.y + r.h; ++y) {
           for (int x = r.x; x < r.x + r.w; ++x) {
             ASSERT_EQ(parts.At(x, y), expected.At(x, y))
-                << m.w << "x" << m.h << " in " << size.w << "x" << size.h << " at " << x << "," << y;
+                << m.w << "x" << m.h << " in " << size.w << "x" << size.h << " at " << x << ","
+                << y;
           }
         }
       }

@@ -44,7 +44,8 @@ std::vector<std::uint32_t> Expected(const Screen& screen, const SDL_Surface* sur
 }
 
 // The first pixel where the window differs from `expected`, or "" when none does.
-std::string FirstDifference(const SDL_Surface* surface, const std::vector<std::uint32_t>& expected) {
+std::string FirstDifference(const SDL_Surface* surface,
+                            const std::vector<std::uint32_t>& expected) {
   const auto* pixels = static_cast<const std::uint32_t*>(surface->pixels);
   const int pitch = surface->pitch / 4;
   for (int y = 0; y < surface->h; ++y) {
@@ -63,9 +64,7 @@ TEST_F(WindowTest, EachFrameShowsTheWholeScreenAsItStands) {
   Screen screen;
   std::mt19937 rng(11);
   auto any = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  const struct {
-    int w, h;
-  } sizes[] = {{1024, 768}, {700, 400}, {961, 601}, {320, 480}};
+  const struct { int w, h; } sizes[] = {{1024, 768}, {700, 400}, {961, 601}, {320, 480}};
   int frame = 0;
   for (const auto& size : sizes) {
     SDL_SetWindowSize(window.Handle(), size.w, size.h);
@@ -76,11 +75,11 @@ TEST_F(WindowTest, EachFrameShowsTheWholeScreenAsItStands) {
       switch (any(12)) {
         case 0:  // a change of mode with nothing drawn yet: a black picture
           screen.SetMode(screen.Mode() == ScreenMode::Vga12h ? ScreenMode::Vga13h
-                                                            : ScreenMode::Vga12h);
+                                                             : ScreenMode::Vga12h);
           break;
         case 1:  // a change of mode, then a phase's first drawing
           screen.SetMode(screen.Mode() == ScreenMode::Vga12h ? ScreenMode::Vga13h
-                                                            : ScreenMode::Vga12h);
+                                                             : ScreenMode::Vga12h);
           screen.FillBox({any(320), any(200)}, {any(320), any(200)}, any(256));
           break;
         case 2: screen.Clear(); break;

@@ -100,7 +100,7 @@ std::vector<DirtyRect> ChangedRects(const std::uint8_t* shown, const std::uint8_
   const int x0 = std::max(within.x0, 0), x1 = std::min(within.x1, width - 1);
   const int y0 = std::max(within.y0, 0), y1 = std::min(within.y1, height - 1);
   if (x0 > x1 || y0 > y1) return rects;
-  std::vector<Run> runs, cells;     // this row's runs; the cells of each rectangle in `rects`
+  std::vector<Run> runs, cells;  // this row's runs; the cells of each rectangle in `rects`
   std::vector<std::size_t> open, stillOpen;  // rectangles that reach the row above
   for (int y = y0; y <= y1; ++y) {
     const std::size_t line = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);

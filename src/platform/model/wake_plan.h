@@ -26,11 +26,11 @@ WallTime FrameAtOrAfter(WallTime grid, std::int64_t period, WallTime t);
 ShowTime ToneNeed(const ToneTimeline& tones, ShowTime now);
 
 struct WakeInputs {
-  WallTime due;         // when the show's next step is due on the wall clock
-  WallTime frameGrid;   // a point of the refresh grid (the next frame allowed)
-  std::int64_t period;  // the refresh period
-  WallTime toneNeed;    // ToneNeed on the wall clock
-  bool keyWaiting;      // a key is waiting for the show (queued or held)
+  WallTime due;          // when the show's next step is due on the wall clock
+  WallTime frameGrid;    // a point of the refresh grid (the next frame allowed)
+  std::int64_t period;   // the refresh period
+  WallTime toneNeed;     // ToneNeed on the wall clock
+  bool keyWaiting;       // a key is waiting for the show (queued or held)
   bool unshown = false;  // something drawn already is not on the screen yet
 };
 

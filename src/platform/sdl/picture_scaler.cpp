@@ -90,8 +90,7 @@ PixelRect PictureScaler::Affected(const DirtyRect& d) const {
 }
 
 inline std::uint32_t PictureScaler::Across(const std::uint8_t* row,
-                                          const std::array<std::uint32_t, 256>& palette,
-                                          Tap t) {
+                                           const std::array<std::uint32_t, 256>& palette, Tap t) {
   const std::uint8_t c = row[t.i];
   // A colour blended with its neighbour of the same colour is that colour, to the bit.
   return t.weight == 0 || row[t.i + 1] == c

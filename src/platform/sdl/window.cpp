@@ -142,8 +142,7 @@ void Window::TakeShown(const Screen& screen) {
   for (const DirtyRect& r : changedRects_) {
     for (int y = r.y0; y <= r.y1; ++y) {
       const auto from = static_cast<std::ptrdiff_t>(y) * screen.Width() + r.x0;
-      std::copy(now.begin() + from, now.begin() + from + (r.x1 - r.x0 + 1),
-                shown_.begin() + from);
+      std::copy(now.begin() + from, now.begin() + from + (r.x1 - r.x0 + 1), shown_.begin() + from);
     }
   }
 }
@@ -151,8 +150,8 @@ void Window::TakeShown(const Screen& screen) {
 void Window::FindChanges(const Screen& screen) {
   changedRects_.clear();
   if (whole_ || dirty_.Empty() || shown_.size() != screen.Pixels().size()) return;
-  changedRects_ = ChangedRects(shown_.data(), screen.Pixels().data(), screen.Width(),
-                               screen.Height(), dirty_);
+  changedRects_ =
+      ChangedRects(shown_.data(), screen.Pixels().data(), screen.Width(), screen.Height(), dirty_);
 }
 
 void Window::DrawWhole(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h) {

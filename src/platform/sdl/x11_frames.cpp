@@ -1,12 +1,13 @@
 #include "platform/sdl/x11_frames.h"
 
 #include <SDL_syswm.h>
-#include <algorithm>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+
+#include <algorithm>
 
 namespace vurn::sdl {
 namespace {
@@ -45,8 +46,8 @@ class ShmFrames : public X11Frames {
   bool Send(const std::vector<SDL_Rect>& rects) override {
     if (image_ == nullptr) return false;
     for (const SDL_Rect& r : rects) {
-      XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y,
-                   static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), False);
+      XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+                   static_cast<unsigned>(r.h), False);
     }
     // Sent now, answered never: no round trip.
     return XFlush(display_) != 0 || rects.empty();
@@ -61,8 +62,8 @@ class ShmFrames : public X11Frames {
       Drop();
       return false;
     }
-    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * h,
-                            IPC_CREAT | 0600);
+    segment_.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * h, IPC_CREAT | 0600);
     if (segment_.shmid < 0) {
       Drop();
       return false;
