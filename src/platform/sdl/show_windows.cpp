@@ -239,13 +239,16 @@ bool ShowWindows::Reopen(const std::vector<DisplayInfo>& displays) {
     const DisplayInfo d = windows_[w].display;
     const auto at = std::find_if(displays.begin(), displays.end(),
                                  [&](const DisplayInfo& e) { return SameDisplay(e, d); });
-    if (at == displays.end() || !Open(static_cast<int>(at - displays.begin()), d)) return false;
+    if (at == displays.end() || !Open(static_cast<int>(at - displays.begin()), d)) {
+      // The old ones stay, without the new ones that did open.
+      while (windows_.size() > old) Retire(windows_.size() - 1);
+      lookAtFocusAt_ = 0;
+      return false;
+    }
   }
   // Every new one opened: the old ones go, the new ones first in the set.
-  while (windows_.size() > old) {
-    retired_.push_back(std::move(windows_.front().window));
-    windows_.erase(windows_.begin());
-  }
+  while (windows_.size() > old) Retire(0);
+  lookAtFocusAt_ = 0;
   return true;
 }
 
