@@ -84,6 +84,15 @@ def walk(n):
 walk(json.load(sys.stdin))' "$1"
 }
 more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
+# expect_exec_held WHAT WHAT_ELSE: Super+Enter, the exec binding, pressed while locked
+# reaches vurn as a key (WHAT) and starts no program (WHAT_ELSE).
+expect_exec_held() {
+  local before
+  before=$(key_count)
+  type_keys -M logo -k Return -m logo
+  check "$1" wait_for 10 more_keys_than "$before"
+  check "$2" test ! -e "$EXEC_RAN"
+}
 on_workspace() { [ "$(focused_workspace)" = "$1" ]; }
 focused_workspace() {
   as_user swaymsg -t get_workspaces 2>/dev/null |
@@ -278,10 +287,8 @@ check "taken back: one line says so" wait_for 10 grep -q 'took its shortcuts bac
 # off the seat (WAYLAND_DEBUG shows the seat losing its keyboard): a new one comes in.
 plug_keyboard
 sleep 1.5
-before=$(key_count)
-type_keys -M logo -k Return -m logo
-check "taken back: asked again, the exec binding reaches vurn as a key" wait_for 10 more_keys_than "$before"
-check "taken back: and starts no program" test ! -e "$EXEC_RAN"
+expect_exec_held "taken back: asked again, the exec binding reaches vurn as a key" \
+  "taken back: and starts no program"
 kill -TERM "$VURN_PID"
 wait_exit 20
 
@@ -311,10 +318,8 @@ check "crash: the show runs under its watching parent" test -n "$show_pid"
 check "crash: after SIGSEGV the show starts again, locked" wait_for 20 bash -c "[ \$(grep -c ' kidsecure on\$' '$TRACE') -ge 2 ]"
 check "crash: its window is back, full screen and focused" wait_for 20 native_fullscreen_focused
 sleep 0.5
-before=$(key_count)
-type_keys -M logo -k Return -m logo
-check "crash: the lock holds again (the exec binding reaches vurn)" wait_for 10 more_keys_than "$before"
-check "crash: no program started" test ! -e "$EXEC_RAN"
+expect_exec_held "crash: the lock holds again (the exec binding reaches vurn)" \
+  "crash: no program started"
 kill -TERM "$VURN_PID"
 wait_exit 20
 check "crash: SIGTERM ends the restarted show with status 0 (got $status)" test "$status" = 0

@@ -89,20 +89,36 @@ void Window::MapPalette(const SDL_PixelFormat* format) {
   paletteFormat_ = format->format;
 }
 
+bool Window::UsePixelFormat(Uint32 format) {
+  if (format == paletteFormat_) return true;
+  SDL_PixelFormat* details = SDL_AllocFormat(format);
+  if (details == nullptr) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  MapPalette(details);
+  SDL_FreeFormat(details);
+  whole_ = true;
+  return true;
+}
+
+bool Window::FollowSize(int w, int h) {
+  if (w == surfaceW_ && h == surfaceH_) return false;
+  surfaceW_ = w;
+  surfaceH_ = h;
+  whole_ = true;
+  return true;
+}
+
 bool Window::Prepare() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) {
     error_ = SDL_GetError();
     return false;
   }
-  if (surface->w != surfaceW_ || surface->h != surfaceH_) {
-    surfaceW_ = surface->w;
-    surfaceH_ = surface->h;
-    whole_ = true;
-    if (shadow_ != nullptr) {
-      SDL_FreeSurface(shadow_);
-      shadow_ = nullptr;
-    }
+  if (FollowSize(surface->w, surface->h) && shadow_ != nullptr) {
+    SDL_FreeSurface(shadow_);
+    shadow_ = nullptr;
   }
   // The scaler wants 32-bit pixels; a window with fewer bits per pixel gets them in a
   // surface of its own, blitted over.
@@ -177,21 +193,8 @@ bool Window::PresentOnWayland(Screen& screen) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   if (w <= 0 || h <= 0) return true;  // not configured yet
-  if (paletteFormat_ != SDL_PIXELFORMAT_XRGB8888) {
-    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_XRGB8888);
-    if (format == nullptr) {
-      error_ = SDL_GetError();
-      return false;
-    }
-    MapPalette(format);
-    SDL_FreeFormat(format);
-    whole_ = true;
-  }
-  if (w != surfaceW_ || h != surfaceH_) {
-    surfaceW_ = w;
-    surfaceH_ = h;
-    whole_ = true;
-  }
+  if (!UsePixelFormat(SDL_PIXELFORMAT_XRGB8888)) return false;
+  FollowSize(w, h);
   FollowMode(screen);
   if (whole_) scaler_.Layout(screen.Width(), screen.Height(), w, h);
   const std::vector<std::uint8_t>& now = screen.Pixels();
@@ -270,21 +273,9 @@ bool Window::PresentOnX11(Screen& screen) {
     whole_ = true;
     return Present(screen);
   }
-  if (fresh || w != surfaceW_ || h != surfaceH_) {
-    surfaceW_ = w;
-    surfaceH_ = h;
-    whole_ = true;
-  }
-  if (paletteFormat_ != x11_->Format()) {
-    SDL_PixelFormat* format = SDL_AllocFormat(x11_->Format());
-    if (format == nullptr) {
-      error_ = SDL_GetError();
-      return false;
-    }
-    MapPalette(format);
-    SDL_FreeFormat(format);
-    whole_ = true;
-  }
+  FollowSize(w, h);
+  if (fresh) whole_ = true;  // a new image holds nothing yet
+  if (!UsePixelFormat(x11_->Format())) return false;
   DrawChanges(screen, x11_->Pixels(), x11_->Pitch(), w, h);
   if (!x11_->Send(sent_)) {
     error_ = "the X connection failed";

@@ -54,6 +54,11 @@ class Window {
  private:
   bool Prepare();
   void MapPalette(const SDL_PixelFormat* format);
+  // The palette in pixels of `format`; a new format draws everything anew. False (and
+  // Error() says why) when SDL does not know the format.
+  bool UsePixelFormat(Uint32 format);
+  // The window's size in pixels; a new size draws everything anew. Whether it changed.
+  bool FollowSize(int w, int h);
   // A new mode, or a new size of picture: everything is drawn anew.
   void FollowMode(const Screen& screen);
   // What differs from the frame shown, inside the changes taken (none when the whole
