@@ -97,7 +97,6 @@ lit_in() { [ "$(pixels "$@" | cut -d' ' -f1)" -gt 0 ]; }
 dark_in() { [ "$(pixels "$@" | cut -d' ' -f1)" -eq 0 ]; }
 # The title's text: white pixels in the picture's top half.
 title_in() { [ "$(pixels "$1" "$2" "$3" $(($4 / 2)) | cut -d' ' -f2)" -gt 500 ]; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # window_within_a_second WHAT OUTPUT X Y W H: one of vurn's windows fills that output
 # within a second of the output's coming (add_output). The time is taken when sway has
 # answered, before its answer is read.
@@ -118,7 +117,6 @@ window_within_a_second() {
   check "$what (within a second)" test $((seen - from)) -le 1000
 }
 type_keys() { as_user wtype "$@"; }
-traced_count() { grep -cE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
 more_traced_than() { [ "$(traced_count "$1")" -gt "$2" ]; }
 
 # A keyboard that stays on the seat, as a plugged-in one does: each wtype run adds a

@@ -6,8 +6,8 @@ set -uo pipefail
 VURN=${1:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
 PROBE=${2:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 skip_without_xvfb
 for tool in xdotool openbox; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
@@ -18,20 +18,12 @@ trap clean_up EXIT
 
 
 
-# Trace lines are "<poll> <show seconds> <event>".
+# vurn's trace (traced and the rest: lib/vurn_test.sh).
 TRACE=$WORK/trace.txt
-traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
-# Whether an event matching $2 came after the last event matching $1.
-traced_after() {
-  awk -v a="^[0-9]+ [0-9.]+ $1\$" -v b="^[0-9]+ [0-9.]+ $2\$" '$0 ~ a {seen = 1; found = 0; next} seen && $0 ~ b {found = 1} END {exit !found}' "$TRACE"
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # The screen: white, black, grey and coloured pixels of a part of the picture, in the
 # 640x480 picture's own coordinates.
 counts() { "$PROBE" sample "$WID" "$@"; }
-field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 title_shown() {
   # Rows 2 and 3 of the title text, inside the flashing frame: white on black only.
   local c
@@ -53,18 +45,10 @@ PIDS+=($!)
 PIDS+=($!)
 wait_for 20 xdotool search --name '^other$' >/dev/null || { echo "FAIL: no second window"; exit 1; }
 
-# start_vurn ARGS...: vurn in a window with a trace; sets VURN_PID and WID. No sound
-# driver, so the run shows the no-sound path the same on every machine.
-start_vurn() {
-  # One at a time: a run that failed to end must not be mistaken for the next one.
-  if [ -n "${VURN_PID:-}" ] && alive "$VURN_PID"; then
-    kill -KILL "$VURN_PID"
-    wait "$VURN_PID" 2>/dev/null
-  fi
-  rm -f "$TRACE"
-  (SDL_AUDIODRIVER=none exec "$VURN" --windowed --trace "$TRACE" "$@" 2>"$WORK/stderr") &
-  VURN_PID=$!
-  PIDS+=("$VURN_PID")
+# start_vurn_window ARGS...: vurn in a window (start_vurn), found and activated; sets
+# VURN_PID and WID.
+start_vurn_window() {
+  start_vurn --windowed "$@"
   WID=""
   local deadline=$((SECONDS + 30))
   while [ -z "$WID" ] && ((SECONDS < deadline)) && alive "$VURN_PID"; do
@@ -73,16 +57,9 @@ start_vurn() {
   done
   [ -n "$WID" ] && xdotool windowactivate --sync "$WID" 2>/dev/null
 }
-# wait_exit SECONDS: waits for vurn to end and sets status to its exit status.
-wait_exit() {
-  status=timeout
-  wait_for "$1" gone "$VURN_PID" || return
-  wait "$VURN_PID"
-  status=$?
-}
 
 # ---- The whole way through: title, a phase, Kid-Secure mode and out, the farewell.
-start_vurn
+start_vurn_window
 check "vurn opens its window" test -n "$WID"
 check "the title is shown, white on black" wait_for 20 title_shown
 check "no sound device: one line on stderr" bash -c "[ \$(wc -l <'$WORK/stderr') -eq 1 ] && grep -q 'no sound' '$WORK/stderr'"
@@ -133,7 +110,7 @@ check "the trace ends with exit 0" bash -c "tail -1 '$TRACE' | grep -q ' exit 0$
 check "the window is gone" bash -c "! xdotool search --name '^Vurn$' >/dev/null 2>&1"
 
 # ---- Normal mode: a close request ends vurn at once, status 0.
-start_vurn
+start_vurn_window
 check "second run opens its window" test -n "$WID"
 wait_for 20 title_shown
 "$PROBE" close "$WID"
@@ -141,7 +118,7 @@ wait_exit 10
 check "a close request in normal mode ends vurn with status 0 (got $status)" test "$status" = 0
 
 # ---- Normal mode: Ctrl+C in the terminal (SIGINT) ends vurn at once, status 0.
-start_vurn
+start_vurn_window
 check "fourth run opens its window" test -n "$WID"
 wait_for 20 title_shown
 kill -INT "$VURN_PID"
@@ -149,7 +126,7 @@ wait_exit 10
 check "SIGINT ends vurn with status 0 (got $status)" test "$status" = 0
 
 # ---- SIGTERM ends vurn even in Kid-Secure mode, status 0.
-start_vurn --kid-secure
+start_vurn_window --kid-secure
 check "Kid-Secure run opens its window" test -n "$WID"
 check "--kid-secure starts in Kid-Secure mode" wait_for 20 traced "kidsecure on"
 kill -TERM "$VURN_PID"
@@ -159,7 +136,7 @@ check "SIGTERM in Kid-Secure mode ends vurn with status 0 (got $status)" test "$
 # ---- Any key going down cuts a timed wait short, Shift too. Phase U spends most of its
 # time in one-second waits between its bursts, each of which reseeds: with Shift going
 # down four times a second, the bursts come much faster.
-start_vurn
+start_vurn_window
 check "phase U run opens its window" test -n "$WID"
 wait_for 20 title_shown
 xdotool key u
@@ -184,7 +161,7 @@ wait_exit 10
 # go the plain way, through SDL's window surface, and still show.
 start_xvfb "$WORK" -extension MIT-SHM || exit 1
 check "the second server has no MIT-SHM" bash -c "! xdpyinfo 2>/dev/null | grep -q MIT-SHM"
-start_vurn
+start_vurn_window
 check "without shared memory vurn opens its window" test -n "$WID"
 check "without shared memory the title is shown" wait_for 20 title_shown
 xdotool key z

@@ -7,19 +7,14 @@
 # in a private folder it owns, vurn copied in, since the build tree may be closed to it.
 # Needs: VURN (the binary) set before sourcing.
 
-# shellcheck source=checks.sh
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib/vurn_test.sh"
 
 SESSION_USER=vurn-test
 WORK=$(mktemp -d)
 chmod 755 "$WORK"
 PIDS=()
-cleanup() {
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap clean_up EXIT
 
 if [ "$(id -u)" = 0 ]; then
   # Two tests may get here at once; whichever adds the user, both then find it.
@@ -59,37 +54,14 @@ start_x_display() {
   X_DISPLAY=":$(head -1 "$WORK/display")"
 }
 
-# Trace lines are "<poll> <show seconds> <event>".
+# vurn's trace (traced and the rest: lib/vurn_test.sh).
 TRACE=$WORK/trace.txt
-traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
-# Whether an event matching $2 came after the last event matching $1.
-traced_after() {
-  awk -v a="^[0-9]+ [0-9.]+ $1\$" -v b="^[0-9]+ [0-9.]+ $2\$" '$0 ~ a {seen = 1; found = 0; next} seen && $0 ~ b {found = 1} END {exit !found}' "$TRACE" 2>/dev/null
-}
 # The key texts read, one a line.
 traced_keys() { awk '$3 == "key" {print $4}' "$TRACE" 2>/dev/null; }
 key_count() { traced_keys | wc -l; }
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 
-# start_vurn ARGS...: vurn with a trace, as the session's user; sets VURN_PID. No sound
-# device, so every run takes the same path. No D-Bus session bus either: SDL would
-# otherwise spend seconds trying to start one.
-start_vurn() {
-  if [ -n "${VURN_PID:-}" ] && alive "$VURN_PID"; then
-    kill -TERM "$VURN_PID"
-    wait "$VURN_PID" 2>/dev/null
-  fi
-  rm -f "$TRACE"
-  as_user_exec SDL_AUDIODRIVER=none DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" \
-    "$WORK/vurn" --trace "$TRACE" "$@" 2>"$WORK/stderr" &
-  VURN_PID=$!
-  PIDS+=("$VURN_PID")
-}
-# wait_exit SECONDS: waits for vurn to end and sets status to its exit status.
-wait_exit() {
-  status=timeout
-  wait_for "$1" gone "$VURN_PID" || return
-  wait "$VURN_PID"
-  status=$?
-}
+# start_vurn runs the copy, as the session's user, and ends a run before with TERM. No
+# D-Bus session bus: SDL would otherwise spend seconds trying to start one.
+VURN=$WORK/vurn
+VURN_LAUNCH=(as_user_exec DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus")
+VURN_STOP_SIGNAL=TERM

@@ -126,7 +126,6 @@ for y in range(y0, y1 + 1):
         counts["white" if p == b"\xff\xff\xff" else "black" if p == b"\0\0\0" else "grey" if grey else "colour"] += 1
 print(" ".join(f"{k} {v}" for k, v in counts.items()))' "$@"
 }
-field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 # The title's last lines of text: white on black, the letters' edges blended grey.
 title_on_screen() {
   local c

@@ -17,22 +17,14 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
-import xprobe  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from vurntest import xprobe  # noqa: E402
+from vurntest.checks import check, failures  # noqa: E402
 
 # Restored within this, every time.
 RESTORE_MS = 200
 # A colour the show's palette never has (its levels are multiples of 255/63): the thief's.
 THIEF_COLOUR = "123456"
-
-failures = []
-
-
-def check(what, ok, detail=""):
-    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail else ""), flush=True)
-    if not ok:
-        failures.append(what)
-    return ok
 
 
 def wait_until(condition, timeout):
