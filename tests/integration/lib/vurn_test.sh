@@ -121,3 +121,102 @@ wait_exit() {
   wait "$VURN_PID"
   status=$?
 }
+
+# ---- The Wayland compositor tests' session.
+#
+# Compositors refuse to run as root, and CI runs as root: then everything of the
+# session runs as a system user made for the tests (created if missing). Its files live
+# in a private folder it owns, vurn copied in, since the build tree may be closed to it.
+
+SESSION_USER=vurn-test
+SESSION_ENV=()  # the session's clean environment, which the test sets
+
+# wayland_session: a private folder ($WORK, cleaned up at exit) with a runtime folder
+# ($RUNTIME) and a copy of $VURN that start_vurn runs as the session's user, and vurn's
+# trace ($TRACE). Call it first, with VURN set.
+wayland_session() {
+  WORK=$(mktemp -d)
+  chmod 755 "$WORK"
+  PIDS=()
+  trap clean_up EXIT
+  if [ "$(id -u)" = 0 ]; then
+    # Two tests may get here at once; whichever adds the user, both then find it.
+    id -u "$SESSION_USER" >/dev/null 2>&1 ||
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$SESSION_USER" 2>/dev/null ||
+      id -u "$SESSION_USER" >/dev/null || { echo "FAIL: cannot create the user $SESSION_USER"; exit 1; }
+  fi
+  RUNTIME=$WORK/runtime
+  mkdir -m 700 "$RUNTIME"
+  cp "$VURN" "$WORK/vurn"
+  [ "$(id -u)" = 0 ] && chown -R "$SESSION_USER" "$WORK"
+  TRACE=$WORK/trace.txt
+  # start_vurn runs the copy, as the session's user, and ends a run before with TERM.
+  # No D-Bus session bus: SDL would otherwise spend seconds trying to start one.
+  VURN=$WORK/vurn
+  VURN_LAUNCH=(as_user_exec DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus")
+  VURN_STOP_SIGNAL=TERM
+}
+
+# as_user COMMAND...: runs COMMAND in the session's clean environment (SESSION_ENV), as
+# the session's user when the test runs as root. In the background, as_user_exec: it
+# becomes COMMAND (setpriv and env replace themselves), so that $! is COMMAND itself and
+# a signal to it reaches that program.
+as_user_exec() {
+  if [ "$(id -u)" = 0 ]; then
+    exec setpriv --reuid="$SESSION_USER" --regid="$SESSION_USER" --clear-groups -- env -i "${SESSION_ENV[@]}" "$@"
+  else
+    exec env -i "${SESSION_ENV[@]}" "$@"
+  fi
+}
+as_user() { (as_user_exec "$@"); }
+
+# start_x_display: an X server, as XWayland gives a Wayland session: with DISPLAY set
+# too, SDL alone would open vurn's window on it. Open to every local user (-ac), since
+# vurn runs as another user. Sets X_DISPLAY.
+start_x_display() {
+  exec 3>"$WORK/display"
+  Xvfb -displayfd 3 -ac -screen 0 800x600x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  exec 3>&-
+  wait_for 20 test -s "$WORK/display" || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+  X_DISPLAY=":$(head -1 "$WORK/display")"
+}
+
+# The key texts vurn read, one a line.
+traced_keys() { awk '$3 == "key" {print $4}' "$TRACE" 2>/dev/null; }
+key_count() { traced_keys | wc -l; }
+more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
+
+# start_sway CONFIG: a fresh headless sway (wlroots' headless backend, pixman, no input
+# devices of its own) as the session's user, in a clean runtime folder; sets SWAY_PID,
+# SWAY_SOCKET (its Wayland socket's name) and the session's environment (DISPLAY too when
+# start_x_display ran).
+start_sway() {
+  stop_sway
+  rm -rf "${RUNTIME:?}"/*
+  SESSION_ENV=(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$RUNTIME" WLR_BACKENDS=headless WLR_RENDERER=pixman
+    WLR_LIBINPUT_NO_DEVICES=1)
+  as_user_exec sway -c "$1" >"$WORK/sway.log" 2>&1 &
+  SWAY_PID=$!
+  PIDS+=("$SWAY_PID")
+  wait_for 20 bash -c "ls '$RUNTIME' | grep -q '^sway-ipc' && ls '$RUNTIME' | grep -q '^wayland-[0-9]*$'" ||
+    { echo "FAIL: sway did not start"; cat "$WORK/sway.log"; exit 1; }
+  SWAY_SOCKET=$(ls "$RUNTIME" | grep '^wayland-[0-9]*$' | head -1)
+  SESSION_ENV+=(WAYLAND_DISPLAY="$SWAY_SOCKET" SWAYSOCK="$RUNTIME/$(ls "$RUNTIME" | grep '^sway-ipc' | head -1)")
+  [ -z "${X_DISPLAY:-}" ] || SESSION_ENV+=(DISPLAY="$X_DISPLAY")
+}
+stop_sway() {
+  [ -n "${SWAY_PID:-}" ] || return 0
+  alive "$SWAY_PID" && kill "$SWAY_PID"
+  wait "$SWAY_PID" 2>/dev/null
+  SWAY_PID=""
+}
+
+# Keys from wtype's virtual keyboards, on sway. type_keys ARGS...: one wtype run (a
+# keyboard of its own for as long as it types). plug_wtype_keyboard: a keyboard that
+# stays on the seat, as a plugged-in one does.
+type_keys() { as_user wtype "$@"; }
+plug_wtype_keyboard() {
+  as_user_exec wtype -s 3600000 &
+  PIDS+=($!)
+}
