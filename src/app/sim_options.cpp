@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "platform/model/key_text.h"
+#include "platform/sim/wav_file.h"
 
 namespace vurn::app {
 namespace {
@@ -87,6 +88,13 @@ SimOptions ParseSimOptions(const Arguments& args) {
     }
   }
   if (!o.polls && !o.seconds) o.seconds = kDefaultStop;
+  // Refused now rather than found at the end of a run of many hours.
+  constexpr std::int64_t kWavMost = sim::WavMostSeconds();
+  if (!o.wavFile.empty() && o.seconds && *o.seconds > kWavMost * cost::kNanosPerSecond) {
+    Fail("--wav holds at most " + std::to_string(kWavMost) +
+         " seconds of sound (about 13.5 hours): give --seconds " + std::to_string(kWavMost) +
+         " or less");
+  }
   return o;
 }
 
