@@ -58,18 +58,16 @@ void TraceFile::WriteHeld() {
     failure_ = n < 0 && errno != 0 ? errno : ENOSPC;  // a write of nothing: the disk is full
     break;
   }
+  const long long end = written_ + static_cast<long long>(done);
+  written_ = end;
   if (failure_ != 0 && done > 0) {
     // Part of a line may have gone out: the file is cut back to the last whole one. A
-    // device or a pipe cannot be cut, and holds nothing to cut either.
-    const std::size_t whole = held_.rfind('\n', done - 1);
-    const long long keep = written_ + (whole == std::string::npos ? 0 : static_cast<long long>(whole) + 1);
-    if (keep < written_ + static_cast<long long>(done)) {
-      if (::ftruncate(fd_, static_cast<off_t>(keep)) == 0) written_ = keep;
-    } else {
-      written_ = keep;
-    }
-  } else {
-    written_ += static_cast<long long>(done);
+    // device or a pipe cannot be cut, and has nothing to cut either.
+    const std::size_t newline = held_.rfind('\n', done - 1);
+    const long long whole =
+        end - static_cast<long long>(done) +
+        (newline == std::string::npos ? 0 : static_cast<long long>(newline) + 1);
+    if (whole < end && ::ftruncate(fd_, static_cast<off_t>(whole)) == 0) written_ = whole;
   }
   held_.clear();
 }

@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("output_file_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::path(::testing::TempDir()) /
+           ("output_file_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "sub");
     Write("kept", "kept");
@@ -57,11 +58,11 @@ TEST_F(OutputFileTest, ResolvesLinksDotsAndFilesNotThereYet) {
     std::string given, resolved;
   } cases[] = {
       {"kept", "kept"},
-      {"link", "kept"},                // a link to a file: the file
-      {"./sub/../kept", "kept"},       // dots
-      {"new", "new"},                  // not there yet: its folder resolved, then its name
-      {"sublink/new", "sub/new"},      // through a linked folder
-      {"dangling", "not-yet"},         // a link to a file not there yet: what it will create
+      {"link", "kept"},            // a link to a file: the file
+      {"./sub/../kept", "kept"},   // dots
+      {"new", "new"},              // not there yet: its folder resolved, then its name
+      {"sublink/new", "sub/new"},  // through a linked folder
+      {"dangling", "not-yet"},     // a link to a file not there yet: what it will create
   };
   for (const Case& c : cases) {
     const auto r = ResolvedPath(At(c.given));
@@ -78,9 +79,9 @@ TEST_F(OutputFileTest, TwoOutputsThatAreOneFileAreNamed) {
     std::string a, b;
     bool one;
   } cases[] = {
-      {"kept", "kept", true},     {"kept", "link", true},        {"kept", "hard", true},
-      {"new", "./new", true},     {"sub/new", "sublink/new", true}, {"dangling", "not-yet", true},
-      {"kept", "new", false},     {"new", "sub/new", false},     {"link", "dangling", false},
+      {"kept", "kept", true}, {"kept", "link", true},           {"kept", "hard", true},
+      {"new", "./new", true}, {"sub/new", "sublink/new", true}, {"dangling", "not-yet", true},
+      {"kept", "new", false}, {"new", "sub/new", false},        {"link", "dangling", false},
   };
   for (const Case& c : cases) {
     const std::string line = SharedOutput({{"--png", At(c.a)}, {"--gif", ""}, {"--dump", At(c.b)}});

@@ -5,8 +5,8 @@ trace ends on a whole line, and SIGINT or SIGTERM ends a run cleanly.
 
     sim_outputs_test.py PATH-TO-vurn-sim
 
-The full-disk and read-only cases mount small tmpfs folders, so they need root; without it
-they are skipped and said so.
+The full-disk and read-only cases mount small tmpfs folders, so they need root and the
+right to mount; without them they are skipped and said so.
 """
 import os
 import re
@@ -53,6 +53,19 @@ def whole_trace(path):
     return not bad, f"{len(bad)} bad lines, first {bad[:1]}"
 
 
+def mount_tmpfs(folder, options):
+    """A small tmpfs on `folder`; False (and said) where mounting is not allowed: not
+    root, or a container without the right to mount."""
+    if os.geteuid() != 0:
+        print(f"SKIP: a tmpfs ({options}) needs root")
+        return False
+    r = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", folder],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        print(f"SKIP: cannot mount a tmpfs ({options}): {r.stderr.strip()}")
+    return r.returncode == 0
+
+
 def fresh(work, name):
     folder = os.path.join(work, name)
     os.mkdir(folder)
@@ -95,16 +108,15 @@ def one_file_twice(work):
     check("two outputs into /dev/null are fine", r.returncode == 0, r.stderr.strip())
 
 
-def checked_at_the_start(work, root):
+def checked_at_the_start(work):
     """An output that cannot be written fails the run before it starts: the trace (or,
     for the trace itself, the dump) is never written."""
     d = fresh(work, "start")
     os.mkdir(os.path.join(d, "folder"))
+    os.mkdir(os.path.join(d, "ro"))
     bad_paths = ["no/such/folder/x", "folder"]
-    if root:
-        ro = os.path.join(d, "ro")
-        os.mkdir(ro)
-        subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", ro], check=True)
+    mounted = mount_tmpfs(os.path.join(d, "ro"), "ro,size=64k")
+    if mounted:
         bad_paths.append("ro/x")
     try:
         for option in ["--png", "--dump", "--wav", "--gif", "--trace"]:
@@ -120,20 +132,18 @@ def checked_at_the_start(work, root):
                       (option != "--trace" and os.path.getsize(w) == 0))
                 if os.path.exists(w):
                     os.remove(w)
-        check("nothing else left in the folder",
-              listing(d) == (["folder", "ro"] if root else ["folder"]), f"{listing(d)}")
+        check("nothing else left in the folder", listing(d) == ["folder", "ro"], f"{listing(d)}")
     finally:
-        if root:
+        if mounted:
             subprocess.run(["umount", os.path.join(d, "ro")], check=True)
-    if not root:
-        print("SKIP: a read-only mount needs root")
 
 
 def full_disk(work):
     """A disk that fills: the file asked for is not there (or keeps what it held), no
     temporary is left, and a trace ends on its last whole line."""
     d = fresh(work, "full")
-    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=128k", "tmpfs", d], check=True)
+    if not mount_tmpfs(d, "size=128k"):
+        return
     try:
         cases = [
             ("gif", ["--key", "@5:b", "--seconds", "60", "--gif", "x.gif"], "x.gif"),
@@ -213,14 +223,10 @@ def wav_limit(work):
 
 
 def main():
-    root = os.geteuid() == 0
     with tempfile.TemporaryDirectory() as work:
         one_file_twice(work)
-        checked_at_the_start(work, root)
-        if root:
-            full_disk(work)
-        else:
-            print("SKIP: the full-disk cases mount a small tmpfs, which needs root")
+        checked_at_the_start(work)
+        full_disk(work)
         signals(work)
         wav_limit(work)
     print(f"sim_outputs: {passes} passed, {failures} failed")
