@@ -102,7 +102,10 @@ std::string SharedOutput(const std::vector<NamedOutput>& outputs) {
     for (std::size_t j = i + 1; j < seen.size(); ++j) {
       const Seen &a = seen[i], &b = seen[j];
       const bool sameFile = a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-      const bool sameName = a.resolved && b.resolved && *a.resolved == *b.resolved;
+      // A name whose folder cannot be reached is compared as given: the run fails on it
+      // anyway, but two options giving it are still one file.
+      const bool sameName =
+          a.resolved && b.resolved ? *a.resolved == *b.resolved : a.output->path == b.output->path;
       if (sameFile || sameName) {
         return std::string(a.output->option) + " " + Quoted(a.output->path) + " and " +
                std::string(b.output->option) + " " + Quoted(b.output->path) +

@@ -93,6 +93,9 @@ TEST_F(OutputFileTest, TwoOutputsThatAreOneFileAreNamed) {
       EXPECT_EQ(line, "") << c.a << " " << c.b;
     }
   }
+  // A name that cannot be resolved is compared as given.
+  EXPECT_NE(SharedOutput({{"--wav", At("no/x")}, {"--gif", At("no/x")}}), "");
+  EXPECT_EQ(SharedOutput({{"--wav", At("no/x")}, {"--gif", At("no/y")}}), "");
   // A relative name is compared as the absolute one it stands for.
   const fs::path before = fs::current_path();
   fs::current_path(dir_);
