@@ -111,7 +111,7 @@ Runs the Vurn show headless, in show time, deterministically.
   --dump FILE     at the stop, write the screen's colour indices, one byte per pixel
   --png FILE      at the stop, the screen as a PNG
   --trace FILE    one line per event
-  --wav FILE      the sound of the whole run
+  --wav FILE      the sound of the whole run (at most 48695 seconds of it)
   --gif FILE      the whole run as an animated GIF, 640x480, as the window shows it
   --fps N         frames per second of show time in the GIF (1 to 50, default 10)
   --kid-secure    start in Kid-Secure mode
