@@ -133,6 +133,7 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   // Flushed line by line: the trace is for watching the show as it runs.
   if (trace.IsOpen()) host.SetTraceSink(trace.Sink(true));
   host.ReportLockTo(watch.lockFd);
+  host.TakePointerPresses(options.pointer);
   Machine machine(host, LocalSecondsSinceMidnight());
   machine.Trace(std::string("video ") + driver);
   return RunShowOn(machine, {options.tail, options.kidSecure}).status;
