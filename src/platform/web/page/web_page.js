@@ -82,6 +82,7 @@
     body.className = 'show';
     layout();
     speaker.start(settings.volume, settings.mute);
+    pointerPlays = settings.pointer;
     running = true;
     const status = await program.ccall('vurn_run', 'number', ['string', 'number'],
       [showOptions(settings.delay, settings.kidSecure), testMode ? 1 : 0], {async: true});
@@ -240,7 +241,11 @@
     e.stopPropagation();
     // Full screen was left while locked (holding Esc does that): the next key asks back.
     if (locked && !document.fullscreenElement) enterFullscreen();
-    const wentDown = keyDown(e.code, e.key, modifiers(e), e.repeat);
+    wakeIf(keyDown(e.code, e.key, modifiers(e), e.repeat));
+  }
+
+  // A key went down: it ends a timed wait of the show's.
+  function wakeIf(wentDown) {
     if (wentDown && pendingWake) {
       const wake = pendingWake;
       pendingWake = null;
@@ -253,6 +258,30 @@
     if (running) onShowKey(e);
     else if (body.classList.contains('start')) onStartKey(e);
   }, true);
+  // ---- Taps and clicks ------------------------------------------------------------------
+  // Each press of a finger, a pen or a mouse button is a key of its own, as on the
+  // desktop: every finger of a multi-touch is a pointer of its own with its own
+  // pointerdown. A mouse has one pointer, which goes down with its first button; each
+  // button pressed while another is held comes as a pointermove whose `button` is the
+  // one that changed, pressed when `buttons` has it.
+  let pointerPlays = true;  // the start screen's box, ?pointer=0
+  const kButtonBits = [1, 4, 2, 8, 16, 32];  // `buttons` bit of each `button`
+
+  function onShowPointer(e) {
+    // No compatibility mouse events after a touch, no focus, no selection.
+    e.preventDefault();
+    if (locked && !document.fullscreenElement) enterFullscreen();
+    wakeIf(program._vurn_pointer_down() !== 0);
+  }
+
+  window.addEventListener('pointerdown', (e) => {
+    if (running && pointerPlays) onShowPointer(e);
+  }, true);
+  window.addEventListener('pointermove', (e) => {
+    if (!running || !pointerPlays || e.pointerType !== 'mouse' || e.button < 0) return;
+    if (e.buttons & (kButtonBits[e.button] || 0)) onShowPointer(e);
+  }, true);
+
   // No menus, no dragging, no selecting in the show.
   for (const type of ['contextmenu', 'mousedown', 'dragstart']) {
     screenCanvas.addEventListener(type, (e) => e.preventDefault());
@@ -293,11 +322,13 @@
     kidSecure: document.getElementById('kid-secure'),
     volume: document.getElementById('volume'),
     mute: document.getElementById('mute'),
+    pointer: document.getElementById('pointer'),
   };
   if (params.has('delay')) fields.delay.value = params.get('delay');
   if (params.get('kid-secure') === '1') fields.kidSecure.checked = true;
   if (params.has('volume')) fields.volume.value = params.get('volume');
   if (params.get('mute') === '1') fields.mute.checked = true;
+  if (params.get('pointer') === '0') fields.pointer.checked = false;
 
   function settings() {
     return {
@@ -305,6 +336,7 @@
       kidSecure: fields.kidSecure.checked,
       volume: Math.max(0, Math.min(100, Number(fields.volume.value) || 0)),
       mute: fields.mute.checked,
+      pointer: fields.pointer.checked,
     };
   }
 
