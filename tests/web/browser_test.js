@@ -350,7 +350,7 @@ const presses = (lines) => lines.split('\n').filter((l) => l.endsWith(' ' + kPre
 const eventsAfter = (lines, from) => lines.slice(from).split('\n').filter(Boolean).map((l) => l.split(' ').slice(2).join(' '));
 
 // Waits until the page has read a key typed after everything before it: the presses
-// given before it have all been read by then.
+// given before it have all been read by then. A digit: it chooses nothing.
 async function typeMarker(page, code, text) {
   const before = (await trace(page)).length;
   await page.keyboard.press(code);
@@ -367,10 +367,10 @@ test('a tap is one key: the press in the trace, three tones, a sound', async () 
     loudest = Math.max(loudest, await page.evaluate(() => vurnTest.soundLevel()));
     await sleep(10);
   }
-  await typeMarker(page, 'KeyQ', 'q');
+  await typeMarker(page, 'Digit7', '7');
   const events = eventsAfter(await trace(page), before);
   const tones = (e) => e.filter((x) => x.startsWith('tone ')).length;
-  const q = events.indexOf('key q');
+  const q = events.indexOf('key 7');
   assert.deepEqual(events.slice(0, 4).map((e) => e.split(' ')[0]), ['key', 'tone', 'tone', 'tone'], events.join('|'));
   assert.equal(events[0], kPress);
   assert.equal(presses(await trace(page)), 1, 'one tap, one key');
@@ -384,13 +384,14 @@ test('fingers at once are a key each, and no more than the key buffer takes', as
   const page = await openTouchPage('test=1&delay=30000');
   await until(page, () => vurnTest.polls() > 0);
   await tap(page, 5);
-  await typeMarker(page, 'KeyQ', 'q');
+  await typeMarker(page, 'Digit7', '7');
   assert.equal(presses(await trace(page)), 5, 'five fingers, five keys');
-  // Sixteen at once (a palm): the buffer holds fifteen keys and drops the rest.
+  // Sixteen at once (a palm): the buffer holds fifteen keys and drops the rest. The
+  // marker comes once those have been read, or the full buffer would drop it too.
   await tap(page, 16);
-  await typeMarker(page, 'KeyW', 'w');
-  const all = await trace(page);
-  assert.equal(presses(all), 5 + 15, 'sixteen fingers, the fifteen keys the buffer takes');
+  await until(page, (n) => vurnTest.trace().split('\n').filter((l) => l.endsWith(' key #0#255')).length >= n, 5 + 15);
+  await typeMarker(page, 'Digit8', '8');
+  assert.equal(presses(await trace(page)), 5 + 15, 'sixteen fingers, the fifteen keys the buffer takes');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -418,13 +419,13 @@ test('a mouse button is one key, and each button pressed with it one more', asyn
   const page = await openPage('test=1&delay=30000');
   await until(page, () => vurnTest.polls() > 0);
   await page.mouse.click(400, 300);
-  await typeMarker(page, 'KeyQ', 'q');
+  await typeMarker(page, 'Digit7', '7');
   assert.equal(presses(await trace(page)), 1);
   await page.mouse.down({button: 'left'});
   await page.mouse.down({button: 'right'});
   await page.mouse.up({button: 'right'});
   await page.mouse.up({button: 'left'});
-  await typeMarker(page, 'KeyW', 'w');
+  await typeMarker(page, 'Digit8', '8');
   assert.equal(presses(await trace(page)), 3, 'left, then right held with it');
   assert.deepEqual(page.errors, []);
   await page.close();
@@ -437,7 +438,7 @@ test('with ?pointer=0, or the start screen\'s box off, taps and clicks do nothin
     await tap(page);
     await tap(page, 5);
     await page.mouse.click(400, 300);
-    await typeMarker(page, 'KeyQ', 'q');
+    await typeMarker(page, 'Digit7', '7');
     assert.equal(presses(await trace(page)), 0);
     await page.close();
   });
@@ -451,7 +452,7 @@ test('with ?pointer=0, or the start screen\'s box off, taps and clicks do nothin
     await page.keyboard.press('Enter');
     await until(page, () => vurnTest.polls() > 0);
     await tap(page);
-    await typeMarker(page, 'KeyQ', 'q');
+    await typeMarker(page, 'Digit7', '7');
     assert.equal(presses(await trace(page)), 0);
     assert.deepEqual(page.errors, []);
     await page.close();

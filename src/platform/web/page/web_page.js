@@ -82,7 +82,6 @@
     body.className = 'show';
     layout();
     speaker.start(settings.volume, settings.mute);
-    pointerPlays = settings.pointer;
     running = true;
     const status = await program.ccall('vurn_run', 'number', ['string', 'number'],
       [showOptions(settings.delay, settings.kidSecure), testMode ? 1 : 0], {async: true});
@@ -216,6 +215,37 @@
     },
   };
 
+  // ---- Taps and clicks ------------------------------------------------------------------
+  // Each press of a finger, a pen or a mouse button is a key of its own, as on the
+  // desktop: every finger of a multi-touch is a pointer of its own with its own
+  // pointerdown. A mouse has one pointer, which goes down with its first button; each
+  // button pressed while another is held comes as a pointermove whose `button` is the
+  // one that changed, pressed when `buttons` has it.
+  // The start screen's box (?pointer=0 clears it) says whether they play; no one can
+  // reach it while a show runs.
+  const pointerPlays = () => fields.pointer.checked;
+  const kButtonBits = [1, 4, 2, 8, 16, 32];  // `buttons` bit of each `button`
+
+  function onShowPointer(e) {
+    // No compatibility mouse events after a touch, no focus, no selection.
+    e.preventDefault();
+    if (locked && !document.fullscreenElement) enterFullscreen();
+    // It went down: like a key, it ends a timed wait, once this handler is done.
+    if (program._vurn_pointer_down() !== 0 && pendingWake) {
+      const wake = pendingWake;
+      pendingWake = null;
+      Promise.resolve().then(wake);
+    }
+  }
+
+  window.addEventListener('pointerdown', (e) => {
+    if (running && pointerPlays()) onShowPointer(e);
+  }, true);
+  window.addEventListener('pointermove', (e) => {
+    if (!running || !pointerPlays() || e.pointerType !== 'mouse' || e.button < 0) return;
+    if (e.buttons & (kButtonBits[e.button] || 0)) onShowPointer(e);
+  }, true);
+
   // ---- The keyboard ---------------------------------------------------------------------
   function modifiers(e) {
     const has = (name) => e.getModifierState && e.getModifierState(name);
@@ -241,11 +271,7 @@
     e.stopPropagation();
     // Full screen was left while locked (holding Esc does that): the next key asks back.
     if (locked && !document.fullscreenElement) enterFullscreen();
-    wakeIf(keyDown(e.code, e.key, modifiers(e), e.repeat));
-  }
-
-  // A key went down: it ends a timed wait of the show's.
-  function wakeIf(wentDown) {
+    const wentDown = keyDown(e.code, e.key, modifiers(e), e.repeat);
     if (wentDown && pendingWake) {
       const wake = pendingWake;
       pendingWake = null;
@@ -258,30 +284,6 @@
     if (running) onShowKey(e);
     else if (body.classList.contains('start')) onStartKey(e);
   }, true);
-  // ---- Taps and clicks ------------------------------------------------------------------
-  // Each press of a finger, a pen or a mouse button is a key of its own, as on the
-  // desktop: every finger of a multi-touch is a pointer of its own with its own
-  // pointerdown. A mouse has one pointer, which goes down with its first button; each
-  // button pressed while another is held comes as a pointermove whose `button` is the
-  // one that changed, pressed when `buttons` has it.
-  let pointerPlays = true;  // the start screen's box, ?pointer=0
-  const kButtonBits = [1, 4, 2, 8, 16, 32];  // `buttons` bit of each `button`
-
-  function onShowPointer(e) {
-    // No compatibility mouse events after a touch, no focus, no selection.
-    e.preventDefault();
-    if (locked && !document.fullscreenElement) enterFullscreen();
-    wakeIf(program._vurn_pointer_down() !== 0);
-  }
-
-  window.addEventListener('pointerdown', (e) => {
-    if (running && pointerPlays) onShowPointer(e);
-  }, true);
-  window.addEventListener('pointermove', (e) => {
-    if (!running || !pointerPlays || e.pointerType !== 'mouse' || e.button < 0) return;
-    if (e.buttons & (kButtonBits[e.button] || 0)) onShowPointer(e);
-  }, true);
-
   // No menus, no dragging, no selecting in the show.
   for (const type of ['contextmenu', 'mousedown', 'dragstart']) {
     screenCanvas.addEventListener(type, (e) => e.preventDefault());
@@ -336,7 +338,6 @@
       kidSecure: fields.kidSecure.checked,
       volume: Math.max(0, Math.min(100, Number(fields.volume.value) || 0)),
       mute: fields.mute.checked,
-      pointer: fields.pointer.checked,
     };
   }
 
