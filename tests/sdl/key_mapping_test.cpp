@@ -398,8 +398,8 @@ TEST(IsPointerPress, MouseButtonsAndFingersButNotTheirMirrors) {
       {"right button of a second mouse", button(SDL_MOUSEBUTTONDOWN, 1, SDL_BUTTON_RIGHT), true},
       {"middle button", button(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_MIDDLE), true},
       {"a button going up", button(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT), false},
-      {"the mouse copy of a touch",
-       button(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT), false},
+      {"the mouse copy of a touch", button(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT),
+       false},
       {"a finger", finger(SDL_FINGERDOWN, 3, 0), true},
       {"a second finger", finger(SDL_FINGERDOWN, 3, 1), true},
       {"a finger lifted", finger(SDL_FINGERUP, 3, 0), false},
@@ -413,8 +413,9 @@ TEST(IsPointerPress, MouseButtonsAndFingersButNotTheirMirrors) {
 // No key, with any modifiers, gives the text of a pointer press: it is never taken for
 // a key, nor a key for it.
 TEST(KeyDownText, NoKeyGivesThePointerPress) {
-  const Uint16 mods[] = {0,        KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_RALT,
-                         KMOD_NUM, KMOD_CAPS,   KMOD_LGUI,  KMOD_LCTRL | KMOD_LALT | KMOD_LSHIFT};
+  const Uint16 mods[] = {0,         KMOD_LSHIFT, KMOD_LCTRL,
+                         KMOD_LALT, KMOD_RALT,   KMOD_NUM,
+                         KMOD_CAPS, KMOD_LGUI,   KMOD_LCTRL | KMOD_LALT | KMOD_LSHIFT};
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
     const auto scancode = static_cast<SDL_Scancode>(s);
     for (const SDL_Keycode sym : {SDL_SCANCODE_TO_KEYCODE(scancode), SDL_Keycode{'a'}}) {

@@ -91,11 +91,11 @@ TEST(WebKeys, KeyDownGivesTheDesktopsKeyTexts) {
 
 // No key the page can hand in, with any modifiers, gives the text of a pointer press.
 TEST(WebKeys, NoKeyGivesThePointerPress) {
-  std::vector<std::string> codes = {"Escape", "Enter", "NumpadEnter", "Backspace", "Tab",
-                                    "Home", "End", "PageUp", "PageDown", "ArrowUp",
-                                    "ArrowDown", "ArrowLeft", "ArrowRight", "Insert",
-                                    "Delete", "MetaLeft", "MetaRight", "OSLeft", "OSRight",
-                                    "ContextMenu", "NumpadDecimal", "Space", ""};
+  std::vector<std::string> codes = {
+      "Escape",     "Enter",       "NumpadEnter",   "Backspace", "Tab",       "Home",
+      "End",        "PageUp",      "PageDown",      "ArrowUp",   "ArrowDown", "ArrowLeft",
+      "ArrowRight", "Insert",      "Delete",        "MetaLeft",  "MetaRight", "OSLeft",
+      "OSRight",    "ContextMenu", "NumpadDecimal", "Space",     ""};
   for (int n = 0; n <= 24; ++n) codes.push_back("F" + std::to_string(n));
   for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(std::string("Key") + c);
   for (char c = '0'; c <= '9'; ++c) codes.push_back(std::string("Numpad") + c);
