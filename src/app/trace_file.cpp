@@ -50,11 +50,14 @@ bool TraceFile::Finish(std::string& error) {
   file_.flush();
   NoteFailure();
   if (failure_ != 0) {
-    errno = failure_;
-    error = CannotWrite(path_);
+    error = Failure();
     return false;
   }
   return true;
+}
+
+std::string TraceFile::Failure() const {
+  return failure_ != 0 ? CannotWrite(path_, std::strerror(failure_)) : std::string();
 }
 
 }  // namespace vurn::app

@@ -29,6 +29,9 @@ class TraceFile {
   // Every line has reached the file; on failure returns false and sets `error`.
   bool Finish(std::string& error);
 
+  // Why a line could not be written, as CannotWrite says it; empty while every line was.
+  std::string Failure() const;
+
  private:
   // Takes errno when a line could not be written: the stream only remembers that it
   // failed, and a later flush no longer tries (or says why).

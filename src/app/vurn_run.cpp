@@ -130,12 +130,31 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
 
   InstallSignalHandlers();
   SdlHost host(window, audio.get());
-  // Flushed line by line: the trace is for watching the show as it runs.
-  if (trace.IsOpen()) host.SetTraceSink(trace.Sink(true));
+  // Flushed line by line: the trace is for watching the show as it runs. A trace that
+  // cannot be written (a full disk) is said at once and in the status at the end, but
+  // the show goes on: a log must not end a child's session.
+  bool traceFailureSaid = false;
+  if (trace.IsOpen()) {
+    host.SetTraceSink(
+        [&trace, &traceFailureSaid, sink = trace.Sink(true)](std::string_view line) {
+          sink(line);
+          if (traceFailureSaid) return;
+          if (const std::string failure = trace.Failure(); !failure.empty()) {
+            std::fprintf(stderr, "vurn: %s\n", failure.c_str());
+            traceFailureSaid = true;
+          }
+        });
+  }
   host.ReportLockTo(watch.lockFd);
   Machine machine(host, LocalSecondsSinceMidnight());
   machine.Trace(std::string("video ") + driver);
-  return RunShowOn(machine, {options.tail, options.kidSecure}).status;
+  int status = RunShowOn(machine, {options.tail, options.kidSecure}).status;
+  std::string traceError;
+  if (!trace.Finish(traceError)) {
+    if (!traceFailureSaid) error = traceError;
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 }  // namespace vurn::app

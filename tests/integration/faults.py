@@ -6,7 +6,8 @@ status 1 (vurn_xvfb_test.sh runs with no DISPLAY at all); SIGTERM in normal mode
 SIGINT in both modes end the program at once with status 0 (vurn_xvfb_test.sh sends
 SIGTERM in Kid-Secure mode); a show stopped and continued, or whose clock jumps ahead,
 goes on from where it stood instead of racing through the lost time, and still ends at
-once on SIGINT.
+once on SIGINT; a trace that cannot be written is said, and in the status, while the
+show goes on; the manual page names every file a run leaves behind.
 
 usage: faults.py PATH-TO-vurn
 """
@@ -250,8 +251,102 @@ def clock_step(vurn, display, work):
           status == 0 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
 
 
+class FullFilesystem:
+    """A small tmpfs filled to the last byte, as a full disk; None when this machine
+    does not let us mount one (not root, or a container without the right)."""
+
+    def __init__(self, work):
+        self.path = os.path.join(work, "full")
+        os.mkdir(self.path)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", self.path],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.mounted = mounted.returncode == 0
+        if self.mounted:
+            try:
+                with open(os.path.join(self.path, "filler"), "wb") as f:
+                    while True:
+                        f.write(b"\0" * 4096)
+                        f.flush()
+            except OSError:
+                pass  # full
+
+    def close(self):
+        if self.mounted:
+            subprocess.run(["umount", self.path], check=True)
+
+
+def trace_not_written(vurn, display, work):
+    """A trace file that cannot be written: one line on stderr naming it and why, the
+    show going on regardless, and status 1 once it ends."""
+    targets = [("/dev/full", "/dev/full")]
+    full = FullFilesystem(work) if os.geteuid() == 0 else None
+    if full is not None and full.mounted:
+        targets.append(("a full filesystem", os.path.join(full.path, "trace.txt")))
+    else:
+        print("skip a full filesystem: cannot mount a tmpfs here (/dev/full only)")
+    try:
+        for what, path in targets:
+            env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+            process = subprocess.Popen([vurn, "--trace", path], env=env, stderr=subprocess.PIPE,
+                                       text=True)
+            try:
+                shown = subprocess.run(["xdotool", "search", "--sync", "--name", "^Vurn$"],
+                                       env=env, capture_output=True, timeout=10).returncode == 0
+                keys = xprobe.Display(display)
+                keys.press("a")  # more trace lines: still no second message
+                time.sleep(0.5)
+                keys.press("x")
+                time.sleep(0.5)
+                running = process.poll() is None
+                process.send_signal(signal.SIGINT)
+                status = process.wait(timeout=5)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+            stderr = process.stderr.read()
+            check(f"trace to {what}: the show goes on", shown and running)
+            check(f"trace to {what}: one line naming the file and the reason",
+                  stderr == f"vurn: cannot write '{path}': No space left on device\n", repr(stderr))
+            check(f"trace to {what}: status 1 at the end", status == 1, f"status {status}")
+    finally:
+        if full is not None:
+            full.close()
+
+
+MAN_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                        "vurn.6.in")
+
+
+def files_written(vurn, display, work):
+    """Every file a run leaves in its working folder, SDL's disk audio driver's too, is
+    one the manual page's FILES names."""
+    with open(MAN_PAGE) as f:
+        page = f.read()
+    files_section = page.split(".SH FILES", 1)[1].split("\n.SH ", 1)[0]
+    folder = os.path.join(work, "working-folder")
+    os.mkdir(folder)
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="disk")
+    process = subprocess.Popen([vurn], env=env, cwd=folder, stderr=subprocess.DEVNULL)
+    try:
+        subprocess.run(["xdotool", "search", "--sync", "--name", "^Vurn$"], env=env,
+                       capture_output=True, timeout=10)
+        xprobe.Display(display).press("a")  # a few tones
+        time.sleep(0.5)
+        process.send_signal(signal.SIGINT)
+        process.wait(timeout=5)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    left = sorted(os.listdir(folder))
+    unnamed = [name for name in left if name not in files_section]
+    check("SDL_AUDIODRIVER=disk: the manual page names every file left in the working folder",
+          left and not unnamed, f"left {left}, not in FILES: {unnamed}")
+
+
 def main():
-    vurn = sys.argv[1]
+    vurn = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
         no_display(vurn, work)
         server = xprobe.Xvfb("1024x768")
@@ -260,6 +355,8 @@ def main():
             signals(vurn, server.display, work)
             stop_and_continue(vurn, server.display, work)
             clock_step(vurn, server.display, work)
+            trace_not_written(vurn, server.display, work)
+            files_written(vurn, server.display, work)
         finally:
             server.close()
     if failures:
