@@ -105,10 +105,7 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   // frame; SDL would otherwise put a renderer behind it, which on a machine without a
   // graphics card costs ten times as much. Elsewhere (Wayland) SDL needs that renderer.
   if (std::strcmp(driver, "x11") == 0) { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
-  if (options.listDisplays) {
-    std::fputs(DescribeDisplays().c_str(), stdout);
-    return 0;
-  }
+  if (options.listDisplays) return PrintOut(DescribeDisplays(), error) ? 0 : 1;
   ShowWindows window(options.windowed, options.display);
   if (!window.Ok()) {
     error = "cannot open a window: " + window.Error();

@@ -7,7 +7,8 @@ SIGINT in both modes end the program at once with status 0 (vurn_xvfb_test.sh se
 SIGTERM in Kid-Secure mode); a show stopped and continued, or whose clock jumps ahead,
 goes on from where it stood instead of racing through the lost time, and still ends at
 once on SIGINT; a trace that cannot be written is said, and in the status, while the
-show goes on; the manual page names every file a run leaves behind.
+show goes on; the manual page names every file a run leaves behind; --list-displays
+into a full output fails.
 
 usage: faults.py PATH-TO-vurn
 """
@@ -345,6 +346,17 @@ def files_written(vurn, display, work):
           left and not unnamed, f"left {left}, not in FILES: {unnamed}")
 
 
+def list_displays_not_written(vurn, display):
+    """--list-displays into an output that fails (a full disk): one line and status 1."""
+    with open("/dev/full", "w") as full:
+        done = subprocess.run([vurn, "--list-displays"], env=dict(os.environ, DISPLAY=display),
+                              stdout=full, stderr=subprocess.PIPE, text=True, timeout=10)
+    check("--list-displays >/dev/full: status 1", done.returncode == 1, f"status {done.returncode}")
+    check("--list-displays >/dev/full: one line naming the failure",
+          done.stderr == "vurn: cannot write the standard output: No space left on device\n",
+          repr(done.stderr))
+
+
 def main():
     vurn = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
@@ -357,6 +369,7 @@ def main():
             clock_step(vurn, server.display, work)
             trace_not_written(vurn, server.display, work)
             files_written(vurn, server.display, work)
+            list_displays_not_written(vurn, server.display)
         finally:
             server.close()
     if failures:
