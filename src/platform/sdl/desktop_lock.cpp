@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/sdl/wayland_lock.h"
-#include "platform/sdl/x11_lock.h"
+#include "platform/sdl/wayland/wayland_lock.h"
+#include "platform/sdl/x11/x11_lock.h"
 
 namespace vurn::sdl {
 

@@ -13,7 +13,7 @@
 
 #include "platform/model/screen.h"
 #include "platform/sdl/window.h"
-#include "platform/sdl/x11_outputs.h"
+#include "platform/sdl/x11/x11_outputs.h"
 
 namespace vurn::sdl {
 

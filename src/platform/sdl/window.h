@@ -13,8 +13,8 @@
 
 #include "platform/model/screen.h"
 #include "platform/model/picture_scaler.h"
-#include "platform/sdl/wayland_buffers.h"
-#include "platform/sdl/x11_frames.h"
+#include "platform/sdl/wayland/wayland_buffers.h"
+#include "platform/sdl/x11/x11_frames.h"
 
 #include <vector>
 

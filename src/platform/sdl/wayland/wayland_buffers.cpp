@@ -1,4 +1,4 @@
-#include "platform/sdl/wayland_buffers.h"
+#include "platform/sdl/wayland/wayland_buffers.h"
 
 #include <SDL_syswm.h>
 #include <sys/mman.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/sdl/wayland_queue.h"
+#include "platform/sdl/wayland/wayland_queue.h"
 
 namespace vurn::sdl {
 namespace {

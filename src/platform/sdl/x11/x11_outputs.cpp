@@ -1,4 +1,4 @@
-#include "platform/sdl/x11_outputs.h"
+#include "platform/sdl/x11/x11_outputs.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl/wayland_lock.h"
+#include "platform/sdl/wayland/wayland_lock.h"
 
 #include <SDL_syswm.h>
 #include <wayland-client.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
-#include "platform/sdl/wayland_queue.h"
+#include "platform/sdl/wayland/wayland_queue.h"
 
 namespace vurn::sdl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sdl/wayland_queue.h"
+#include "platform/sdl/wayland/wayland_queue.h"
 
 namespace vurn::sdl {
 
