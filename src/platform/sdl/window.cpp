@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/model/deep_pixels.h"
 #include "platform/model/frame_diff.h"
 #include "platform/model/palette.h"
 
@@ -114,6 +116,13 @@ bool Window::Prepare() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) {
     error_ = SDL_GetError();
+    // A screen of 256 colours or fewer has one palette for every window to share, not
+    // pixels of red, green and blue: neither SDL nor we can draw the show on it.
+    if (const int depth = X11Depth(window_); depth > 0 && depth < 15) {
+      error_ = "the X screen is " + std::to_string(depth) +
+               " bits deep, and vurn needs 15 or more: start the X server at depth 24 "
+               "(Xvfb: -screen 0 WxHx24)";
+    }
     return false;
   }
   if (FollowSize(surface->w, surface->h) && shadow_ != nullptr) {
@@ -275,8 +284,29 @@ bool Window::PresentOnX11(Screen& screen) {
   }
   FollowSize(w, h);
   if (fresh) whole_ = true;  // a new image holds nothing yet
-  if (!UsePixelFormat(x11_->Format())) return false;
-  DrawChanges(screen, x11_->Pixels(), x11_->Pitch(), w, h);
+  const Uint32 format = x11_->Format();
+  if (SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_2101010) {
+    // 10 bits a channel: drawn and blended at 8, as everywhere, then widened where it
+    // changed.
+    if (!UsePixelFormat(SDL_PIXELFORMAT_XRGB8888)) return false;
+    if (!deep_) {
+      int bits = 0;
+      Uint32 r = 0, g = 0, b = 0, a = 0;
+      SDL_PixelFormatEnumToMasks(format, &bits, &r, &g, &b, &a);
+      deep_.emplace(r, g, b);
+    }
+    const auto size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (narrow_.size() != size) {
+      narrow_.assign(size, 0);
+      whole_ = true;
+    }
+    DrawChanges(screen, narrow_.data(), w, w, h);
+    for (const SDL_Rect& r : sent_)
+      deep_->Widen(narrow_.data(), w, x11_->Pixels(), x11_->Pitch(), {r.x, r.y, r.w, r.h});
+  } else {
+    if (!UsePixelFormat(format)) return false;
+    DrawChanges(screen, x11_->Pixels(), x11_->Pitch(), w, h);
+  }
   if (!x11_->Send(sent_)) {
     error_ = "the X connection failed";
     return false;

@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/model/screen.h"
+#include "platform/model/deep_pixels.h"
 #include "platform/model/picture_scaler.h"
 #include "platform/sdl/wayland/wayland_buffers.h"
 #include "platform/sdl/x11/x11_frames.h"
@@ -89,6 +91,9 @@ class Window {
   std::vector<SDL_Rect> sent_;
   std::unique_ptr<WaylandBuffers> wayland_;  // only on Wayland
   std::unique_ptr<X11Frames> x11_;           // only on X11, with shared memory
+  // Only on an X screen of depth 30: the frame at 8 bits a channel, widened from here.
+  std::optional<DeepPixels> deep_;
+  std::vector<std::uint32_t> narrow_;
   std::vector<PixelRect> changed_;
   std::vector<DirtyRect> changedRects_;
 };

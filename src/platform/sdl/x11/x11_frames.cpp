@@ -20,13 +20,22 @@ int NoteAttachError(Display*, XErrorEvent*) {
   return 0;
 }
 
-class ShmFrames : public X11Frames {
+// The image in memory shared with the server, or (`shared` false) in our own memory,
+// sent over the connection: for a server of depth 30 that cannot share memory, whose
+// pixels SDL's window surface does not know.
+class ImageFrames : public X11Frames {
  public:
-  ShmFrames(Display* display, ::Window window, Visual* visual, int depth, Uint32 format)
-      : display_(display), window_(window), visual_(visual), depth_(depth), format_(format) {
+  ImageFrames(Display* display, ::Window window, Visual* visual, int depth, Uint32 format,
+              bool shared)
+      : display_(display),
+        window_(window),
+        visual_(visual),
+        depth_(depth),
+        format_(format),
+        shared_(shared) {
     gc_ = XCreateGC(display_, window_, 0, nullptr);
   }
-  ~ShmFrames() override {
+  ~ImageFrames() override {
     Drop();
     XFreeGC(display_, gc_);
     XFlush(display_);
@@ -46,15 +55,20 @@ class ShmFrames : public X11Frames {
   bool Send(const std::vector<SDL_Rect>& rects) override {
     if (image_ == nullptr) return false;
     for (const SDL_Rect& r : rects) {
-      XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                   static_cast<unsigned>(r.h), False);
+      const auto w = static_cast<unsigned>(r.w), h = static_cast<unsigned>(r.h);
+      if (shared_) {
+        XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, w, h, False);
+      } else {
+        XPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, w, h);
+      }
     }
     // Sent now, answered never: no round trip.
     return XFlush(display_) != 0 || rects.empty();
   }
 
-  // Whether an image of w x h in shared memory can be had at all.
+  // Whether an image of w x h can be had at all.
   bool Make(int w, int h) {
+    if (!shared_) return MakeOwn(w, h);
     image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
                              &segment_, static_cast<unsigned>(w), static_cast<unsigned>(h));
     if (image_ == nullptr) return false;
@@ -93,6 +107,19 @@ class ShmFrames : public X11Frames {
   }
 
  private:
+  bool MakeOwn(int w, int h) {
+    image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                          static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    if (image_ == nullptr) return false;
+    if (image_->bits_per_pixel != 32) {
+      Drop();
+      return false;
+    }
+    own_.assign(static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(h), 0);
+    image_->data = own_.data();
+    return true;
+  }
+
   void Drop() {
     if (image_ == nullptr) return;
     if (attached_) {
@@ -111,13 +138,34 @@ class ShmFrames : public X11Frames {
   Visual* visual_;
   int depth_;
   Uint32 format_;
+  bool shared_;
+  std::vector<char> own_;  // the pixels, when not shared
   GC gc_;
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
   bool attached_ = false;
 };
 
+// The visual's 32-bit pixels as SDL names them. SDL knows 10 bits a channel (a server of
+// depth 30) only with the two spare bits as alpha, which the server ignores.
+Uint32 FormatOf(const Visual& v) {
+  const auto r = static_cast<Uint32>(v.red_mask), g = static_cast<Uint32>(v.green_mask),
+             b = static_cast<Uint32>(v.blue_mask);
+  const Uint32 format = SDL_MasksToPixelFormatEnum(32, r, g, b, 0);
+  if (format != SDL_PIXELFORMAT_UNKNOWN || r == 0 || g == 0 || b == 0) return format;
+  return SDL_MasksToPixelFormatEnum(32, r, g, b, ~(r | g | b));
+}
+
 }  // namespace
+
+int X11Depth(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return 0;
+  return attributes.depth;
+}
 
 std::unique_ptr<X11Frames> X11Frames::Open(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -126,20 +174,29 @@ std::unique_ptr<X11Frames> X11Frames::Open(SDL_Window* window) {
     return nullptr;
   Display* display = info.info.x11.display;
   const ::Window xwindow = info.info.x11.window;
-  if (XShmQueryExtension(display) != True) return nullptr;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return nullptr;
-  const Visual* v = attributes.visual;
-  const Uint32 format = SDL_MasksToPixelFormatEnum(32, static_cast<Uint32>(v->red_mask),
-                                                   static_cast<Uint32>(v->green_mask),
-                                                   static_cast<Uint32>(v->blue_mask), 0);
+  const Uint32 format = FormatOf(*attributes.visual);
   if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
-  auto frames =
-      std::make_unique<ShmFrames>(display, xwindow, attributes.visual, attributes.depth, format);
-  // A first image, to learn now whether the server takes our memory at all.
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
-  if (!frames->Make(std::max(w, 1), std::max(h, 1))) return nullptr;
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (XShmQueryExtension(display) == True) {
+    auto frames = std::make_unique<ImageFrames>(display, xwindow, attributes.visual,
+                                                attributes.depth, format, true);
+    // A first image, to learn now whether the server takes our memory at all.
+    if (frames->Make(w, h)) return frames;
+  }
+  // Without shared memory SDL's window surface does as well, for the pixels it knows:
+  // 10 bits a channel it does not.
+  if (SDL_PIXELTYPE(format) != SDL_PIXELTYPE_PACKED32 ||
+      SDL_PIXELLAYOUT(format) != SDL_PACKEDLAYOUT_2101010) {
+    return nullptr;
+  }
+  auto frames = std::make_unique<ImageFrames>(display, xwindow, attributes.visual,
+                                              attributes.depth, format, false);
+  if (!frames->Make(w, h)) return nullptr;
   return frames;
 }
 

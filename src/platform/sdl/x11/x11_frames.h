@@ -18,10 +18,15 @@
 
 namespace vurn::sdl {
 
+// The depth of `window`'s X visual in bits; 0 when it is not an X11 window.
+int X11Depth(SDL_Window* window);
+
 class X11Frames {
  public:
   // Null when `window` is not an X11 window or its server cannot share memory with us
-  // (a server on another machine, no MIT-SHM): SDL's window surface is used then.
+  // (a server on another machine, no MIT-SHM): SDL's window surface is used then. A
+  // screen of depth 30 (10 bits a channel), which that surface cannot draw on, gets an
+  // image in our own memory instead, sent over the connection.
   static std::unique_ptr<X11Frames> Open(SDL_Window* window);
   virtual ~X11Frames() = default;
 
