@@ -1,6 +1,5 @@
 #include "platform/sdl/x11/x11_frames.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -8,6 +7,10 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+
+#include "platform/model/deep_pixels.h"
 
 namespace vurn::sdl {
 namespace {
@@ -20,19 +23,29 @@ int NoteAttachError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// The image in memory shared with the server, or (`shared` false) in our own memory,
+// The image in memory shared with the server, or (`shared` false) in our own memory and
 // sent over the connection: for a server of depth 30 that cannot share memory, whose
 // pixels SDL's window surface does not know.
-class ImageFrames : public X11Frames {
+//
+// On a screen of depth 30 (10 bits a channel) the window draws and blends at 8 bits a
+// channel, as on every other screen, into pixels of ours; what changed is widened into
+// the image as it is sent.
+class ImageFrames : public FrameTarget {
  public:
-  ImageFrames(Display* display, ::Window window, Visual* visual, int depth, Uint32 format,
-              bool shared)
-      : display_(display),
+  ImageFrames(SDL_Window* sdl, Display* display, ::Window window, Visual* visual, int depth,
+              Uint32 format, bool shared)
+      : sdl_(sdl),
+        display_(display),
         window_(window),
         visual_(visual),
         depth_(depth),
         format_(format),
         shared_(shared) {
+    if (SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_2101010) {
+      deep_.emplace(static_cast<std::uint32_t>(visual->red_mask),
+                    static_cast<std::uint32_t>(visual->green_mask),
+                    static_cast<std::uint32_t>(visual->blue_mask));
+    }
     gc_ = XCreateGC(display_, window_, 0, nullptr);
   }
   ~ImageFrames() override {
@@ -41,34 +54,56 @@ class ImageFrames : public X11Frames {
     XFlush(display_);
   }
 
-  bool Size(int w, int h, bool& fresh) override {
-    fresh = false;
-    if (image_ != nullptr && image_->width == w && image_->height == h) return true;
-    Drop();
-    fresh = true;
-    return Make(w, h);
+  bool Size(int& w, int& h) override {
+    SDL_GetWindowSize(sdl_, &w, &h);
+    return true;
   }
-  std::uint32_t* Pixels() override { return reinterpret_cast<std::uint32_t*>(image_->data); }
-  int Pitch() const override { return image_->bytes_per_line / 4; }
-  Uint32 Format() const override { return format_; }
+  Uint32 Format() override {
+    return deep_ ? static_cast<Uint32>(SDL_PIXELFORMAT_XRGB8888) : format_;
+  }
 
-  bool Send(const std::vector<SDL_Rect>& rects) override {
+  // An image of w x h to draw the frame into, made anew when the size changes.
+  Begun Begin(int w, int h, const std::vector<PixelRect>&, bool, Frame& frame) override {
+    fresh_ = false;
+    if (image_ == nullptr || image_->width != w || image_->height != h) {
+      Drop();
+      fresh_ = true;  // its pixels are new (undefined)
+      if (!Make(w, h)) return Begun::kGiveUp;
+    }
+    if (deep_) {
+      frame.pixels = narrow_.data();
+      frame.pitch = w;
+    } else {
+      frame.pixels = reinterpret_cast<std::uint32_t*>(image_->data);
+      frame.pitch = image_->bytes_per_line / 4;
+    }
+    frame.whole = fresh_;
+    frame.behind.clear();  // the one image has every frame drawn into it
+    return Begun::kReady;
+  }
+
+  bool Commit(const std::vector<PixelRect>& changed, bool whole) override {
     if (image_ == nullptr) return false;
-    for (const SDL_Rect& r : rects) {
-      const auto w = static_cast<unsigned>(r.w), h = static_cast<unsigned>(r.h);
-      if (shared_) {
-        XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, w, h, False);
-      } else {
-        XPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, w, h);
-      }
+    if (whole || fresh_) {
+      Put({0, 0, image_->width, image_->height});
+    } else {
+      for (const PixelRect& r : changed) Put(r);
     }
     // Sent now, answered never: no round trip.
-    return XFlush(display_) != 0 || rects.empty();
+    return XFlush(display_) != 0;
   }
+
+  std::string Error() const override { return "the X connection failed"; }
 
   // Whether an image of w x h can be had at all.
   bool Make(int w, int h) {
-    if (!shared_) return MakeOwn(w, h);
+    if (!(shared_ ? MakeShared(w, h) : MakeOwn(w, h))) return false;
+    if (deep_) narrow_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    return true;
+  }
+
+ private:
+  bool MakeShared(int w, int h) {
     image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
                              &segment_, static_cast<unsigned>(w), static_cast<unsigned>(h));
     if (image_ == nullptr) return false;
@@ -106,7 +141,6 @@ class ImageFrames : public X11Frames {
     return true;
   }
 
- private:
   bool MakeOwn(int w, int h) {
     image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
                           static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
@@ -118,6 +152,19 @@ class ImageFrames : public X11Frames {
     own_.assign(static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(h), 0);
     image_->data = own_.data();
     return true;
+  }
+
+  void Put(const PixelRect& r) {
+    if (deep_) {
+      deep_->Widen(narrow_.data(), image_->width, reinterpret_cast<std::uint32_t*>(image_->data),
+                   image_->bytes_per_line / 4, r);
+    }
+    const auto w = static_cast<unsigned>(r.w), h = static_cast<unsigned>(r.h);
+    if (shared_) {
+      XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, w, h, False);
+    } else {
+      XPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, w, h);
+    }
   }
 
   void Drop() {
@@ -133,17 +180,43 @@ class ImageFrames : public X11Frames {
     image_ = nullptr;
   }
 
+  SDL_Window* sdl_;
   Display* display_;
   ::Window window_;
   Visual* visual_;
   int depth_;
   Uint32 format_;
   bool shared_;
-  std::vector<char> own_;  // the pixels, when not shared
+  std::optional<DeepPixels> deep_;  // only on a screen of 10 bits a channel
+  std::vector<std::uint32_t> narrow_;  // there, the frame at 8 bits a channel
+  std::vector<char> own_;  // the image's pixels, when not shared
   GC gc_;
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
   bool attached_ = false;
+  bool fresh_ = false;
+};
+
+// A screen of 256 colours or fewer has one palette for every window to share, not pixels
+// of red, green and blue: neither SDL nor we can draw the show on it. Every frame fails,
+// saying so.
+class TooFewColours final : public FrameTarget {
+ public:
+  explicit TooFewColours(int depth) : depth_(depth) {}
+  bool Size(int&, int&) override { return false; }
+  Uint32 Format() override { return SDL_PIXELFORMAT_UNKNOWN; }
+  Begun Begin(int, int, const std::vector<PixelRect>&, bool, Frame&) override {
+    return Begun::kFailed;
+  }
+  bool Commit(const std::vector<PixelRect>&, bool) override { return false; }
+  std::string Error() const override {
+    return "the X screen is " + std::to_string(depth_) +
+           " bits deep, and vurn needs 15 or more: start the X server at depth 24 "
+           "(Xvfb: -screen 0 WxHx24)";
+  }
+
+ private:
+  int depth_;
 };
 
 // The visual's 32-bit pixels as SDL names them. SDL knows 10 bits a channel (a server of
@@ -158,24 +231,12 @@ Uint32 FormatOf(const Visual& v) {
 
 }  // namespace
 
-int X11Depth(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return 0;
-  return attributes.depth;
-}
-
-std::unique_ptr<X11Frames> X11Frames::Open(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return nullptr;
-  Display* display = info.info.x11.display;
-  const ::Window xwindow = info.info.x11.window;
+std::unique_ptr<FrameTarget> OpenX11Frames(SDL_Window* window, Display* display,
+                                           unsigned long id) {
+  const ::Window xwindow = id;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return nullptr;
+  if (attributes.depth < 15) return std::make_unique<TooFewColours>(attributes.depth);
   const Uint32 format = FormatOf(*attributes.visual);
   if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
   int w = 0, h = 0;
@@ -183,18 +244,15 @@ std::unique_ptr<X11Frames> X11Frames::Open(SDL_Window* window) {
   w = std::max(w, 1);
   h = std::max(h, 1);
   if (XShmQueryExtension(display) == True) {
-    auto frames = std::make_unique<ImageFrames>(display, xwindow, attributes.visual,
+    auto frames = std::make_unique<ImageFrames>(window, display, xwindow, attributes.visual,
                                                 attributes.depth, format, true);
     // A first image, to learn now whether the server takes our memory at all.
     if (frames->Make(w, h)) return frames;
   }
   // Without shared memory SDL's window surface does as well, for the pixels it knows:
   // 10 bits a channel it does not.
-  if (SDL_PIXELTYPE(format) != SDL_PIXELTYPE_PACKED32 ||
-      SDL_PIXELLAYOUT(format) != SDL_PACKEDLAYOUT_2101010) {
-    return nullptr;
-  }
-  auto frames = std::make_unique<ImageFrames>(display, xwindow, attributes.visual,
+  if (SDL_PIXELLAYOUT(format) != SDL_PACKEDLAYOUT_2101010) return nullptr;
+  auto frames = std::make_unique<ImageFrames>(window, display, xwindow, attributes.visual,
                                               attributes.depth, format, false);
   if (!frames->Make(w, h)) return nullptr;
   return frames;
