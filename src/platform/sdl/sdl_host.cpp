@@ -80,6 +80,8 @@ void SdlHost::BeforePoll(Machine& m, std::uint64_t) {
   // must get their turn all the same.
   if (show == lastPollShow_) {
     const WallTime now = WallNow();
+    // Far behind is a stall here too: keys read now must reach the show now.
+    if (lineup_) lineup_->SleepFor(show, now);
     if (now >= nextChores_) Chores(m, now);
   }
   lastPollShow_ = show;
