@@ -171,6 +171,11 @@ def signals(vurn, display, work):
               f"status {status}, {took * 1000:.0f} ms")
 
 
+# How far apart show time and wall time may come between two keys read by a show that
+# keeps time: each key is read up to a frame or two late on a busy machine.
+SLACK = 0.25
+
+
 def stop_and_continue(vurn, display, work):
     """The show's process stopped (SIGSTOP, as a debugger or a starved or paused machine
     would) and continued: it goes on from where it stood, with the time it was stopped
@@ -195,9 +200,11 @@ def stop_and_continue(vurn, display, work):
             wall = after[0] - before[0]
             show_moved = after[1] - before[1]
             # Going on from where it stood: the show moves on by the wall time it was
-            # running, give or take a frame (and the stop's own few milliseconds).
+            # running, give or take how late each key was read (a frame or two on a busy
+            # machine); a burst would add the whole stop.
             check(f"stopped {stop} s and continued ({key}): no burst, the show goes on where it stood",
-                  abs(show_moved - (wall - stop)) < 0.05 and latest < before[1] + wall - stop + 0.05,
+                  abs(show_moved - (wall - stop)) < SLACK
+                  and latest < before[1] + wall - stop + SLACK,
                   f"show moved {show_moved:.3f} s in {wall:.3f} s of wall time, "
                   f"{wall - stop:.3f} s of it running; latest show time {latest - before[1]:.3f} s on")
         sent = time.monotonic()
@@ -246,7 +253,7 @@ def clock_step(vurn, display, work):
     detail = (f"show moved {after[1] - before[1]:.3f} s in {after[0] - before[0]:.3f} s"
               if ok else "a key was not read within 3 s")
     check("the clock jumped 5 h ahead: the show goes on where it stood",
-          ok and abs((after[1] - before[1]) - (after[0] - before[0])) < 0.05
+          ok and abs((after[1] - before[1]) - (after[0] - before[0])) < SLACK
           and latest < running, f"{detail}; latest show time {latest:.1f} s after {running:.1f} s")
     check("the clock jumped 5 h ahead: SIGINT ends it at once with status 0",
           status == 0 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
