@@ -46,15 +46,14 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
   // the show goes on: a log must not end a child's session.
   bool traceFailureSaid = false;
   if (trace.IsOpen()) {
-    host.SetTraceSink(
-        [&trace, &traceFailureSaid, sink = trace.Sink(true)](std::string_view line) {
-          sink(line);
-          if (traceFailureSaid) return;
-          if (const std::string failure = trace.Failure(); !failure.empty()) {
-            std::fprintf(stderr, "vurn: %s\n", failure.c_str());
-            traceFailureSaid = true;
-          }
-        });
+    host.SetTraceSink([&trace, &traceFailureSaid, sink = trace.Sink(true)](std::string_view line) {
+      sink(line);
+      if (traceFailureSaid) return;
+      if (const std::string failure = trace.Failure(); !failure.empty()) {
+        std::fprintf(stderr, "vurn: %s\n", failure.c_str());
+        traceFailureSaid = true;
+      }
+    });
   }
   desktop->ReportLockTo(watch.lockFd);
   Machine machine(host, sdl::Desktop::TimeOfDay());

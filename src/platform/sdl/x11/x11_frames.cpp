@@ -187,9 +187,9 @@ class ImageFrames : public FrameTarget {
   int depth_;
   Uint32 format_;
   bool shared_;
-  std::optional<DeepPixels> deep_;  // only on a screen of 10 bits a channel
+  std::optional<DeepPixels> deep_;     // only on a screen of 10 bits a channel
   std::vector<std::uint32_t> narrow_;  // there, the frame at 8 bits a channel
-  std::vector<char> own_;  // the image's pixels, when not shared
+  std::vector<char> own_;              // the image's pixels, when not shared
   GC gc_;
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
