@@ -234,6 +234,34 @@ kill -TERM "$VURN_PID"
 wait_exit 10
 check "without shared memory vurn ends with status 0 (got $status)" test "$status" = 0
 
+# ---- Screens of other depths. 30 (10 bits a channel, as some monitors have) shows the
+# picture in its colours, with shared memory and without; 8 (256 colours) cannot, and
+# says so in one line that names the depth and what to do.
+for shm in with without; do
+  if [ "$shm" = with ]; then
+    XVFB_DEPTH=30 start_xvfb "$WORK" || exit 1
+  else
+    XVFB_DEPTH=30 start_xvfb "$WORK" -extension MIT-SHM || exit 1
+  fi
+  start_vurn
+  check "depth 30 $shm shared memory: vurn opens its window" test -n "$WID"
+  check "depth 30 $shm shared memory: the title is shown, white on black" wait_for 20 title_shown
+  xdotool key z
+  check "depth 30 $shm shared memory: a phase draws" wait_for 20 phase_drawn
+  kill -TERM "$VURN_PID"
+  wait_exit 10
+  check "depth 30 $shm shared memory: vurn ends with status 0 (got $status)" test "$status" = 0
+done
+XVFB_DEPTH=8 start_xvfb "$WORK" || exit 1
+start_vurn
+wait_exit 10
+check "depth 8: status 1 (got $status)" test "$status" = 1
+# Besides the line about sound (this run has no sound driver), one line: the depth and
+# what to do.
+grep -v '^vurn: no sound' "$WORK/stderr" >"$WORK/depth8"
+check "depth 8: one line that names the depth and asks for 24 ($(head -c 300 "$WORK/depth8"))" \
+  bash -c "[ \$(wc -l <'$WORK/depth8') -eq 1 ] && grep -q ' 8 bits' '$WORK/depth8' && grep -q 'depth 24' '$WORK/depth8'"
+
 # ---- No display: one line, status 1.
 timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$VURN" >"$WORK/out" 2>"$WORK/err"
 status=$?

@@ -40,8 +40,9 @@ class SdlHost : public Host {
 
  private:
   // Sleeps until wall time `wake` (at most kLongestWait from `now`) or the next event,
-  // whichever comes first, and handles that event.
-  void SleepUntil(Machine& m, WallTime wake, WallTime now);
+  // whichever comes first, and handles that event. Returns the wall time it woke at,
+  // the lineup re-based first if the show, standing at `stands`, fell far behind.
+  WallTime SleepUntil(Machine& m, WallTime wake, WallTime now, ShowTime stands);
   // Keeps what a keyboard event gave until the show gets to the time it came at.
   void HoldForTheShow(KeyboardReader::Result r);
   // Events, the lock, a frame if one is due. Throws HostStop when the program must end.
