@@ -93,7 +93,7 @@ test('the start screen, then the title within 300 ms of the start key', async (t
   }));
   assert.ok(start.visible);
   assert.match(start.text, /Press a key or click to start/);
-  assert.match(start.text, /holding Esc for two seconds leaves full screen/);
+  assert.match(start.text, /holding Esc for 1.5 seconds leaves full screen/);
   assert.match(start.text, /Firefox and Safari have no keyboard lock/);
   assert.equal(start.delay, '700');  // from the URL, as the command line gives it
   assert.equal(start.kidSecure, true);
