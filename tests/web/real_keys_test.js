@@ -151,7 +151,6 @@ test('Firefox: three Esc unlock, the first leaving full screen', {
     headless: false,
     defaultViewport: null,
     args: ['--width=1000', '--height=700'],
-    env: {...process.env, MOZ_HEADLESS: ''},
   });
   try {
     const page = await startLocked(browser, 'firefox');
