@@ -394,7 +394,8 @@ test('Kid-Secure takes the full screen, and the next key takes it back after lea
     const polls = await page.evaluate(() => vurnTest.polls());
     await page.keyboard.press('KeyX');
     await until(page, () => !!document.fullscreenElement);
-    assert.ok(await page.evaluate(() => vurnTest.polls()) > polls, 'the show stopped');
+    // The show goes on (a poll may be a while off: the title sleeps between its steps).
+    await until(page, (n) => vurnTest.polls() > n, polls, 5 * kSecond);
     assert.ok(await page.evaluate(() => vurnTest.running() && vurnTest.locked()));
   } finally {
     await windowed.close();
