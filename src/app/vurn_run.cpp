@@ -41,7 +41,9 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
     std::fputs(desktop->DescribeDisplays().c_str(), stdout);
     return 0;
   }
-  if (!desktop->Show({options.windowed, options.display, options.mute, options.volume}, error))
+  if (!desktop->Show(
+          {options.windowed, options.display, options.mute, options.volume, options.pointer},
+          error))
     return 1;
   Host& host = desktop->TheHost();
   // Flushed line by line: the trace is for watching the show as it runs.

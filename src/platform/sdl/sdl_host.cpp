@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/model/key_repeat.h"
+#include "platform/model/key_text.h"
 #include "platform/model/machine.h"
 #include "platform/model/wake_plan.h"
 #include "platform/sdl/wall_clock.h"
@@ -178,6 +179,15 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
         break;
       }
       HoldForTheShow(keyboard_.OnEvent(e));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_FINGERDOWN:
+      if (pointerPresses_ && IsPointerPress(e)) {
+        // A key waiting for its text gets none now (as with any other event between),
+        // so it keeps its place before the press.
+        HoldForTheShow(keyboard_.EndOfBatch());
+        HoldForTheShow({{PointerPressKey()}, true});
+      }
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {

@@ -29,6 +29,9 @@ class SdlHost : public Host {
 
   // Each change of the lock is written to `fd` as one byte, '1' or '0' (-1: nowhere).
   void ReportLockTo(int fd) { lockFd_ = fd; }
+  // Whether a press of a mouse button or a finger plays as a key (the default), or the
+  // keyboard alone does.
+  void TakePointerPresses(bool on) { pointerPresses_ = on; }
 
   void TimePassed(Machine& m) override;
   void BeforePoll(Machine& m, std::uint64_t poll) override;
@@ -63,6 +66,7 @@ class SdlHost : public Host {
   ShowTime keysNotBefore_ = 0;  // during a timed wait: its start
   bool closeRequested_ = false;
   bool locked_ = false;
+  bool pointerPresses_ = true;
   int lockFd_ = -1;
 };
 
