@@ -16,6 +16,9 @@ struct VurnOptions : CommonOptions {
   bool kidSecure = false;  // start in Kid-Secure mode
   int display = -1;        // one SDL display to show on; -1: every display
   bool listDisplays = false;
+  // The parent's answer, ahead of time, to GNOME's question whether Vurn may hold its
+  // shortcuts: allow, or forget the answer kept (then GNOME asks again).
+  enum class Shortcuts { kUnchanged, kAllow, kForget } shortcuts = Shortcuts::kUnchanged;
   VurnOptions();
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
+#include "platform/sdl/wayland/gnome_shortcuts.h"
 #include "platform/sdl/wayland/wayland_queue.h"
 
 namespace vurn::sdl {
@@ -65,6 +66,11 @@ class WaylandLock : public DesktopLock {
   void Ask(const Seat& seat, Request& r);
   static void Withdraw(Request& r);
   void Confine(SDL_Window* window);
+  bool AllGranted() const;
+  // GNOME's question was answered Deny while the lock is held: by the child.
+  void Denied();
+  // What GNOME keeps for vurn, told once when it keeps a Deny.
+  void LookAtGnome();
 
   ShowWindows& windows_;
   wl_display* display_;
@@ -80,6 +86,14 @@ class WaylandLock : public DesktopLock {
   bool warned_ = false;
   bool toldDropped_ = false;
   bool toldNotGranted_ = false;
+  // GNOME asks before it grants, in a dialog of its own that takes the keyboard focus
+  // while it is up; a Deny gives the focus back with nothing granted. The focus went
+  // while a request waited for its answer:
+  bool asking_ = false;
+  bool focusBack_ = false;  // ... and came back since Service() last looked
+  bool toldDenied_ = false;
+  std::unique_ptr<GnomeShortcuts> gnome_;  // only under GNOME Shell
+  bool lookedAtGnome_ = false;
   static constexpr Uint64 kGrantedWithinMs = 3000;
   static constexpr Uint64 kAskAgainAfterMs = 1000;
 };
@@ -174,9 +188,51 @@ void WaylandLock::Confine(SDL_Window* window) {
   if (confined_ != nullptr) SDL_SetWindowMouseGrab(confined_, SDL_TRUE);
 }
 
+bool WaylandLock::AllGranted() const {
+  for (const Seat& s : seats_) {
+    for (const Request& r : s.requests)
+      if (r.inhibitor == nullptr || !r.granted || r.dropped) return false;
+  }
+  return true;
+}
+
+void WaylandLock::LookAtGnome() {
+  if (lookedAtGnome_) return;
+  lookedAtGnome_ = true;
+  auto gnome = std::make_unique<GnomeShortcuts>();
+  if (!gnome->Ok() || !gnome->ShellRunning()) return;
+  if (gnome->Read() == ShortcutsAnswer::kDenied) {
+    // Kept from before this lock: the parent's Deny (GNOME's settings, or an answer).
+    std::fprintf(stderr,
+                 "vurn: GNOME keeps a Deny for Vurn, so Super, Alt+Tab and the rest of its "
+                 "shortcuts still work in Kid-Secure mode; to let the lock hold them, run "
+                 "once: vurn --allow-shortcuts\n");
+    toldDenied_ = true;
+  }
+  gnome_ = std::move(gnome);
+}
+
+void WaylandLock::Denied() {
+  if (!toldDenied_) {
+    std::fprintf(stderr,
+                 "vurn: GNOME's question about shortcuts was answered Deny in Kid-Secure mode; "
+                 "asking again (a parent answers it once for all with: vurn "
+                 "--allow-shortcuts)\n");
+    toldDenied_ = true;
+  }
+  // GNOME kept that answer: it would give it to every new window without asking.
+  // It was the child's, so it goes.
+  if (gnome_ && gnome_->Read() == ShortcutsAnswer::kDenied) gnome_->Write(ShortcutsAnswer::kNone);
+  // GNOME gives a window that asks again its last answer; only a new one is asked.
+  windows_.AskAnew();
+}
+
 void WaylandLock::Take() {
   held_ = true;
   focusLost_ = false;
+  asking_ = false;
+  focusBack_ = false;
+  LookAtGnome();
   FindSurfaces();
   Confine(windows_.Handle());
   if (manager_ == nullptr || surfaces_.empty()) {
@@ -222,6 +278,7 @@ void WaylandLock::FocusLost() {
 
 void WaylandLock::FocusGained() {
   // SDL confines the pointer again by itself on focus gain; nothing was dropped.
+  focusBack_ = true;
 }
 
 void WaylandLock::Service() {
@@ -230,8 +287,19 @@ void WaylandLock::Service() {
   if (!held_) return;
   if (focusLost_) {
     focusLost_ = false;
-    // Something that is not the show took the focus: ask for it back.
-    if (SDL_GetKeyboardFocus() == nullptr) SDL_RaiseWindow(windows_.Handle());
+    // Something that is not the show took the focus: ask for it back. With a request
+    // unanswered, that is the compositor's question.
+    if (SDL_GetKeyboardFocus() == nullptr) {
+      if (!AllGranted()) asking_ = true;
+      SDL_RaiseWindow(windows_.Handle());
+    }
+  }
+  if (focusBack_) {
+    focusBack_ = false;
+    // The compositor sends a grant before the focus comes back from its question, and
+    // the one read of the socket that brought the focus brought the grant too.
+    if (asking_ && !AllGranted()) Denied();
+    asking_ = false;
   }
   bool asked = false;
   bool waiting = false;
@@ -239,7 +307,10 @@ void WaylandLock::Service() {
     for (Request& r : s.requests) {
       // A request the compositor stopped honouring is not honoured again by itself:
       // only a new request can be. At most one a second, should it refuse each new one.
-      if (r.inhibitor != nullptr && r.dropped && SDL_GetTicks64() - r.askedAt >= kAskAgainAfterMs) {
+      // One it had granted (GNOME's Super+Esc takes them back) is asked for at once: a
+      // key pressed before the new grant reaches the desktop.
+      const Uint64 wait = r.granted ? 0 : kAskAgainAfterMs;
+      if (r.inhibitor != nullptr && r.dropped && SDL_GetTicks64() - r.askedAt >= wait) {
         if (!toldDropped_) {
           std::fprintf(
               stderr,
