@@ -67,9 +67,11 @@ class WaylandLock : public DesktopLock {
   static void Withdraw(Request& r);
   void Confine(SDL_Window* window);
   bool AllGranted() const;
+  // The oldest of the requests not granted, as SDL_GetTicks64; 0 when all are.
+  Uint64 WaitingSince() const;
   // GNOME's question was answered Deny while the lock is held: by the child.
   void Denied();
-  // What GNOME keeps for vurn, told once when it keeps a Deny.
+  // Under GNOME Shell: connects to its permission store, and takes a kept Deny away.
   void LookAtGnome();
 
   ShowWindows& windows_;
@@ -86,14 +88,19 @@ class WaylandLock : public DesktopLock {
   bool warned_ = false;
   bool toldDropped_ = false;
   bool toldNotGranted_ = false;
-  // GNOME asks before it grants, in a dialog of its own that takes the keyboard focus
-  // while it is up; a Deny gives the focus back with nothing granted. The focus went
-  // while a request waited for its answer:
+  // GNOME asks before it grants, in a dialog of its own that holds the keyboard while
+  // it is up; a Deny gives the focus back with nothing granted, and GNOME keeps it.
+  // The focus went while a request waited for its answer:
   bool asking_ = false;
   bool focusBack_ = false;  // ... and came back since Service() last looked
   bool toldDenied_ = false;
   std::unique_ptr<GnomeShortcuts> gnome_;  // only under GNOME Shell
   bool lookedAtGnome_ = false;
+  Uint64 storeReadAt_ = 0;  // SDL_GetTicks64 of the last look at a Deny kept
+  // A request that waits this long with the focus on the show is not being asked about.
+  static constexpr Uint64 kQuestionWithinMs = 250;
+  // How often the permission store is read while a request waits.
+  static constexpr Uint64 kReadStoreEveryMs = 500;
   static constexpr Uint64 kGrantedWithinMs = 3000;
   static constexpr Uint64 kAskAgainAfterMs = 1000;
 };
@@ -196,20 +203,31 @@ bool WaylandLock::AllGranted() const {
   return true;
 }
 
+Uint64 WaylandLock::WaitingSince() const {
+  Uint64 since = 0;
+  for (const Seat& s : seats_) {
+    for (const Request& r : s.requests) {
+      if (r.inhibitor != nullptr && r.granted && !r.dropped) continue;
+      if (since == 0 || r.askedAt < since) since = r.askedAt;
+    }
+  }
+  return since;
+}
+
 void WaylandLock::LookAtGnome() {
   if (lookedAtGnome_) return;
   lookedAtGnome_ = true;
   auto gnome = std::make_unique<GnomeShortcuts>();
   if (!gnome->Ok() || !gnome->ShellRunning()) return;
-  if (gnome->Read() == ShortcutsAnswer::kDenied) {
-    // Kept from before this lock: the parent's Deny (GNOME's settings, or an answer).
-    std::fprintf(stderr,
-                 "vurn: GNOME keeps a Deny for Vurn, so Super, Alt+Tab and the rest of its "
-                 "shortcuts still work in Kid-Secure mode; to let the lock hold them, run "
-                 "once: vurn --allow-shortcuts\n");
-    toldDenied_ = true;
-  }
   gnome_ = std::move(gnome);
+  if (gnome_->Read() != ShortcutsAnswer::kDenied) return;
+  // Kept from an earlier run (GNOME's settings, or a question answered then). A Deny
+  // left standing would open the desktop to the child on every start: it goes, and
+  // GNOME asks again now, as Kid-Secure mode starts.
+  std::fprintf(stderr,
+               "vurn: GNOME kept a Deny for Vurn's shortcuts; taking it away and asking again "
+               "(to answer once for all, run: vurn --allow-shortcuts)\n");
+  gnome_->Write(ShortcutsAnswer::kNone);
 }
 
 void WaylandLock::Denied() {
@@ -220,11 +238,13 @@ void WaylandLock::Denied() {
                  "--allow-shortcuts)\n");
     toldDenied_ = true;
   }
-  // GNOME kept that answer: it would give it to every new window without asking.
-  // It was the child's, so it goes.
-  if (gnome_ && gnome_->Read() == ShortcutsAnswer::kDenied) gnome_->Write(ShortcutsAnswer::kNone);
+  // GNOME kept that answer, and would give it to every new window without asking. It
+  // was the child's, so it goes.
+  if (gnome_) gnome_->Write(ShortcutsAnswer::kNone);
   // GNOME gives a window that asks again its last answer; only a new one is asked.
   windows_.AskAnew();
+  asking_ = false;
+  storeReadAt_ = SDL_GetTicks64();
 }
 
 void WaylandLock::Take() {
@@ -294,12 +314,22 @@ void WaylandLock::Service() {
       SDL_RaiseWindow(windows_.Handle());
     }
   }
+  const Uint64 waitingSince = WaitingSince();
+  const Uint64 now = SDL_GetTicks64();
   if (focusBack_) {
     focusBack_ = false;
     // The compositor sends a grant before the focus comes back from its question, and
-    // the one read of the socket that brought the focus brought the grant too.
-    if (asking_ && !AllGranted()) Denied();
+    // the one read of the socket that brought the focus brought the grant too. (GNOME
+    // may put its question up before the window first has the focus: then the focus
+    // comes only with the answer.)
+    if (waitingSince != 0 && (asking_ || (gnome_ && now - waitingSince >= kQuestionWithinMs))) Denied();
     asking_ = false;
+  } else if (gnome_ && waitingSince != 0 && SDL_GetKeyboardFocus() != nullptr &&
+             now - storeReadAt_ >= kReadStoreEveryMs && now - waitingSince >= kQuestionWithinMs) {
+    // A Deny GNOME kept a moment too late for the look above answers the new window
+    // without a question.
+    storeReadAt_ = now;
+    if (gnome_->Read() == ShortcutsAnswer::kDenied) Denied();
   }
   bool asked = false;
   bool waiting = false;
