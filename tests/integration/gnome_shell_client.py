@@ -5,6 +5,7 @@ what it shows.
 Keys go in through mutter's RemoteDesktop interface, whose session lasts only as long
 as the connection that made it, so this one client serves a whole shell's run. Commands
 come on stdin, one a line; each is answered on stdout with "ok", then what it found:
+  ready                 "ok 1" once the shell and its remote desktop are on the bus
   start                 make and start the remote desktop session (its keyboard appears)
   tap CODE [CODE...]    press the evdev key codes in order, release them in reverse:
                         "tap 56 62" is Alt+F4
@@ -46,7 +47,10 @@ def main():
         if not words:
             continue
         answer = "ok"
-        if words[0] == "start":
+        if words[0] == "ready":
+            up = all(bus.name_has_owner(n) for n in ("org.gnome.Shell", DESKTOP))
+            answer += " 1" if up else " 0"
+        elif words[0] == "start":
             manager = dbus.Interface(bus.get_object(DESKTOP, "/org/gnome/Mutter/RemoteDesktop"),
                                      DESKTOP)
             path = manager.CreateSession()
