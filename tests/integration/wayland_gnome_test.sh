@@ -197,6 +197,9 @@ allow)
   check "Super+Esc then Super 0.2 s later: the overview stays closed" overview_closed
   check "Super+Esc: vurn says it asks again" grep -q 'took its shortcuts back' "$WORK/stderr"
   check "Super+Esc: a letter reaches vurn" letter_reaches "Super+Esc" 5
+  # A key in Kid-Secure mode plays a sweep of tones, which throws away a key typed
+  # during it: the Esc presses wait for the phase after it.
+  check "a phase starts after the last key" wait_for 20 traced_after "key z" "phase [A-Y]"
   for _ in 1 2 3; do
     ask tap 1
     sleep 0.3
