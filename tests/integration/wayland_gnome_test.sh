@@ -92,12 +92,16 @@ wait_for 60 shell_ready || { echo "FAIL: gnome-shell did not come onto its bus";
 ask start
 ask tap 42
 wait_for 20 overview_open || { echo "FAIL: the shell did not open its overview at start"; exit 1; }
-# (A Super while the shell still starts up may go unseen: one more each 3 s.)
-for _ in 1 2 3 4; do
-  ask tap 125
-  wait_for 3 overview_closed && break
-done
-check "the overview closes on Super" overview_closed
+# close_overview: Super until the overview is closed (a Super while the shell starts
+# up, or while the overview still opens, may go unseen: one more each 3 s).
+close_overview() {
+  for _ in 1 2 3 4; do
+    ask tap 125
+    wait_for 3 overview_closed && return 0
+  done
+  return 1
+}
+check "the overview closes on Super" close_overview
 
 # vurn, as the session's user, on the session's bus (start_vurn keeps it off any bus).
 run_vurn() {
@@ -157,7 +161,9 @@ hold_through() {
   check "$1: over $2 s of Super, Super+A, Alt+Tab and Alt+F2 the overview never opened" test "$opened" = 0
   check "$1: and the question held them all" test "$(key_count)" = "$before"
 }
-shows_started_locked() { [ "$(grep -cE '^[0-9]+ [0-9.]+ kidsecure on$' "$TRACE")" -ge "$1" ]; }
+# shows_locked N / shows_unlocked N: the trace has N or more "kidsecure on" / "off".
+shows_locked() { [ "$(grep -cE '^[0-9]+ [0-9.]+ kidsecure on$' "$TRACE")" -ge "$1" ]; }
+shows_unlocked() { [ "$(grep -cE '^[0-9]+ [0-9.]+ kidsecure off$' "$TRACE")" -ge "$1" ]; }
 
 # granted_lock NAME: the lock holds every binding of the shell; each one is followed by
 # a letter, which reaches vurn only if vurn still has the focus.
@@ -208,8 +214,25 @@ allow)
   sleep 0.5
   ask tap 125
   check "unlocked: Super is the shell's again, and opens the overview" wait_for 10 overview_open
+  check "unlocked: Super closes it" close_overview
+  # Space locks again (once the focus is back from the overview): GNOME has its
+  # answer, and asks nothing.
+  check "unlocked: after the overview a letter reaches vurn" letter_reaches "unlocked" 10
+  ask tap 57
+  check "Space: Kid-Secure mode is on again" wait_for 10 shows_locked 2
+  sleep 1
+  check "Space: no question, a letter reaches vurn at once" letter_reaches "Space" 3
   ask tap 125
-  wait_for 10 overview_closed
+  ask tap 45
+  check "Space: Super reaches vurn as a key" wait_for 10 last_key_is x
+  check "Space: the overview stays closed" overview_closed
+  check "Space: a phase starts after the last key" wait_for 20 traced_after "key x" "phase [A-Y]"
+  for _ in 1 2 3; do
+    ask tap 1
+    sleep 0.3
+  done
+  check "three Esc end the lock again" wait_for 10 shows_unlocked 2
+  sleep 0.5
   ask tap 1
   wait_exit 20
   check "unlocked: Esc ends vurn with status 0 (got $status)" test "$status" = 0
@@ -247,7 +270,7 @@ granted)
   child=$(pgrep -P "$VURN_PID" | head -1)
   check "granted ahead: the show runs in a child of vurn" test -n "$child"
   kill -KILL "$child"
-  check "killed show: the parent starts it again, locked" wait_for 30 shows_started_locked 2
+  check "killed show: the parent starts it again, locked" wait_for 30 shows_locked 2
   sleep 1
   check "killed show: no question, a letter reaches vurn at once" letter_reaches "killed show" 5
   granted_lock "killed show"
