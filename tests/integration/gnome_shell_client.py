@@ -13,6 +13,7 @@ come on stdin, one a line; each is answered on stdout with "ok", then what it fo
   windows               "ok" and, for each window, "APP-ID|WM-CLASS|TITLE" separated by tabs
   shortcuts             "ok" and the answer the permission store keeps for vurn's shortcuts
                         ("GRANTED", "DENIED", or "none")
+  keep ANSWER           keep ANSWER for vurn, as the shell does when its question is answered
 
 The shell answers its Introspect interface only to the desktop portal's backend, so this
 client takes that backend's bus name (the test's session has no portal of its own).
@@ -25,11 +26,15 @@ DESKTOP = "org.gnome.Mutter.RemoteDesktop"
 APP_ID = "org.vurn.vurn.desktop"  # the shell keys its answers by desktop file id
 
 
-def shortcuts_answer(bus):
-    store = dbus.Interface(
+def permission_store(bus):
+    return dbus.Interface(
         bus.get_object("org.freedesktop.impl.portal.PermissionStore",
                        "/org/freedesktop/impl/portal/PermissionStore"),
         "org.freedesktop.impl.portal.PermissionStore")
+
+
+def shortcuts_answer(bus):
+    store = permission_store(bus)
     try:
         permissions, _ = store.Lookup("gnome", "shortcuts-inhibitor")
     except dbus.DBusException:
@@ -76,6 +81,9 @@ def main():
             answer += " " + "\t".join(rows)
         elif words[0] == "shortcuts":
             answer += " " + shortcuts_answer(bus)
+        elif words[0] == "keep" and len(words) == 2:
+            permission_store(bus).SetPermission("gnome", True, "shortcuts-inhibitor", APP_ID,
+                                                [words[1]])
         else:
             answer = "error: " + line.strip()
         print(answer, flush=True)

@@ -14,6 +14,7 @@
 #   tab      the same, denied with Tab then Space
 #   granted  vurn --allow-shortcuts ahead of time: no question; a killed show comes back
 #            locked, with no question either
+#   kept     a Deny kept from before: vurn says so, takes it away, and the shell asks
 # Skips (status 77) only when gnome-shell is not installed.
 set -uo pipefail
 VURN=${1:?usage: wayland_gnome_test.sh PATH-TO-vurn CASE}
@@ -276,6 +277,22 @@ granted)
   granted_lock "killed show"
   out=$(as_user "$WORK/vurn" --forget-shortcuts 2>&1)
   check "--forget-shortcuts: GNOME keeps no answer for Vurn ($out)" kept_answer_is none
+  ;;
+kept)
+  ask keep DENIED
+  check "kept: GNOME keeps a Deny for Vurn" kept_answer_is DENIED
+  locked_start "kept Deny"
+  check "kept Deny: vurn says so and names the one command that fixes it" \
+    grep -q 'kept a Deny.*vurn --allow-shortcuts' "$WORK/stderr"
+  asked "kept Deny"
+  check "kept Deny: the overview is closed" overview_closed
+  ask tap 28
+  check "kept Deny, then Enter: GNOME keeps Allow" wait_for 10 kept_answer_is GRANTED
+  check "kept Deny, then Enter: a letter reaches vurn" letter_reaches "kept Deny, then Enter" 10
+  ask tap 125
+  ask tap 45
+  check "kept Deny, then Enter: Super reaches vurn as a key" wait_for 10 last_key_is x
+  check "kept Deny, then Enter: the overview stays closed" overview_closed
   ;;
 *)
   echo "FAIL: no such case: $CASE"
