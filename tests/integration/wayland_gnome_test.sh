@@ -247,10 +247,13 @@ esc | tab)
     ask tap 15
     ask tap 57
   fi
+  # A child's Super right after the Deny, before the question is back.
+  ask tap 125
   check "$CASE: vurn says the question was denied and names the one command that fixes it" \
     wait_for 10 grep -q 'answered Deny.*vurn --allow-shortcuts' "$WORK/stderr"
+  check "$CASE: a Super right after the Deny leaves no overview open within 2 s" wait_for 2 overview_closed
   sleep 1
-  check "$CASE: the overview did not open" overview_closed
+  check "$CASE: the overview stays closed" overview_closed
   asked "$CASE, asked again"
   hold_through "$CASE" 10
   check "$CASE: GNOME keeps no Deny for Vurn" kept_answer_is none

@@ -160,6 +160,46 @@ bool GnomeShortcuts::Write(ShortcutsAnswer answer) {
   return false;
 }
 
+bool GnomeShortcuts::CloseOverview() {
+  if (connection_ == nullptr) return false;
+  const char* interface = "org.gnome.Shell";
+  const char* property = "OverviewActive";
+  const Message get(dbus_message_new_method_call("org.gnome.Shell", "/org/gnome/Shell",
+                                                 "org.freedesktop.DBus.Properties", "Get"));
+  dbus_message_append_args(get.m, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                           DBUS_TYPE_INVALID);
+  BusError err;
+  const Message reply(
+      dbus_connection_send_with_reply_and_block(connection_, get.m, kTimeoutMs, &err.e));
+  if (reply.m == nullptr) return false;
+  DBusMessageIter top;
+  DBusMessageIter value;
+  if (dbus_message_iter_init(reply.m, &top) == FALSE ||
+      dbus_message_iter_get_arg_type(&top) != DBUS_TYPE_VARIANT)
+    return false;
+  dbus_message_iter_recurse(&top, &value);
+  if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) return false;
+  dbus_bool_t open = FALSE;
+  dbus_message_iter_get_basic(&value, &open);
+  if (open == FALSE) return false;
+
+  const Message set(dbus_message_new_method_call("org.gnome.Shell", "/org/gnome/Shell",
+                                                 "org.freedesktop.DBus.Properties", "Set"));
+  DBusMessageIter args;
+  DBusMessageIter variant;
+  const dbus_bool_t closed = FALSE;
+  dbus_message_iter_init_append(set.m, &args);
+  dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &interface);
+  dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &property);
+  dbus_message_iter_open_container(&args, DBUS_TYPE_VARIANT, DBUS_TYPE_BOOLEAN_AS_STRING, &variant);
+  dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &closed);
+  dbus_message_iter_close_container(&args, &variant);
+  // No need to wait for the answer: the shell closes it as it reads this.
+  dbus_connection_send(connection_, set.m, nullptr);
+  dbus_connection_flush(connection_);
+  return true;
+}
+
 int SetShortcutsAnswer(ShortcutsAnswer answer, std::string& out) {
   GnomeShortcuts store;
   if (!store.Ok() || !store.Write(answer)) {

@@ -39,6 +39,8 @@ class GnomeShortcuts {
   std::optional<ShortcutsAnswer> Read();
   // Keeps `answer` for vurn (kNone takes the kept one away, so that GNOME asks again).
   bool Write(ShortcutsAnswer answer);
+  // Closes GNOME Shell's overview when it is open; whether it was.
+  bool CloseOverview();
 
  private:
   DBusConnection* connection_ = nullptr;

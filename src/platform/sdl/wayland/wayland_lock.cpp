@@ -94,6 +94,7 @@ class WaylandLock : public DesktopLock {
   bool asking_ = false;
   bool focusBack_ = false;  // ... and came back since Service() last looked
   bool toldDenied_ = false;
+  bool toldOverview_ = false;
   std::unique_ptr<GnomeShortcuts> gnome_;  // only under GNOME Shell
   bool lookedAtGnome_ = false;
   Uint64 storeReadAt_ = 0;  // SDL_GetTicks64 of the last look at a Deny kept
@@ -311,6 +312,13 @@ void WaylandLock::Service() {
     // unanswered, that is the compositor's question.
     if (SDL_GetKeyboardFocus() == nullptr) {
       if (!AllGranted()) asking_ = true;
+      // A key that reached GNOME before its grant (in the moment between a Deny and
+      // the question coming back, or after Super+Esc) opens its overview, which takes
+      // the focus: it closes again at once.
+      if (gnome_ && gnome_->CloseOverview() && !toldOverview_) {
+        std::fprintf(stderr, "vurn: GNOME's overview opened in Kid-Secure mode; closed it\n");
+        toldOverview_ = true;
+      }
       SDL_RaiseWindow(windows_.Handle());
     }
   }
