@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -83,12 +84,24 @@ CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> 
 }
 
 std::string Quoted(std::string_view given) {
+  const auto continues = [&](std::size_t i) {
+    return (static_cast<unsigned char>(given[i]) & 0xC0) == 0x80;
+  };
+  std::size_t end = std::min(given.size(), kMostQuoted);
+  // A cut inside a UTF-8 character would leave half of it, which a terminal shows as
+  // garbage: the cut moves back to where that character starts. A character has at most
+  // three bytes after its first, so bytes that are not UTF-8 are still cut at the limit.
+  if (end < given.size()) {
+    std::size_t start = end;
+    for (int back = 0; back < 3 && start > 0 && continues(start); ++back) --start;
+    if (!continues(start)) end = start;
+  }
   std::string out = "'";
-  for (std::size_t i = 0; i < given.size() && i < kMostQuoted; ++i) {
+  for (std::size_t i = 0; i < end; ++i) {
     const auto c = static_cast<unsigned char>(given[i]);
     out += c < 32 || c == 127 ? '?' : given[i];
   }
-  out += given.size() > kMostQuoted ? "'..." : "'";
+  out += end < given.size() ? "'..." : "'";
   return out;
 }
 

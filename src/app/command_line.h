@@ -57,8 +57,8 @@ Arguments ArgumentsOf(int argc, char** argv);
 // given to a switch.
 CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> known);
 
-// What the user gave, quoted for an error message: at most 60 characters of it, and
-// nothing that would break the message's line.
+// What the user gave, quoted for an error message: at most 60 bytes of it, cut between
+// UTF-8 characters, and nothing that would break the message's line.
 std::string Quoted(std::string_view given);
 
 // A whole decimal number, digits only (at most 18 of them).

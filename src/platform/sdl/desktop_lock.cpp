@@ -1,19 +1,12 @@
 #include "platform/sdl/desktop_lock.h"
 
-#include <cstring>
-
-#include "platform/sdl/wayland/wayland_lock.h"
-#include "platform/sdl/x11/x11_lock.h"
+#include "platform/sdl/window_system.h"
 
 namespace vurn::sdl {
 
 std::unique_ptr<DesktopLock> OpenDesktopLock(ShowWindows& windows) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-    if (auto lock = OpenX11Lock(windows)) return lock;
-  }
-  if (driver != nullptr && std::strcmp(driver, "wayland") == 0) {
-    if (auto lock = OpenWaylandLock(windows)) return lock;
+  if (WindowSystem* system = windows.System()) {
+    if (auto lock = system->OpenLock(windows)) return lock;
   }
   return std::make_unique<SdlGrabLock>(windows);
 }
