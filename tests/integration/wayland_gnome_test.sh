@@ -15,6 +15,8 @@
 #   granted  vurn --allow-shortcuts ahead of time: no question; a killed show comes back
 #            locked, with no question either
 #   kept     a Deny kept from before: vurn says so, takes it away, and the shell asks
+#   unknown  no desktop file installed (vurn run from a build folder): the shell asks
+#            on every start and keeps nothing; Esc denies, and vurn asks again
 # Skips (status 77) only when gnome-shell is not installed.
 set -uo pipefail
 VURN=${1:?usage: wayland_gnome_test.sh PATH-TO-vurn CASE}
@@ -39,8 +41,13 @@ cp "$HERE/gnome_shell_client.py" "$WORK/client.py"
 # program it finds.
 HOME_DIR=$WORK/home
 mkdir -p "$HOME_DIR/.local/share/applications"
-sed "s|^Exec=vurn|Exec=$WORK/vurn|" "$HERE/../../packaging/org.vurn.vurn.desktop" \
-  >"$HOME_DIR/.local/share/applications/org.vurn.vurn.desktop"
+WINDOW="org.vurn.vurn.desktop|org.vurn.vurn|Vurn"
+if [ "$CASE" = unknown ]; then
+  WINDOW="window:*|org.vurn.vurn|Vurn"  # an app the shell makes up for the window alone
+else
+  sed "s|^Exec=vurn|Exec=$WORK/vurn|" "$HERE/../../packaging/org.vurn.vurn.desktop" \
+    >"$HOME_DIR/.local/share/applications/org.vurn.vurn.desktop"
+fi
 [ "$(id -u)" = 0 ] && chown -R "$SESSION_USER" "$HOME_DIR"
 
 # The whole session (its bus, the shell, what the bus starts on demand) is one process
@@ -125,8 +132,9 @@ locked_start() {
   run_vurn --kid-secure
   check "$1: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
   ask windows
-  check "$1: the shell knows the window as Vurn's, by its desktop file (windows: $ANSWER)" \
-    test "$ANSWER" = "org.vurn.vurn.desktop|org.vurn.vurn|Vurn"
+  # shellcheck disable=SC2053 # WINDOW may be a pattern
+  check "$1: the shell knows the window as '$WINDOW' (windows: $ANSWER)" eval '[[ $ANSWER == $WINDOW ]]'
+
   sleep 1
 }
 
@@ -163,6 +171,15 @@ hold_through() {
   check "$1: and the question held them all" test "$(key_count)" = "$before"
 }
 # shows_locked N / shows_unlocked N: the trace has N or more "kidsecure on" / "off".
+# allow_fresh NAME: Allow on a question fresh from vurn. Keys pressed into GNOME's
+# question move its focus (Alt+Tab takes it from Allow to Deny), so Esc first: that
+# Deny makes vurn ask anew, on a question whose default is Allow again; Enter takes it.
+allow_fresh() {
+  ask tap 1
+  sleep 1
+  asked "$1, asked anew after one more Esc"
+  ask tap 28
+}
 shows_locked() { [ "$(grep -cE '^[0-9]+ [0-9.]+ kidsecure on$' "$TRACE")" -ge "$1" ]; }
 shows_unlocked() { [ "$(grep -cE '^[0-9]+ [0-9.]+ kidsecure off$' "$TRACE")" -ge "$1" ]; }
 
@@ -258,7 +275,7 @@ esc | tab)
   hold_through "$CASE" 10
   check "$CASE: GNOME keeps no Deny for Vurn" kept_answer_is none
   # Whoever answers Allow at last gives the lock what it asks for.
-  ask tap 28
+  allow_fresh "$CASE"
   check "$CASE, then Enter: GNOME keeps Allow" wait_for 10 kept_answer_is GRANTED
   check "$CASE, then Enter: a letter reaches vurn" letter_reaches "$CASE, then Enter" 10
   granted_lock "$CASE, then Enter"
@@ -296,6 +313,28 @@ kept)
   ask tap 45
   check "kept Deny, then Enter: Super reaches vurn as a key" wait_for 10 last_key_is x
   check "kept Deny, then Enter: the overview stays closed" overview_closed
+  ;;
+unknown)
+  locked_start "unknown app"
+  # With no answer kept to look at, a Deny given before the window ever had the focus
+  # is told from a slow first focus only by time: two seconds after vurn asked.
+  sleep 1
+  asked "unknown app"
+  ask tap 1
+  ask tap 125
+  check "unknown app: vurn says the question was denied and names the command" \
+    wait_for 10 grep -q 'answered Deny.*vurn --allow-shortcuts' "$WORK/stderr"
+  check "unknown app: a Super right after the Deny leaves no overview open within 2 s" wait_for 2 overview_closed
+  sleep 1
+  asked "unknown app, asked again"
+  hold_through "unknown app" 4
+  allow_fresh "unknown app"
+  check "unknown app, then Enter: a letter reaches vurn" letter_reaches "unknown app, then Enter" 10
+  granted_lock "unknown app, then Enter"
+  check "unknown app: GNOME keeps nothing for a window it does not know" kept_answer_is none
+  stop_vurn
+  locked_start "unknown app, next start"
+  asked "unknown app, next start"
   ;;
 *)
   echo "FAIL: no such case: $CASE"

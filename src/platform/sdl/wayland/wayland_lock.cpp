@@ -99,6 +99,8 @@ class WaylandLock : public DesktopLock {
   Uint64 storeReadAt_ = 0;  // SDL_GetTicks64 of the last look at a Deny kept
   // A request that waits this long with the focus on the show is not being asked about.
   static constexpr Uint64 kQuestionWithinMs = 250;
+  // A first focus that comes this long after the request came from the question.
+  static constexpr Uint64 kAnsweredAfterMs = 2000;
   // How often the permission store is read while a request waits.
   static constexpr Uint64 kReadStoreEveryMs = 500;
   static constexpr Uint64 kGrantedWithinMs = 3000;
@@ -305,13 +307,16 @@ void WaylandLock::Service() {
     // Something that is not the show took the focus: ask for it back. With a request
     // unanswered, that is the compositor's question.
     if (SDL_GetKeyboardFocus() == nullptr) {
-      if (!AllGranted()) asking_ = true;
       // A key that reached GNOME before its grant (in the moment between a Deny and
       // the question coming back, or after Super+Esc) opens its overview, which takes
-      // the focus: it closes again at once.
-      if (gnome_ && gnome_->CloseOverview() && !toldOverview_) {
-        std::fprintf(stderr, "vurn: GNOME's overview opened in Kid-Secure mode; closed it\n");
+      // the focus: it closes again at once. Then what took the focus was not the
+      // question; else, with a request unanswered, it was.
+      if (gnome_ && gnome_->CloseOverview()) {
+        if (!toldOverview_)
+          std::fprintf(stderr, "vurn: GNOME's overview opened in Kid-Secure mode; closed it\n");
         toldOverview_ = true;
+      } else if (!AllGranted()) {
+        asking_ = true;
       }
       SDL_RaiseWindow(windows_.Handle());
     }
@@ -321,10 +326,14 @@ void WaylandLock::Service() {
   if (focusBack_) {
     focusBack_ = false;
     // The compositor sends a grant before the focus comes back from its question, and
-    // the one read of the socket that brought the focus brought the grant too. (GNOME
+    // the one read of the socket that brought the focus brought the grant too. GNOME
     // may put its question up before the window first has the focus: then the focus
-    // comes only with the answer.)
-    if (waitingSince != 0 && (asking_ || (gnome_ && now - waitingSince >= kQuestionWithinMs))) Denied();
+    // comes only with the answer, which GNOME has kept by then, or (for a window it
+    // knows no desktop file of) after a wait no first focus takes.
+    if (waitingSince != 0 &&
+        (asking_ || (gnome_ && (now - waitingSince >= kAnsweredAfterMs ||
+                                gnome_->Read() == ShortcutsAnswer::kDenied))))
+      Denied();
     asking_ = false;
   } else if (gnome_ && waitingSince != 0 && SDL_GetKeyboardFocus() != nullptr &&
              now - storeReadAt_ >= kReadStoreEveryMs && now - waitingSince >= kQuestionWithinMs) {
