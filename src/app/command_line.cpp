@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vurn::app {
 namespace {
@@ -131,6 +134,19 @@ std::optional<double> ParseSeconds(std::string_view text) {
   const double v = std::strtod(std::string(text).c_str(), nullptr);
   if (!std::isfinite(v) || v > 1e9) return std::nullopt;
   return v;
+}
+
+bool PrintOut(std::string_view text, std::string& error) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  // The text is usually far smaller than the buffer: only the flush meets the error.
+  if (written && std::fflush(stdout) == 0) return true;
+  const int reason = errno;
+  error = "cannot write the standard output: " +
+          std::string(reason != 0 ? std::strerror(reason) : "the output could not be written");
+  // Nothing more is tried at exit, where the error would go unsaid a second time.
+  std::clearerr(stdout);
+  return false;
 }
 
 }  // namespace vurn::app

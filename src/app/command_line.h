@@ -68,4 +68,9 @@ std::optional<std::uint64_t> ParseCount(std::string_view text);
 // digits; at most 1e9.
 std::optional<double> ParseSeconds(std::string_view text);
 
+// Writes `text` to standard output and flushes it, for what a program prints and then
+// exits (--help, --version): a full disk or a closed file must give a failure, not a
+// success with nothing written. On failure returns false and sets `error`.
+bool PrintOut(std::string_view text, std::string& error);
+
 }  // namespace vurn::app

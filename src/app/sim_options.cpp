@@ -119,7 +119,8 @@ Runs the Vurn show headless, in show time, deterministically.
   -h, --help      this text, then exit
 An option's value may also follow it after "=": --seconds=2.5.
 KEY: one printable character or a name: space esc enter tab backspace up down left
-     right home end pgup pgdn ins del f1 ... f12 shift ctrl alt
+     right home end pgup pgdn ins del f1 ... f12 shift ctrl alt, or click (a press
+     of a mouse button, a finger or a pen)
 )";
 }
 

@@ -85,11 +85,14 @@ bool TraceFile::Finish(std::string& error) {
   if (fd_ < 0) return true;
   WriteHeld();
   if (failure_ != 0) {
-    errno = failure_;
-    error = CannotWrite(path_);
+    error = Failure();
     return false;
   }
   return true;
+}
+
+std::string TraceFile::Failure() const {
+  return failure_ != 0 ? CannotWrite(path_, std::strerror(failure_)) : std::string();
 }
 
 }  // namespace vurn::app

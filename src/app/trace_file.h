@@ -35,6 +35,9 @@ class TraceFile {
   // Every line has reached the file; on failure returns false and sets `error`.
   bool Finish(std::string& error);
 
+  // Why a line could not be written, as CannotWrite says it; empty while every line was.
+  std::string Failure() const;
+
  private:
   // Writes the lines held. A write the disk takes only part of is cut back to the last
   // whole line, and no line after a failure is written: the file stays a clean log of
