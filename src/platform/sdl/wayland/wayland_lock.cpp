@@ -236,8 +236,8 @@ void WaylandLock::Denied() {
     toldDenied_ = true;
   }
   // GNOME kept that answer, and would give it to every new window without asking. It
-  // was the child's, so it goes.
-  if (gnome_) gnome_->Write(ShortcutsAnswer::kNone);
+  // was the child's, so it goes (an Allow kept stays: the parent's).
+  if (gnome_ && gnome_->Read() == ShortcutsAnswer::kDenied) gnome_->Write(ShortcutsAnswer::kNone);
   // GNOME gives a window that asks again its last answer; only a new one is asked.
   windows_.AskAnew();
   asking_ = false;
