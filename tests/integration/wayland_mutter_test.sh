@@ -97,7 +97,6 @@ plug_keyboard_and_touch() {
   sleep 1
 }
 
-last_key_is() { [ "$(traced_keys | tail -1)" = "$1" ]; }
 
 # The table of typed keys: evdev key codes (a chord is pressed in order and released in
 # reverse; 42 is left Shift), then the key text vurn must read for it. Digits and

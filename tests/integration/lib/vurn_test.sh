@@ -186,6 +186,7 @@ start_x_display() {
 traced_keys() { awk '$3 == "key" {print $4}' "$TRACE" 2>/dev/null; }
 key_count() { traced_keys | wc -l; }
 more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
+last_key_is() { [ "$(traced_keys | tail -1)" = "$1" ]; }
 
 # start_sway CONFIG: a fresh headless sway (wlroots' headless backend, pixman, no input
 # devices of its own) as the session's user, in a clean runtime folder; sets SWAY_PID,
