@@ -183,19 +183,10 @@ allow_fresh() {
 shows_locked() { [ "$(grep -cE '^[0-9]+ [0-9.]+ kidsecure on$' "$TRACE")" -ge "$1" ]; }
 shows_unlocked() { [ "$(grep -cE '^[0-9]+ [0-9.]+ kidsecure off$' "$TRACE")" -ge "$1" ]; }
 
-# granted_lock NAME: the lock holds every binding of the shell; each one is followed by
-# a letter, which reaches vurn only if vurn still has the focus.
+# granted_lock NAME: the lock holds every binding of the shell.
 BINDINGS=("125" "125 30" "56 15" "56 60" "56 62" "56 1" "29 56 20" "125 38")
 granted_lock() {
-  local marker=(45 x 21 y) m=0 before binding
-  for binding in "${BINDINGS[@]}"; do
-    before=$(key_count)
-    ask tap $binding
-    ask tap "${marker[m]}"
-    check "$1: after keys $binding the next key reaches vurn" wait_for 10 last_key_is "${marker[m + 1]}"
-    check "$1: keys $binding reach vurn as keys" more_keys_than $((before + 1))
-    m=$((2 - m))
-  done
+  bindings_reach_vurn "$1" ask "${BINDINGS[@]}"
   check "$1: the overview stayed closed" overview_closed
   check "$1: vurn still runs" alive "$VURN_PID"
 }

@@ -79,22 +79,11 @@ start_vurn --kid-secure
 check "locked: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
 check "locked: the video driver is Wayland" traced "video wayland"
 sleep 1
-# Each binding is followed by a letter, which reaches vurn only if vurn still has the
-# focus; the letters take turns, so that each one read is known to be the new one.
-marker=(45 x 21 y)
-m=0
-for binding in "56 15" "56 62" "125" "56 60" "56 57" "29 59" "125 15" "29 56 1"; do
-  before=$(key_count)
-  send tap $binding
-  send tap "${marker[m]}"
-  check "locked: after keys $binding the next key reaches vurn" wait_for 10 last_key_is "${marker[m + 1]}"
-  check "locked: keys $binding reach vurn as keys" more_keys_than $((before + 1))
-  m=$((2 - m))
-done
+bindings_reach_vurn locked send "56 15" "56 62" "125" "56 60" "56 57" "29 59" "125 15" "29 56 1"
 check "locked: vurn still runs" alive "$VURN_PID"
 # A key in Kid-Secure mode plays a sweep of tones, which throws away a key typed during
 # it: the Esc presses wait for the phase after it.
-check "locked: a phase starts after the last key" wait_for 20 traced_after "key ${marker[3 - m]}" "phase [A-Y]"
+check "locked: a phase starts after the last key" wait_for 20 traced_after "key ${MARKER[3 - MARKER_TURN]}" "phase [A-Y]"
 three_esc
 check "three Esc end the lock" wait_for 10 traced "kidsecure off"
 sleep 0.5

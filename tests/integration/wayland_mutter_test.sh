@@ -163,19 +163,8 @@ plug_keyboard
 start_vurn --kid-secure
 check "locked: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
 sleep 1
-# Close the window, switch windows, minimise, the next workspace, maximise; each
-# followed by a letter, which reaches vurn only if vurn still has the focus.
-# The letters take turns, so that each one read is known to be the new one.
-marker=(45 x 21 y)
-m=0
-for binding in "56 62" "56 15" "125 35" "125 109" "29 56 108" "125 103"; do
-  before=$(key_count)
-  send tap $binding
-  send tap "${marker[m]}"
-  check "locked: after keys $binding the next key reaches vurn" wait_for 10 last_key_is "${marker[m + 1]}"
-  check "locked: keys $binding reach vurn as keys" more_keys_than $((before + 1))
-  m=$((2 - m))
-done
+# Close the window, switch windows, minimise, the next workspace, maximise.
+bindings_reach_vurn locked send "56 62" "56 15" "125 35" "125 109" "29 56 108" "125 103"
 check "locked: vurn is still running" alive "$VURN_PID"
 # Super+Esc is mutter's way to take its shortcuts back from a client: the lock asks
 # again (plain mutter grants at once) and the next binding is held again.
@@ -185,10 +174,10 @@ check "locked: Super+Esc takes the shortcuts back, and vurn says it asks again" 
 sleep 1.5
 before=$(key_count)
 send tap 56 15
-send tap "${marker[m]}"
-check "locked: asked again, Alt+Tab and the next key reach vurn" wait_for 10 last_key_is "${marker[m + 1]}"
-m=$((2 - m))
-check "locked: a phase starts after the last key" wait_for 10 traced_after "key ${marker[3 - m]}" "phase [A-Y]"
+send tap "${MARKER[MARKER_TURN]}"
+check "locked: asked again, Alt+Tab and the next key reach vurn" wait_for 10 last_key_is "${MARKER[MARKER_TURN + 1]}"
+MARKER_TURN=$((2 - MARKER_TURN))
+check "locked: a phase starts after the last key" wait_for 10 traced_after "key ${MARKER[3 - MARKER_TURN]}" "phase [A-Y]"
 for _ in 1 2 3; do
   send tap 1
   sleep 0.3

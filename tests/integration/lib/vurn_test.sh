@@ -188,6 +188,27 @@ key_count() { traced_keys | wc -l; }
 more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
 last_key_is() { [ "$(traced_keys | tail -1)" = "$1" ]; }
 
+# bindings_reach_vurn LABEL SEND BINDING...: in a locked show, each BINDING (evdev key
+# codes, typed together by "SEND tap CODE...") reaches vurn as keys. Each one is followed
+# by a letter, which reaches vurn only if vurn still has the focus; the letters take
+# turns, so that each one read is known to be the new one. MARKER[MARKER_TURN] is the
+# next letter to type (its code; the letter itself follows it) when it returns.
+MARKER=(45 x 21 y)
+MARKER_TURN=0
+bindings_reach_vurn() {
+  local label=$1 send=$2 before binding
+  shift 2
+  MARKER_TURN=0
+  for binding in "$@"; do
+    before=$(key_count)
+    "$send" tap $binding
+    "$send" tap "${MARKER[MARKER_TURN]}"
+    check "$label: after keys $binding the next key reaches vurn" wait_for 10 last_key_is "${MARKER[MARKER_TURN + 1]}"
+    check "$label: keys $binding reach vurn as keys" more_keys_than $((before + 1))
+    MARKER_TURN=$((2 - MARKER_TURN))
+  done
+}
+
 # start_sway CONFIG: a fresh headless sway (wlroots' headless backend, pixman, no input
 # devices of its own) as the session's user, in a clean runtime folder; sets SWAY_PID,
 # SWAY_SOCKET (its Wayland socket's name) and the session's environment (DISPLAY too when
