@@ -52,33 +52,25 @@ else
 fi
 [ "$(id -u)" = 0 ] && chown -R "$SESSION_USER" "$HOME_DIR"
 
-# The whole session (its bus, the shell, what the bus starts on demand) is one process
-# group, ended as one; the document portal's FUSE mount goes with it.
-SESSION_GROUP=""
+# The whole session is one process group (start_session_group); the document portal's
+# FUSE mount goes with it.
 end_session() {
-  [ -n "$SESSION_GROUP" ] || return 0
-  kill -TERM -- "-$SESSION_GROUP" 2>/dev/null
-  wait_for 10 bash -c "! kill -0 -- -$SESSION_GROUP 2>/dev/null" || kill -KILL -- "-$SESSION_GROUP" 2>/dev/null
+  end_session_group
   if mountpoint -q "$RUNTIME/doc" 2>/dev/null; then
     fusermount3 -u "$RUNTIME/doc" 2>/dev/null || fusermount -u "$RUNTIME/doc" 2>/dev/null || umount -l "$RUNTIME/doc"
   fi
-  SESSION_GROUP=""
 }
-trap 'end_session; cleanup' EXIT
+trap 'end_session; clean_up' EXIT
 
 # GNOME Shell on a session bus of its own, with a system bus of its own too (without
 # one it stops at start where systemd's seat folder exists).
 SESSION_ENV=(PATH=/usr/bin:/bin HOME="$HOME_DIR" XDG_RUNTIME_DIR="$RUNTIME" GSETTINGS_BACKEND=memory
   DBUS_SYSTEM_BUS_ADDRESS="unix:path=$RUNTIME/system-bus")
-as_user_exec setsid bash -c '
+start_session_group gnome-shell vurn-gnome bash -c '
   dbus-daemon --session --nofork --address="$DBUS_SYSTEM_BUS_ADDRESS" &
   exec dbus-run-session -- bash -c "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >\"\$XDG_RUNTIME_DIR/bus-address\"
-    exec gnome-shell --wayland --headless --no-x11 --wayland-display vurn-gnome --virtual-monitor 1024x768"' \
-  >"$WORK/shell.log" 2>&1 &
-SESSION_GROUP=$!
-wait_for 60 test -S "$RUNTIME/vurn-gnome" -a -s "$RUNTIME/bus-address" ||
-  { echo "FAIL: gnome-shell did not start"; tail -20 "$WORK/shell.log"; exit 1; }
-SESSION_ENV+=(WAYLAND_DISPLAY=vurn-gnome DBUS_SESSION_BUS_ADDRESS="$(cat "$RUNTIME/bus-address")")
+    exec gnome-shell --wayland --headless --no-x11 --wayland-display vurn-gnome --virtual-monitor 1024x768"'
+SESSION_ENV+=(DBUS_SESSION_BUS_ADDRESS="$(cat "$RUNTIME/bus-address")")
 
 coproc CLIENT { as_user_exec "$PYTHON" "$WORK/client.py" 2>"$WORK/client.log"; }
 PIDS+=("$CLIENT_PID")
@@ -98,7 +90,7 @@ kept_answer_is() { ask shortcuts; [ "$ANSWER" = "$1" ]; }
 # The shell's session starts in the overview; mutter drops the first key of a remote
 # desktop session, so a Shift goes first, then the Super that closes the overview.
 shell_ready() { ask ready; [ "$ANSWER" = 1 ]; }
-wait_for 60 shell_ready || { echo "FAIL: gnome-shell did not come onto its bus"; tail -20 "$WORK/shell.log"; exit 1; }
+wait_for 60 shell_ready || { echo "FAIL: gnome-shell did not come onto its bus"; tail -20 "$WORK/gnome-shell.log"; exit 1; }
 ask start
 ask tap 42
 wait_for 20 overview_open || { echo "FAIL: the shell did not open its overview at start"; exit 1; }

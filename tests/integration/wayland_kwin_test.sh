@@ -39,25 +39,11 @@ X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
 EOF
 [ "$(id -u)" = 0 ] && chown -R "$SESSION_USER" "$WORK"
 
-SESSION_GROUP=""
-end_session() {
-  [ -n "$SESSION_GROUP" ] || return 0
-  kill -TERM -- "-$SESSION_GROUP" 2>/dev/null
-  wait_for 10 bash -c "! kill -0 -- -$SESSION_GROUP 2>/dev/null" || kill -KILL -- "-$SESSION_GROUP" 2>/dev/null
-  SESSION_GROUP=""
-}
-trap 'end_session; cleanup' EXIT
-
 # KWin and its session bus, one process group, ended as one.
 SESSION_ENV=(PATH=/usr/bin:/bin HOME="$HOME_DIR" XDG_RUNTIME_DIR="$RUNTIME")
-as_user_exec setsid dbus-run-session -- bash -c \
+start_session_group kwin_wayland vurn-kwin dbus-run-session -- bash -c \
   'echo "$DBUS_SESSION_BUS_ADDRESS" >"$XDG_RUNTIME_DIR/bus-address"
-   exec "$0" --virtual --no-lockscreen --width 1024 --height 768 --socket vurn-kwin' "$WORK/kwin_wayland" \
-  >"$WORK/kwin.log" 2>&1 &
-SESSION_GROUP=$!
-wait_for 60 test -S "$RUNTIME/vurn-kwin" -a -s "$RUNTIME/bus-address" ||
-  { echo "FAIL: kwin_wayland did not start"; tail -20 "$WORK/kwin.log"; exit 1; }
-SESSION_ENV+=(WAYLAND_DISPLAY=vurn-kwin)
+   exec "$0" --virtual --no-lockscreen --width 1024 --height 768 --socket vurn-kwin' "$WORK/kwin_wayland"
 
 coproc KEYS { as_user_exec "$WORK/kwin_keys" 2>"$WORK/keys.log"; }
 PIDS+=("$KEYS_PID")

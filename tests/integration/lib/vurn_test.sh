@@ -73,6 +73,7 @@ start_xorg_dummy() {
 # newest first, and removes the script's $WORK folder.
 PIDS=()
 clean_up() {
+  end_session_group
   for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "${WORK:?}"
@@ -155,6 +156,30 @@ wayland_session() {
   VURN=$WORK/vurn
   VURN_LAUNCH=(as_user_exec DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus")
   VURN_STOP_SIGNAL=TERM
+}
+
+# A compositor's whole session (its bus, the compositor, what the bus starts on demand)
+# as one process group, ended as one. start_session_group NAME SOCKET COMMAND...: runs
+# COMMAND as the session's user (as_user_exec) in a new process group, its output in
+# $WORK/NAME.log, and waits until the Wayland socket $RUNTIME/SOCKET is there and
+# COMMAND has written its session bus's address to $RUNTIME/bus-address; adds the
+# socket to the session's environment. end_session_group (clean_up calls it) ends the
+# group: TERM, and KILL to what is left after 10 s.
+SESSION_GROUP=""
+start_session_group() {
+  local name=$1 socket=$2
+  shift 2
+  as_user_exec setsid "$@" >"$WORK/$name.log" 2>&1 &
+  SESSION_GROUP=$!
+  wait_for 60 test -S "$RUNTIME/$socket" -a -s "$RUNTIME/bus-address" ||
+    { echo "FAIL: $name did not start"; tail -20 "$WORK/$name.log"; exit 1; }
+  SESSION_ENV+=(WAYLAND_DISPLAY="$socket")
+}
+end_session_group() {
+  [ -n "$SESSION_GROUP" ] || return 0
+  kill -TERM -- "-$SESSION_GROUP" 2>/dev/null
+  wait_for 10 bash -c "! kill -0 -- -$SESSION_GROUP 2>/dev/null" || kill -KILL -- "-$SESSION_GROUP" 2>/dev/null
+  SESSION_GROUP=""
 }
 
 # as_user COMMAND...: runs COMMAND in the session's clean environment (SESSION_ENV), as
