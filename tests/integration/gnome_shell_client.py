@@ -18,11 +18,15 @@ come on stdin, one a line; each is answered on stdout with "ok", then what it fo
 The shell answers its Introspect interface only to the desktop portal's backend, so this
 client takes that backend's bus name (the test's session has no portal of its own).
 """
+import os
 import sys
 
 import dbus
 
-DESKTOP = "org.gnome.Mutter.RemoteDesktop"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from vurntest import remote_desktop  # noqa: E402
+
+DESKTOP = remote_desktop.NAME
 APP_ID = "org.vurn.vurn.desktop"  # the shell keys its answers by desktop file id
 
 
@@ -56,17 +60,10 @@ def main():
             up = all(bus.name_has_owner(n) for n in ("org.gnome.Shell", DESKTOP))
             answer += " 1" if up else " 0"
         elif words[0] == "start":
-            manager = dbus.Interface(bus.get_object(DESKTOP, "/org/gnome/Mutter/RemoteDesktop"),
-                                     DESKTOP)
-            path = manager.CreateSession()
-            session = dbus.Interface(bus.get_object(DESKTOP, path), DESKTOP + ".Session")
+            _, session = remote_desktop.create_session(bus)
             session.Start()
         elif words[0] == "tap" and session is not None:
-            codes = [int(w) for w in words[1:]]
-            for code in codes:
-                session.NotifyKeyboardKeycode(dbus.UInt32(code), True)
-            for code in reversed(codes):
-                session.NotifyKeyboardKeycode(dbus.UInt32(code), False)
+            remote_desktop.tap(session, [int(w) for w in words[1:]])
         elif words[0] == "overview":
             shell = bus.get_object("org.gnome.Shell", "/org/gnome/Shell")
             active = shell.Get("org.gnome.Shell", "OverviewActive",

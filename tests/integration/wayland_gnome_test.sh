@@ -36,7 +36,7 @@ PYTHON=/usr/bin/python3  # Debian's, which has python3-dbus
 # shellcheck source=lib/vurn_test.sh
 . "$HERE/lib/vurn_test.sh"
 wayland_session
-cp "$HERE/gnome_shell_client.py" "$WORK/client.py"
+copy_session_script "$HERE/gnome_shell_client.py" client.py
 
 # The package's desktop file in the user's own applications folder, run from where the
 # test put vurn: GNOME knows a window's program only by an installed desktop file whose

@@ -14,11 +14,15 @@ with a line on stdout once it is sent:
   click CODE            press and release the evdev button code (272 left, 273 right)
   touch N               N fingers on the screen at once, then all lifted
 """
+import os
 import sys
 
 import dbus
 
-NAME = "org.gnome.Mutter.RemoteDesktop"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from vurntest import remote_desktop  # noqa: E402
+
+NAME = remote_desktop.NAME
 CAST = "org.gnome.Mutter.ScreenCast"
 
 
@@ -31,10 +35,7 @@ def main():
         if not words:
             continue
         if words[0] == "start":
-            manager = dbus.Interface(bus.get_object(NAME, "/org/gnome/Mutter/RemoteDesktop"), NAME)
-            path = manager.CreateSession()
-            session_object = bus.get_object(NAME, path)
-            session = dbus.Interface(session_object, NAME + ".Session")
+            session_object, session = remote_desktop.create_session(bus)
             if words[1:] == ["touch"]:
                 properties = dbus.Interface(session_object, dbus.PROPERTIES_IFACE)
                 session_id = properties.Get(NAME + ".Session", "SessionId")
@@ -44,11 +45,7 @@ def main():
                 stream = cast_session.RecordMonitor("", {})  # "": the primary monitor
             session.Start()
         elif words[0] == "tap" and session is not None:
-            codes = [int(w) for w in words[1:]]
-            for code in codes:
-                session.NotifyKeyboardKeycode(dbus.UInt32(code), True)
-            for code in reversed(codes):
-                session.NotifyKeyboardKeycode(dbus.UInt32(code), False)
+            remote_desktop.tap(session, [int(w) for w in words[1:]])
         elif words[0] == "move" and stream is not None:
             session.NotifyPointerMotionAbsolute(stream, float(words[1]), float(words[2]))
         elif words[0] == "click" and session is not None:

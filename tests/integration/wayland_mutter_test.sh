@@ -20,7 +20,7 @@ PYTHON=/usr/bin/python3  # Debian's, which has python3-dbus
 # shellcheck source=lib/vurn_test.sh
 . "$(dirname "$0")/lib/vurn_test.sh"
 wayland_session
-cp "$(dirname "$0")/wayland_mutter_keys.py" "$WORK/keys.py"
+copy_session_script "$(dirname "$0")/wayland_mutter_keys.py" keys.py
 start_x_display
 
 # start_mutter [touch]: a fresh headless mutter on a D-Bus session bus of its own; sets

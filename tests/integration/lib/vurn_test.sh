@@ -182,6 +182,15 @@ end_session_group() {
   SESSION_GROUP=""
 }
 
+# copy_session_script SCRIPT NAME: SCRIPT copied to $WORK/NAME for the session's user
+# (who may not read the source tree), with the Python scaffold (vurntest) in $WORK/lib
+# beside it, where the script looks for it.
+copy_session_script() {
+  cp "$1" "$WORK/$2"
+  mkdir -p "$WORK/lib"
+  cp -r "$VURN_TEST_LIB/vurntest" "$WORK/lib/"
+}
+
 # as_user COMMAND...: runs COMMAND in the session's clean environment (SESSION_ENV), as
 # the session's user when the test runs as root. In the background, as_user_exec: it
 # becomes COMMAND (setpriv and env replace themselves), so that $! is COMMAND itself and

@@ -4,7 +4,10 @@
   xprobe   X servers and window managers to run vurn in, the screen's pixels, the
            show's trace as it is written, and the show process's CPU and memory
   xorg     a private Xorg with the dummy driver's monitors (xorg-dummy.conf)
+  remote_desktop  keys into mutter or GNOME Shell through their RemoteDesktop interface
 
 A script finds it with
   sys.path.insert(0, <the tests' integration/lib folder>); from vurntest import ...
+A script the compositor tests copy for the session's user finds it in lib/ beside
+itself (copy_session_script in vurn_test.sh puts it there).
 """
