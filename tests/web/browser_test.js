@@ -11,28 +11,14 @@ const os = require('os');
 const path = require('path');
 const {PNG} = require('pngjs');
 const puppeteer = require('puppeteer-core');
-const {serve} = require('./static_server.js');
+const {chromium, startHeadless, stopHeadless, waitInPage} = require('./browser_session.js');
 
 const [webFolder, vurnSim] = process.argv.slice(2).map((p) => path.resolve(p));
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const kSecond = 1000;
 
 let browser, server;
-
-before(async () => {
-  server = await serve(webFolder);
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    // Root needs --no-sandbox; the sound starts without a gesture only when told so.
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+before(async () => { ({server, browser} = await startHeadless(webFolder)); });
+after(() => stopHeadless({server, browser}));
 
 async function openPage(query, {file = 'index.html', local = false} = {}) {
   const page = await browser.newPage();
@@ -44,16 +30,8 @@ async function openPage(query, {file = 'index.html', local = false} = {}) {
   return page;
 }
 
-// Waits for fn(arg) to hold in the page; on a time-out the error shows the trace so far.
-async function until(page, fn, arg, timeout = 30 * kSecond) {
-  try {
-    await page.waitForFunction(fn, {timeout, polling: 20}, arg);
-  } catch (e) {
-    const lines = await page.evaluate(() => window.vurnTest ? vurnTest.trace() : '').catch(() => '');
-    throw new Error(`${e.message} waiting for ${fn}; the trace without tones:\n` +
-      lines.split('\n').filter((l) => !/ tone /.test(l)).slice(-30).join('\n'));
-  }
-}
+// Waits for fn(arg) to hold in the page; on a time-out the error shows the trace's end.
+const until = (page, fn, arg, timeout = 30 * kSecond) => waitInPage(page, fn, arg, {timeout, lines: 30});
 
 const trace = (page) => page.evaluate(() => vurnTest.trace());
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -13,9 +13,9 @@ const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('./static_server.js');
+const {chromium, waitInPage} = require('./browser_session.js');
 
 const webFolder = path.resolve(process.argv[2]);
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const firefox = process.env.FIREFOX || '/usr/bin/firefox-esr';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const display = process.env.DISPLAY;
@@ -62,15 +62,7 @@ let server;
 before(async () => { server = await serve(webFolder); });
 after(() => { if (server) server.close(); });
 
-async function until(page, fn, arg, timeout = 20000) {
-  try {
-    await page.waitForFunction(fn, {timeout, polling: 50}, arg);
-  } catch (e) {
-    const lines = await page.evaluate(() => window.vurnTest ? vurnTest.trace() : '').catch(() => '');
-    throw new Error(`${e.message} waiting for ${fn}; the trace's end:\n` +
-      lines.split('\n').filter((l) => !/ tone /.test(l)).slice(-20).join('\n'));
-  }
-}
+const until = (page, fn, arg, timeout = 20000) => waitInPage(page, fn, arg, {timeout, polling: 50});
 
 const escapes = (page) => page.evaluate(() => (vurnTest.trace().match(/ key #27$/mg) || []).length);
 const fullScreen = (page) => page.evaluate(() => !!document.fullscreenElement);

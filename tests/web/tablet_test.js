@@ -9,11 +9,10 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 const {serve} = require('./static_server.js');
+const {startHeadless, stopHeadless, waitInPage} = require('./browser_session.js');
 
 const webFolder = path.resolve(process.argv[2]);
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const kAndroid = 'Mozilla/5.0 (Linux; Android 14; Pixel Tablet) AppleWebKit/537.36 (KHTML, like Gecko) ' +
@@ -24,20 +23,8 @@ const kIpad = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1
 const kDesktop = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Safari/537.36';
 
 let browser, server;
-
-before(async () => {
-  server = await serve(webFolder);
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
+before(async () => { ({server, browser} = await startHeadless(webFolder)); });
+after(() => stopHeadless({server, browser}));
 
 // A page as a tablet shows it: 1024x768 CSS pixels, touch with five points, mobile
 // viewport rules (so that a pinch would zoom).
@@ -53,15 +40,7 @@ async function tabletPage(url, {agent = kAndroid, touchPoints = 5, context = bro
   return page;
 }
 
-async function until(page, fn, arg, timeout = 30000) {
-  try {
-    await page.waitForFunction(fn, {timeout, polling: 20}, arg);
-  } catch (e) {
-    const lines = await page.evaluate(() => window.vurnTest ? vurnTest.trace() : '').catch(() => '');
-    throw new Error(`${e.message} waiting for ${fn}; the trace's end:\n` +
-      lines.split('\n').filter((l) => !/ tone /.test(l)).slice(-20).join('\n'));
-  }
-}
+const until = (page, fn, arg, timeout = 30000) => waitInPage(page, fn, arg, {timeout});
 
 // Touches through the DevTools protocol, as the glass gives them.
 const touch = (page, type, points) => page.cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
