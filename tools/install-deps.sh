@@ -2,13 +2,16 @@
 # Installs the Debian packages Vurn needs.
 #   tools/install-deps.sh          what building and running needs (tools/debian-packages.txt)
 #   tools/install-deps.sh --test   that, plus what the tests add (tools/debian-packages-test.txt)
+#                                  and the Windows build's tools
+#   tools/install-deps.sh --windows  what tools/build-windows.sh needs (tools/debian-packages-windows.txt)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lists=(tools/debian-packages.txt)
 case "${1:-}" in
   "") ;;
-  --test) lists+=(tools/debian-packages-test.txt) ;;
-  -h|--help) sed -n '2,4s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  --test) lists+=(tools/debian-packages-test.txt tools/debian-packages-windows.txt) ;;
+  --windows) lists=(tools/debian-packages-windows.txt) ;;
+  -h|--help) sed -n '2,6s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "install-deps.sh: unknown option ${1:0:60} (try --help)" >&2; exit 2 ;;
 esac
 SUDO=""

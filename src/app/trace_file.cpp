@@ -19,7 +19,8 @@ std::string CannotWrite(std::string_view path) {
 bool TraceFile::Open(const std::string& path, bool append, std::string& error) {
   path_ = path;
   errno = 0;
-  file_.open(path, std::ios::out | (append ? std::ios::app : std::ios::trunc));
+  // Binary: a line ends in LF alone on every system, so traces compare byte for byte.
+  file_.open(path, std::ios::out | std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   if (!file_) {
     error = CannotWrite(path);
     return false;

@@ -41,11 +41,17 @@ void SetHints() {
 void OnSignal(int) { RequestStop(); }
 
 void InstallSignalHandlers() {
+#ifdef _WIN32
+  // Windows' C library turns Ctrl+C (and Ctrl+Break) in the console into SIGINT.
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+#else
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+#endif
 }
 
 // The local time of day, in seconds since midnight.
@@ -53,7 +59,11 @@ double LocalSecondsSinceMidnight() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now.tv_sec);  // Microsoft's, with its arguments the other way round
+#else
   localtime_r(&now.tv_sec, &local);
+#endif
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 

@@ -101,10 +101,12 @@ ShowWindows::ShowWindows(bool windowed, int display)
     Open(chosen, displays[static_cast<std::size_t>(chosen)]);
     return;
   }
+#ifndef _WIN32
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     x11_ = std::make_unique<X11Outputs>();
     if (!x11_->Ok()) x11_.reset();
   }
+#endif
   const std::vector<DisplayInfo> placed = Displays();
   const std::vector<int> chosen = DisplaysToCover(placed);
   std::vector<std::string> failed;
@@ -125,7 +127,9 @@ ShowWindows::ShowWindows(bool windowed, int display)
 
 std::vector<DisplayInfo> ShowWindows::Displays() {
   std::vector<DisplayInfo> displays = CurrentDisplays();
+#ifndef _WIN32
   if (x11_) displays = WhereLit(displays, x11_->Lit());
+#endif
   return displays;
 }
 
@@ -140,7 +144,9 @@ bool ShowWindows::Open(int display, const DisplayInfo& info) {
              "): " + window->Error();
     return false;
   }
+#ifndef _WIN32
   if (elsewhere && x11_) x11_->AskFullScreen(window->Handle());
+#endif
   windows_.push_back({std::move(window), info});
   return true;
 }
@@ -254,7 +260,9 @@ bool ShowWindows::Reopen(const std::vector<DisplayInfo>& displays) {
 
 bool ShowWindows::Follow() {
   if (!everyDisplay_) return false;
+#ifndef _WIN32
   if (x11_ && x11_->News()) news_ = true;
+#endif
   const int count = SDL_GetNumVideoDisplays();
   if (count != knownDisplays_) news_ = true;
   // A window closed since the last call is a change even when nothing else is.

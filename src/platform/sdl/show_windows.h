@@ -13,7 +13,7 @@
 
 #include "platform/model/screen.h"
 #include "platform/sdl/window.h"
-#include "platform/sdl/x11/x11_outputs.h"
+#include "platform/sdl/x11/x11_outputs.h"  // LitOutput; a plain header on every system
 
 namespace vurn::sdl {
 
@@ -99,7 +99,9 @@ class ShowWindows {
   bool everyDisplay_;
   std::vector<Shown> windows_;
   std::vector<std::unique_ptr<Window>> retired_;  // out of the set, not yet closed
-  std::unique_ptr<X11Outputs> x11_;               // only on X11, only while following monitors
+#ifndef _WIN32
+  std::unique_ptr<X11Outputs> x11_;  // only on X11, only while following monitors
+#endif
   bool news_ = false;
   bool dropped_ = false;  // Present() closed a window since the last Follow()
   int knownDisplays_ = 0;

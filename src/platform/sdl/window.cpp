@@ -51,17 +51,21 @@ Window::Window(bool windowed, int display, const SDL_Rect* place) {
   }
   // Full screen, the pointer would only sit in the middle of the picture.
   if (!windowed) SDL_ShowCursor(SDL_DISABLE);
+#ifndef _WIN32
   wayland_ = WaylandBuffers::Open(window_);
   // SDL's own surface when the server cannot share memory with us, or
   // VURN_SDL_SURFACE=1 says so (to compare the two, or to rule ours out).
   const char* sdlSurface = std::getenv("VURN_SDL_SURFACE");
   if (wayland_ == nullptr && (sdlSurface == nullptr || std::strcmp(sdlSurface, "1") != 0))
     x11_ = X11Frames::Open(window_);
+#endif
 }
 
 Window::~Window() {
+#ifndef _WIN32
   wayland_.reset();  // its buffers belong to the window's surface
   x11_.reset();
+#endif
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
@@ -189,6 +193,7 @@ void Window::DrawWhole(const Screen& screen, std::uint32_t* pixels, int pitch, i
   scaler_.Convert(screen.Pixels().data(), palette_, pixels, pitch, p);
 }
 
+#ifndef _WIN32
 bool Window::PresentOnWayland(Screen& screen) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
@@ -235,6 +240,7 @@ bool Window::PresentOnWayland(Screen& screen) {
   whole_ = false;
   return true;
 }
+#endif
 
 void Window::DrawChanges(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h) {
   FollowMode(screen);
@@ -262,6 +268,7 @@ void Window::DrawChanges(const Screen& screen, std::uint32_t* pixels, int pitch,
   whole_ = false;
 }
 
+#ifndef _WIN32
 bool Window::PresentOnX11(Screen& screen) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
@@ -283,11 +290,14 @@ bool Window::PresentOnX11(Screen& screen) {
   }
   return true;
 }
+#endif
 
 bool Window::Present(Screen& screen) {
   Changed(screen);
+#ifndef _WIN32
   if (wayland_ != nullptr) return PresentOnWayland(screen);
   if (x11_ != nullptr) return PresentOnX11(screen);
+#endif
   if (!Prepare()) return false;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;

@@ -13,8 +13,11 @@
 
 #include "platform/model/screen.h"
 #include "platform/model/picture_scaler.h"
+// Windows has neither: SDL's own surface is all there is there.
+#ifndef _WIN32
 #include "platform/sdl/wayland/wayland_buffers.h"
 #include "platform/sdl/x11/x11_frames.h"
+#endif
 
 #include <vector>
 
@@ -68,8 +71,10 @@ class Window {
   void TakeShown(const Screen& screen);
   // Everything: the picture and the bars beside it.
   void DrawWhole(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h);
+#ifndef _WIN32
   bool PresentOnWayland(Screen& screen);
   bool PresentOnX11(Screen& screen);
+#endif
   // Converts what changed (everything, after a change of mode or size) into `pixels`
   // and lists in sent_ the parts of the window it wrote.
   void DrawChanges(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h);
@@ -87,8 +92,10 @@ class Window {
   DirtyRect dirty_;                  // changes taken from the screen and not yet shown
   std::vector<std::uint8_t> shown_;  // the colour indices as last shown
   std::vector<SDL_Rect> sent_;
+#ifndef _WIN32
   std::unique_ptr<WaylandBuffers> wayland_;  // only on Wayland
   std::unique_ptr<X11Frames> x11_;           // only on X11, with shared memory
+#endif
   std::vector<PixelRect> changed_;
   std::vector<DirtyRect> changedRects_;
 };
