@@ -117,14 +117,16 @@ if [ "$TESTS" = ON ] && ! built googletest; then
   done_with googletest
 fi
 
-say "building vurn.exe and vurn-sim.exe"
-cmake -S . -B "$BUILD_DIR/cmake" "${cross_cmake[@]}" "${zlib[@]}" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/ \
-  -DBUILD_TESTING="$TESTS" -DVURN_WERROR="${VURN_WERROR:-OFF}"
-cmake --build "$BUILD_DIR/cmake" -j"$JOBS"
-
 version=$(sed -nE 's/^project\(vurn VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 out=$BUILD_DIR/windows
+say "building vurn.exe and vurn-sim.exe"
+# The tests install the installer this script makes at its end.
+cmake -S . -B "$BUILD_DIR/cmake" "${cross_cmake[@]}" "${zlib[@]}" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/ \
+  -DBUILD_TESTING="$TESTS" -DVURN_WERROR="${VURN_WERROR:-OFF}" \
+  -DVURN_WINDOWS_INSTALLER="$out/Vurn-Setup-$version.exe"
+cmake --build "$BUILD_DIR/cmake" -j"$JOBS"
+
 rm -rf "$out" && mkdir -p "$out/Vurn"
 # The programs with their debugging information in files of their own, as a release has.
 for exe in vurn vurn-sim; do

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/binary_stdio.h"
 #include "app/command_line.h"
 #include "app/restarting_parent.h"
 #include "app/vurn_options.h"
 #include "app/vurn_run.h"
 
 int main(int argc, char** argv) {
+  vurn::app::UseBinaryStdio();
   using namespace vurn::app;
   VurnOptions options;
   try {

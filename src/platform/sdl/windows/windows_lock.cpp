@@ -181,7 +181,9 @@ class WindowsLock : public DesktopLock {
       const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
       const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
       const unsigned vk = key->vkCode & 0xFF;
-      const bool alt = (key->flags & LLKHF_ALTDOWN) != 0;
+      // Windows flags Alt in the key itself; wine only in the keyboard's state.
+      const bool alt =
+          (key->flags & LLKHF_ALTDOWN) != 0 || (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
       const bool ctrl = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
       if (down ? WindowsTakesKey(vk, alt, ctrl) : active_->swallowed_[vk]) {
         active_->HandToShow(vk, down);

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs vurn.exe under wine on a virtual X server: the title on the screen (a screenshot),
+# keys sent with xdotool in its trace, a key's tones through SDL's disk audio driver,
+# the lock's keyboard hook in while locked and out after, Alt+F4 and Alt+Tab handed to
+# the show while locked, and three Esc then Esc ending it with status 0.
+#
+# No window manager: under wine a window manager's own key grabs (openbox keeps Alt+F4
+# and Alt+Tab even with none configured) take keys before wine sees them, which on
+# Windows nothing but Windows itself does. What Windows' shell would do is no part of
+# what wine can show.
+set -uo pipefail
+WINE_RUN=${1:?usage: vurn_wine_test.sh PATH-TO-wine-run PATH-TO-vurn.exe}
+VURN=${2:?usage: vurn_wine_test.sh PATH-TO-wine-run PATH-TO-vurn.exe}
+
+# shellcheck source=../integration/checks.sh
+. "$(dirname "$0")/../integration/checks.sh"
+skip_without_xvfb
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+trap clean_up EXIT
+start_xvfb "$WORK" || exit 1
+
+TRACE=$WORK/trace.txt
+AUDIO=$WORK/audio.raw
+traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
+# Whether an event matching $2 came after the last event matching $1.
+traced_after() {
+  awk -v a="^[0-9]+ [0-9.]+ $1\$" -v b="^[0-9]+ [0-9.]+ $2\$" '$0 ~ a {seen = 1; found = 0; next} seen && $0 ~ b {found = 1} END {exit !found}' "$TRACE"
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+# Calls of a low-level keyboard hook so far, as wine's hook channel reports them.
+hook_calls() { grep -ac 'calling hook .* WH_KEYBOARD_LL' "$WORK/stderr"; }
+hook_installed() { grep -aq 'SetWindowsHookEx WH_KEYBOARD_LL' "$WORK/stderr"; }
+
+# The title's rows 2 and 3 inside its flashing frame (48,16 to 300,47 of the 640x480
+# picture, 1.6 times as large on the 1024x768 screen): white text on black, no colour.
+title_shown() {
+  import -silent -window root "$WORK/shot.png" 2>/dev/null || return 1
+  convert "$WORK/shot.png" -crop 403x49+77+26 -format %c histogram:info:- | awk '
+    { gsub(/[():,]/, " "); n = $1; r = $2; g = $3; b = $4
+      hi = r; if (g > hi) hi = g; if (b > hi) hi = b
+      lo = r; if (g < lo) lo = g; if (b < lo) lo = b
+      if (hi - lo > 40) colour += n; else if (lo >= 200) white += n; else if (hi < 40) black += n }
+    END { exit !(white > 300 && black > white && colour == 0) }'
+}
+# Whether the sound written after byte $1 holds anything but silence.
+sounded_after() {
+  python3 -c 'import sys; d = open(sys.argv[1], "rb").read()[int(sys.argv[2]):]; sys.exit(not any(d))' "$AUDIO" "$1"
+}
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# Messages are the same bytes as on Linux: LF alone, no CR.
+check "a bad option: the one line Linux prints, and status 2" bash -c \
+  "[ \"\$('$WINE_RUN' '$VURN' --bogus 2>&1 | od -An -c | tr -s ' ')\" = \"\$(printf \"vurn: unknown option '--bogus' (see --help)\\n\" | od -An -c | tr -s ' ')\" ]; \
+   '$WINE_RUN' '$VURN' --bogus 2>/dev/null; [ \$? = 2 ]"
+
+# Full screen, with the sound going to a file, and wine's hook channel on stderr.
+(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO WINEDEBUG=+hook \
+  exec "$WINE_RUN" "$VURN" --trace "$TRACE" 2>"$WORK/stderr") &
+VURN_PID=$!
+PIDS+=("$VURN_PID")
+check "vurn.exe opens its window" wait_for 60 bash -c "xdotool search --name '^Vurn\$' >/dev/null 2>&1"
+check "the trace says the show runs on SDL's Windows driver" wait_for 30 traced "video windows"
+check "the title is shown, white on black" wait_for 30 title_shown
+check "no keyboard hook before the lock" bash -c "! grep -aq 'SetWindowsHookEx WH_KEYBOARD_LL' '$WORK/stderr'"
+
+before=$(size_of "$AUDIO")
+xdotool key z
+check "z is read" wait_for 20 traced "key z"
+check "z starts a phase" wait_for 20 traced "phase [A-Y]"
+check "the key sounds" wait_for 20 sounded_after "$before"
+
+xdotool key space
+check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
+check "the lock puts its keyboard hook in" wait_for 20 hook_installed
+
+xdotool key alt+F4
+check "Alt+F4 reaches the show as a key" wait_for 20 traced "key #0k"
+check "Alt+F4 leaves vurn running" alive "$VURN_PID"
+xdotool key alt+Tab
+check "Alt+Tab reaches the show as a key" wait_for 20 traced "key #0#165"
+xdotool key ctrl+Escape
+xdotool key super
+check "the Windows key reaches the show" wait_for 20 traced "key #0\\["
+check "the hook sees the keys" test "$(hook_calls)" -gt 0
+
+# The tone sweep of a key in Kid-Secure mode drops one key pressed while it sounds:
+# the three Esc come after it, when the next phase has begun.
+check "the Windows key's sweep is over" wait_for 20 traced_after "key #0\\[" "phase [A-Y]"
+for _ in 1 2 3; do xdotool key Escape; sleep 0.3; done
+check "three Esc end Kid-Secure mode" wait_for 20 traced "kidsecure off"
+calls=$(hook_calls)
+xdotool key x
+check "a key after the lock is read" wait_for 20 traced "key x"
+check "the hook is out after the lock: it saw no more keys" test "$(hook_calls)" -eq "$calls"
+
+xdotool key Escape
+status=timeout
+if wait_for 30 gone "$VURN_PID"; then
+  wait "$VURN_PID"
+  status=$?
+fi
+check "Esc says goodbye and ends vurn.exe with status 0 (got $status)" test "$status" = 0
+check "the farewell is in the trace" traced "farewell"
+
+if [ "$failures" -gt 0 ]; then
+  echo "the trace's last lines:"
+  grep -E "key|kidsecure|phase" "$TRACE" | tail -n 25 | sed 's/^/  /'
+fi
+echo "vurn_wine_test: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
