@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Runs vurn.exe under wine on a virtual X server: the title on the screen (a screenshot),
 # keys sent with xdotool in its trace, a key's tones through SDL's disk audio driver,
-# the lock's keyboard hook in while locked and out after, Alt+F4 and Alt+Tab handed to
-# the show while locked, and three Esc then Esc ending it with status 0.
+# the lock's keyboard hook in while locked and out after, Alt+F4, Alt+Tab, Ctrl+Esc and
+# the Windows key handed to the show while locked and kept from every hook behind vurn's
+# (a probe's, standing for Windows), and three Esc then Esc ending it with status 0.
 #
 # No window manager: under wine a window manager's own key grabs (openbox keeps Alt+F4
 # and Alt+Tab even with none configured) take keys before wine sees them, which on
 # Windows nothing but Windows itself does. What Windows' shell would do is no part of
 # what wine can show.
 set -uo pipefail
-WINE_RUN=${1:?usage: vurn_wine_test.sh PATH-TO-wine-run PATH-TO-vurn.exe}
-VURN=${2:?usage: vurn_wine_test.sh PATH-TO-wine-run PATH-TO-vurn.exe}
+usage="usage: vurn_wine_test.sh PATH-TO-wine-run PATH-TO-vurn.exe PATH-TO-key_hook_probe.exe"
+WINE_RUN=${1:?$usage}
+VURN=${2:?$usage}
+PROBE=${3:?$usage}
 
 # shellcheck source=../integration/checks.sh
 . "$(dirname "$0")/../integration/checks.sh"
@@ -53,10 +56,20 @@ sounded_after() {
 }
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
+# probe_saw down|up VK: whether the probe's hook, behind vurn's, got that key.
+probe_saw() { grep -qx "$1 $2" "$WORK/probe"; }
+probe_lines() { wc -l <"$WORK/probe"; }
+VK_TAB=9 VK_ESCAPE=27 VK_F4=115 VK_LWIN=91 VK_X=88 VK_LMENU=164
+
 # Messages are the same bytes as on Linux: LF alone, no CR.
 check "a bad option: the one line Linux prints, and status 2" bash -c \
   "[ \"\$('$WINE_RUN' '$VURN' --bogus 2>&1 | od -An -c | tr -s ' ')\" = \"\$(printf \"vurn: unknown option '--bogus' (see --help)\\n\" | od -An -c | tr -s ' ')\" ]; \
    '$WINE_RUN' '$VURN' --bogus 2>/dev/null; [ \$? = 2 ]"
+
+# The probe's hook first, so that vurn's, put in later, is called before it.
+("$WINE_RUN" "$PROBE" >"$WORK/probe" 2>&1) &
+PIDS+=($!)
+check "the probe's keyboard hook is in" wait_for 60 grep -qx ready "$WORK/probe"
 
 # Full screen, with the sound going to a file, and wine's hook channel on stderr.
 (SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO WINEDEBUG=+hook \
@@ -87,6 +100,11 @@ xdotool key ctrl+Escape
 xdotool key super
 check "the Windows key reaches the show" wait_for 20 traced "key #0\\["
 check "the hook sees the keys" test "$(hook_calls)" -gt 0
+check "Alt goes on to the hooks behind vurn's" probe_saw down $VK_LMENU
+for vk in $VK_F4 $VK_TAB $VK_ESCAPE $VK_LWIN; do
+  check "key $vk, with Alt or Ctrl or alone, is kept from the hooks behind vurn's" \
+    bash -c "! grep -qE '^(down|up) $vk\$' '$WORK/probe'"
+done
 
 # The tone sweep of a key in Kid-Secure mode drops one key pressed while it sounds:
 # the three Esc come after it, when the next phase has begun.
@@ -97,6 +115,10 @@ calls=$(hook_calls)
 xdotool key x
 check "a key after the lock is read" wait_for 20 traced "key x"
 check "the hook is out after the lock: it saw no more keys" test "$(hook_calls)" -eq "$calls"
+check "the probe's hook gets the keys again" wait_for 20 probe_saw down $VK_X
+xdotool key alt+Tab
+check "Alt+Tab reaches the show when unlocked" wait_for 20 traced_after "key x" "key #0#165"
+check "and goes on to the hooks behind, for Windows" wait_for 20 probe_saw down $VK_TAB
 
 xdotool key Escape
 status=timeout
