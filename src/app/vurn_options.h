@@ -14,7 +14,7 @@ struct VurnOptions : CommonOptions {
   bool mute = false;
   std::string traceFile;
   bool kidSecure = false;  // start in Kid-Secure mode
-  int display = -1;        // one SDL display to show on; -1: every display
+  int display = -1;        // one display to show on (as --list-displays numbers them); -1: every display
   bool listDisplays = false;
   VurnOptions();
 };

@@ -1,4 +1,4 @@
-// One run of the real program: SDL up, the show on the SdlHost, SDL down.
+// One run of the real program: the desktop host up, the show on it, the host down.
 #pragma once
 
 #include <string>

@@ -1,30 +1,13 @@
 #include "platform/sdl/desktop_lock.h"
 
-#include <cstring>
-
-#ifdef _WIN32
-#include "platform/sdl/windows/windows_lock.h"
-#else
-#include "platform/sdl/wayland/wayland_lock.h"
-#include "platform/sdl/x11/x11_lock.h"
-#endif
+#include "platform/sdl/window_system.h"
 
 namespace vurn::sdl {
 
 std::unique_ptr<DesktopLock> OpenDesktopLock(ShowWindows& windows) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-#ifdef _WIN32
-  if (driver != nullptr && std::strcmp(driver, "windows") == 0) {
-    if (auto lock = OpenWindowsLock(windows)) return lock;
+  if (WindowSystem* system = windows.System()) {
+    if (auto lock = system->OpenLock(windows)) return lock;
   }
-#else
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-    if (auto lock = OpenX11Lock(windows)) return lock;
-  }
-  if (driver != nullptr && std::strcmp(driver, "wayland") == 0) {
-    if (auto lock = OpenWaylandLock(windows)) return lock;
-  }
-#endif
   return std::make_unique<SdlGrabLock>(windows);
 }
 

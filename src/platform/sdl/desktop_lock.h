@@ -5,7 +5,8 @@
 // takes back what the desktop dropped, and never lets go first, since in any gap a key
 // would reach the desktop.
 //
-// Each window system gets its own kind; OpenDesktopLock picks it by SDL's driver.
+// Each window system gets its own kind (window_system.h); SDL's own grab serves where
+// it has none.
 #pragma once
 
 #include <SDL.h>
@@ -36,8 +37,8 @@ class DesktopLock {
   }
 };
 
-// The lock over the show's windows on the video driver SDL runs on. It looks at which
-// windows there are each time it is taken.
+// The lock over the show's windows: their window system's, or SDL's grab. It looks at
+// which windows there are each time it is taken.
 std::unique_ptr<DesktopLock> OpenDesktopLock(ShowWindows& windows);
 
 // SDL's own keyboard and pointer grab.

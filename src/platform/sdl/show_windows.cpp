@@ -2,18 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace vurn::sdl {
 namespace {
 
-bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
-bool SameDisplay(const DisplayInfo& a, const DisplayInfo& b) {
-  return a.name == b.name && SameRect(a.bounds, b.bounds);
-}
+SDL_Rect ToSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
 std::vector<DisplayInfo> CurrentDisplays() {
   std::vector<DisplayInfo> displays;
@@ -22,7 +15,8 @@ std::vector<DisplayInfo> CurrentDisplays() {
     DisplayInfo d;
     const char* name = SDL_GetDisplayName(i);
     d.name = name != nullptr ? name : "";
-    if (SDL_GetDisplayBounds(i, &d.bounds) != 0) d.bounds = {0, 0, 0, 0};
+    SDL_Rect b;
+    d.bounds = SDL_GetDisplayBounds(i, &b) == 0 ? PixelRect{b.x, b.y, b.w, b.h} : PixelRect{};
     displays.push_back(d);
   }
   return displays;
@@ -30,55 +24,11 @@ std::vector<DisplayInfo> CurrentDisplays() {
 
 }  // namespace
 
-std::vector<DisplayInfo> WhereLit(const std::vector<DisplayInfo>& displays,
-                                  const std::vector<LitOutput>& lit) {
-  std::vector<DisplayInfo> placed = displays;
-  std::vector<bool> found(displays.size(), false);
-  std::vector<bool> shown(lit.size(), false);
-  auto place = [&](std::size_t d, std::size_t l) {
-    placed[d].bounds = lit[l].rect;
-    found[d] = shown[l] = true;
-  };
-  // At its place: the display as SDL knows it, perhaps in another mode. Mirrors share one.
-  for (std::size_t d = 0; d < displays.size(); ++d) {
-    for (std::size_t l = 0; l < lit.size() && !found[d]; ++l) {
-      if (lit[l].rect.x == displays[d].bounds.x && lit[l].rect.y == displays[d].bounds.y)
-        place(d, l);
-    }
-  }
-  // Moved: SDL names a display after its output where the monitor gives no name of its
-  // own; otherwise the parts left go to the displays left in turn.
-  for (std::size_t d = 0; d < displays.size(); ++d) {
-    for (std::size_t l = 0; l < lit.size() && !found[d]; ++l) {
-      if (!shown[l] && lit[l].name == displays[d].name) place(d, l);
-    }
-  }
-  for (std::size_t d = 0; d < displays.size(); ++d) {
-    for (std::size_t l = 0; l < lit.size() && !found[d]; ++l) {
-      if (!shown[l]) place(d, l);
-    }
-    if (!found[d]) placed[d].bounds.w = placed[d].bounds.h = 0;
-  }
-  return placed;
-}
-
-std::vector<int> DisplaysToCover(const std::vector<DisplayInfo>& displays) {
-  std::vector<int> chosen;
-  for (std::size_t i = 0; i < displays.size(); ++i) {
-    const SDL_Rect& b = displays[i].bounds;
-    if (b.w <= 0 || b.h <= 0) continue;
-    const bool mirror = std::any_of(chosen.begin(), chosen.end(),
-                                    [&](int c) { return SameRect(displays[c].bounds, b); });
-    if (!mirror) chosen.push_back(static_cast<int>(i));
-  }
-  return chosen;
-}
-
 std::string DescribeDisplays() {
   std::string text;
   const std::vector<DisplayInfo> displays = CurrentDisplays();
   for (std::size_t i = 0; i < displays.size(); ++i) {
-    const SDL_Rect& b = displays[i].bounds;
+    const PixelRect& b = displays[i].bounds;
     char line[256];
     std::snprintf(line, sizeof line, "%zu: %s %dx%d at %d,%d\n", i, displays[i].name.c_str(), b.w,
                   b.h, b.x, b.y);
@@ -87,8 +37,8 @@ std::string DescribeDisplays() {
   return text;
 }
 
-ShowWindows::ShowWindows(bool windowed, int display)
-    : windowed_(windowed), everyDisplay_(!windowed && display == kEveryDisplay) {
+ShowWindows::ShowWindows(bool windowed, int display, WindowSystem* system)
+    : windowed_(windowed), everyDisplay_(!windowed && display == kEveryDisplay), system_(system) {
   const std::vector<DisplayInfo> displays = CurrentDisplays();
   knownDisplays_ = static_cast<int>(displays.size());
   if (!everyDisplay_) {
@@ -101,12 +51,7 @@ ShowWindows::ShowWindows(bool windowed, int display)
     Open(chosen, displays[static_cast<std::size_t>(chosen)]);
     return;
   }
-#ifndef _WIN32
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-    x11_ = std::make_unique<X11Outputs>();
-    if (!x11_->Ok()) x11_.reset();
-  }
-#endif
+  if (system_ != nullptr) monitors_ = system_->Monitors();
   const std::vector<DisplayInfo> placed = Displays();
   const std::vector<int> chosen = DisplaysToCover(placed);
   std::vector<std::string> failed;
@@ -127,26 +72,24 @@ ShowWindows::ShowWindows(bool windowed, int display)
 
 std::vector<DisplayInfo> ShowWindows::Displays() {
   std::vector<DisplayInfo> displays = CurrentDisplays();
-#ifndef _WIN32
-  if (x11_) displays = WhereLit(displays, x11_->Lit());
-#endif
+  if (monitors_ != nullptr) displays = WhereLit(displays, monitors_->Lit());
   return displays;
 }
 
 bool ShowWindows::Open(int display, const DisplayInfo& info) {
   // A monitor that is not where SDL has it gets its window where it is.
   SDL_Rect sdl{0, 0, 0, 0};
-  const bool elsewhere =
-      !windowed_ && SDL_GetDisplayBounds(display, &sdl) == 0 && !SameRect(sdl, info.bounds);
-  auto window = std::make_unique<Window>(windowed_, display, elsewhere ? &info.bounds : nullptr);
+  const SDL_Rect place = ToSdl(info.bounds);
+  const bool elsewhere = !windowed_ && SDL_GetDisplayBounds(display, &sdl) == 0 &&
+                         !SameRect({sdl.x, sdl.y, sdl.w, sdl.h}, info.bounds);
+  auto window =
+      std::make_unique<Window>(windowed_, display, elsewhere ? &place : nullptr, system_);
   if (!window->Ok()) {
     error_ = "no window on display " + std::to_string(display) + " (" + info.name +
              "): " + window->Error();
     return false;
   }
-#ifndef _WIN32
-  if (elsewhere && x11_) x11_->AskFullScreen(window->Handle());
-#endif
+  if (elsewhere && monitors_ != nullptr) monitors_->AskFullScreen(window->Handle());
   windows_.push_back({std::move(window), info});
   return true;
 }
@@ -168,7 +111,7 @@ std::vector<SDL_Window*> ShowWindows::Handles() const {
 bool ShowWindows::PlaceOf(SDL_Window* window, SDL_Rect& place) const {
   for (const Shown& s : windows_) {
     if (s.window->Handle() != window || windowed_) continue;
-    place = s.display.bounds;
+    place = ToSdl(s.display.bounds);
     return place.w > 0 && place.h > 0;
   }
   return false;
@@ -235,7 +178,7 @@ void ShowWindows::OnEvent(const SDL_Event& e) {
 void ShowWindows::Retire(std::size_t i) {
   retired_.push_back(std::move(windows_[i].window));
   windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0)
+  if (system_ != nullptr && system_->MayCoverAfterMonitorLoss())
     lookAtFocusAt_ = SDL_GetTicks64() + kLookAtFocusAfterMs;
 }
 
@@ -260,9 +203,7 @@ bool ShowWindows::Reopen(const std::vector<DisplayInfo>& displays) {
 
 bool ShowWindows::Follow() {
   if (!everyDisplay_) return false;
-#ifndef _WIN32
-  if (x11_ && x11_->News()) news_ = true;
-#endif
+  if (monitors_ != nullptr && monitors_->News()) news_ = true;
   const int count = SDL_GetNumVideoDisplays();
   if (count != knownDisplays_) news_ = true;
   // A window closed since the last call is a change even when nothing else is.

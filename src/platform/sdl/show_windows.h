@@ -11,31 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/model/monitor_placement.h"
 #include "platform/model/screen.h"
 #include "platform/sdl/window.h"
-#include "platform/sdl/x11/x11_outputs.h"  // LitOutput; a plain header on every system
+#include "platform/sdl/window_system.h"
 
 namespace vurn::sdl {
-
-// What the show knows of one of SDL's displays.
-struct DisplayInfo {
-  std::string name;
-  SDL_Rect bounds;
-};
-
-// Where each of SDL's `displays` shows its part of the screen now, from the X server's
-// `lit` monitors. SDL learns a monitor's place and size when it comes and keeps them,
-// through a change of mode, a move, or a monitor switched off, moved in the display
-// settings and switched on again. A display keeps the lit part at its place (in the
-// mode it has now); one found nowhere gets the lit part of the output of its name, or
-// else, of those left, the next: then every lit part is shown by some display. One
-// that shows nothing gets an empty rectangle.
-std::vector<DisplayInfo> WhereLit(const std::vector<DisplayInfo>& displays,
-                                  const std::vector<LitOutput>& lit);
-
-// Which of `displays` get a window: each one that shows something, and of displays
-// that mirror each other only the first.
-std::vector<int> DisplaysToCover(const std::vector<DisplayInfo>& displays);
 
 // SDL's displays as they stand, one line each: "N: NAME WxH at X,Y".
 std::string DescribeDisplays();
@@ -45,19 +26,21 @@ class ShowWindows {
   static constexpr int kEveryDisplay = -1;
 
   // `display` is kEveryDisplay, or one SDL display number for a single window there.
-  // On failure Ok() is false and Error() says why.
-  ShowWindows(bool windowed, int display);
+  // The windows use what `system` (when given) offers. On failure Ok() is false and
+  // Error() says why.
+  ShowWindows(bool windowed, int display, WindowSystem* system = nullptr);
 
   bool Ok() const { return !windows_.empty(); }
   const std::string& Error() const { return error_; }
   std::size_t Count() const { return windows_.size(); }
+  WindowSystem* System() const { return system_; }
 
   // The window that has the keyboard focus, or had it last, or the first one.
   SDL_Window* Handle() const;
   // Every one of them.
   std::vector<SDL_Window*> Handles() const;
-  // The part of the screen `window`'s monitor shows, as the X server has it where SDL
-  // does not (false when `window` is none of these).
+  // The part of the screen `window`'s monitor shows, as the window system has it where
+  // SDL does not (false when `window` is none of these).
   bool PlaceOf(SDL_Window* window, SDL_Rect& place) const;
 
   // The refresh period of the first window's display, in nanoseconds.
@@ -87,7 +70,7 @@ class ShowWindows {
     std::unique_ptr<Window> window;
     DisplayInfo display;
   };
-  // SDL's displays, and on X11 where they are now.
+  // SDL's displays, and where the window system says they are now.
   std::vector<DisplayInfo> Displays();
   // Whether it opened; if not, Error() says why.
   bool Open(int display, const DisplayInfo& info);
@@ -97,20 +80,20 @@ class ShowWindows {
 
   bool windowed_;
   bool everyDisplay_;
+  WindowSystem* system_;
   std::vector<Shown> windows_;
   std::vector<std::unique_ptr<Window>> retired_;  // out of the set, not yet closed
-#ifndef _WIN32
-  std::unique_ptr<X11Outputs> x11_;  // only on X11, only while following monitors
-#endif
+  MonitorNews* monitors_ = nullptr;               // the window system's, while following monitors
   bool news_ = false;
   bool dropped_ = false;  // Present() closed a window since the last Follow()
   int knownDisplays_ = 0;
   Uint32 focused_ = 0;  // SDL's id of the window that had the focus last
-  // On Wayland, when a monitor goes, the desktop may move what that monitor showed
-  // to another one, over the window the show has there (sway shows the gone output's
-  // workspace, emptied of the show's window, and gives it the focus). Shortly after a
-  // window went, the show not having the focus means that happened: then the windows
-  // are opened anew, which the desktop puts in front on their monitors.
+  // On some desktops (WindowSystem::MayCoverAfterMonitorLoss), when a monitor goes, the
+  // desktop may move what that monitor showed to another one, over the window the show
+  // has there (sway shows the gone output's workspace, emptied of the show's window,
+  // and gives it the focus). Shortly after a window went, the show not having the focus
+  // means that happened: then the windows are opened anew, which the desktop puts in
+  // front on their monitors.
   Uint64 lookAtFocusAt_ = 0;  // SDL_GetTicks64, or 0
   static constexpr Uint64 kLookAtFocusAfterMs = 250;
   std::string error_;

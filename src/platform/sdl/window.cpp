@@ -1,19 +1,17 @@
 #include "platform/sdl/window.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/model/frame_diff.h"
 #include "platform/model/palette.h"
+#include "platform/model/rect_list.h"
+#include "platform/sdl/surface_frames.h"
 
 namespace vurn::sdl {
 namespace {
 
 constexpr int kWindowedWidth = 960, kWindowedHeight = 720;
-// More rectangles than this go to the window as their bounding box: each one is a
-// request of its own to the window system.
-constexpr std::size_t kMostRectsSent = 32;
 
 // A picture of nothing but colour 0 (the screen just after a change of mode): the bars'
 // fill has drawn it already.
@@ -24,7 +22,7 @@ bool AllBlack(const std::vector<std::uint8_t>& pixels) {
 
 }  // namespace
 
-Window::Window(bool windowed, int display, const SDL_Rect* place) {
+Window::Window(bool windowed, int display, const SDL_Rect* place, WindowSystem* system) {
   const Uint32 flags = windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
   int w = kWindowedWidth, h = kWindowedHeight;
   SDL_DisplayMode desktop;
@@ -51,22 +49,12 @@ Window::Window(bool windowed, int display, const SDL_Rect* place) {
   }
   // Full screen, the pointer would only sit in the middle of the picture.
   if (!windowed) SDL_ShowCursor(SDL_DISABLE);
-#ifndef _WIN32
-  wayland_ = WaylandBuffers::Open(window_);
-  // SDL's own surface when the server cannot share memory with us, or
-  // VURN_SDL_SURFACE=1 says so (to compare the two, or to rule ours out).
-  const char* sdlSurface = std::getenv("VURN_SDL_SURFACE");
-  if (wayland_ == nullptr && (sdlSurface == nullptr || std::strcmp(sdlSurface, "1") != 0))
-    x11_ = X11Frames::Open(window_);
-#endif
+  if (system != nullptr) frames_ = system->OpenFrames(window_);
+  if (frames_ == nullptr) frames_ = OpenSurfaceFrames(window_);
 }
 
 Window::~Window() {
-#ifndef _WIN32
-  wayland_.reset();  // its buffers belong to the window's surface
-  x11_.reset();
-#endif
-  if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+  frames_.reset();  // its buffers belong to the window's surface
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
@@ -111,35 +99,6 @@ bool Window::FollowSize(int w, int h) {
   surfaceW_ = w;
   surfaceH_ = h;
   whole_ = true;
-  return true;
-}
-
-bool Window::Prepare() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) {
-    error_ = SDL_GetError();
-    return false;
-  }
-  if (FollowSize(surface->w, surface->h) && shadow_ != nullptr) {
-    SDL_FreeSurface(shadow_);
-    shadow_ = nullptr;
-  }
-  // The scaler wants 32-bit pixels; a window with fewer bits per pixel gets them in a
-  // surface of its own, blitted over.
-  if (surface->format->BytesPerPixel != 4 && shadow_ == nullptr) {
-    shadow_ =
-        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
-    if (shadow_ == nullptr) {
-      error_ = SDL_GetError();
-      return false;
-    }
-    whole_ = true;
-  }
-  const SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
-  if (target->format->format != paletteFormat_) {
-    MapPalette(target->format);
-    whole_ = true;
-  }
   return true;
 }
 
@@ -193,127 +152,52 @@ void Window::DrawWhole(const Screen& screen, std::uint32_t* pixels, int pitch, i
   scaler_.Convert(screen.Pixels().data(), palette_, pixels, pitch, p);
 }
 
-#ifndef _WIN32
-bool Window::PresentOnWayland(Screen& screen) {
+bool Window::Present(Screen& screen) {
+  Changed(screen);
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  if (w <= 0 || h <= 0) return true;  // not configured yet
-  if (!UsePixelFormat(SDL_PIXELFORMAT_XRGB8888)) return false;
+  if (!frames_->Size(w, h)) {
+    error_ = frames_->Error();
+    return false;
+  }
+  if (w <= 0 || h <= 0) return true;  // not shown yet
+  if (!UsePixelFormat(frames_->Format())) return false;
   FollowSize(w, h);
   FollowMode(screen);
   if (whole_) scaler_.Layout(screen.Width(), screen.Height(), w, h);
-  const std::vector<std::uint8_t>& now = screen.Pixels();
   FindChanges(screen);
   changed_.clear();
   for (const DirtyRect& r : changedRects_) changed_.push_back(scaler_.Affected(r));
-  // Each buffer keeps a list of what changed since it was drawn: many small rectangles
-  // (pixel snow) go into it as the one box around them.
-  if (changed_.size() > kMostRectsSent) {
-    PixelRect all = changed_[0];
-    for (const PixelRect& r : changed_) {
-      const int x1 = std::max(all.x + all.w, r.x + r.w), y1 = std::max(all.y + all.h, r.y + r.h);
-      all.x = std::min(all.x, r.x);
-      all.y = std::min(all.y, r.y);
-      all.w = x1 - all.x;
-      all.h = y1 - all.y;
-    }
-    changed_.assign(1, all);
-  }
   if (!whole_ && changed_.empty()) {
     dirty_ = {};
     return true;
   }
-  WaylandBuffers::Frame frame;
-  if (!wayland_->Begin(w, h, changed_, whole_, frame)) return true;  // shown when a buffer is free
-  if (frame.whole) {
+  sent_ = RectsToSend(changed_);
+  FrameTarget::Frame frame;
+  switch (frames_->Begin(w, h, sent_, whole_, frame)) {
+    case FrameTarget::Begun::kReady: break;
+    case FrameTarget::Begun::kWait: return true;  // shown when the pixels are free
+    case FrameTarget::Begun::kGiveUp:
+      // Not for this size (no shared memory for it, say): SDL's window surface from here on.
+      frames_ = OpenSurfaceFrames(window_);
+      whole_ = true;
+      return Present(screen);
+    case FrameTarget::Begun::kFailed: error_ = frames_->Error(); return false;
+  }
+  const std::vector<std::uint8_t>& now = screen.Pixels();
+  if (frame.whole || whole_) {
     DrawWhole(screen, frame.pixels, frame.pitch, w, h);
   } else {
-    for (const PixelRect& r : frame.redraw)
+    for (const PixelRect& r : changed_) scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, r);
+    for (const PixelRect& r : frame.behind)
       scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, r);
   }
-  if (!wayland_->Commit(changed_, whole_)) {
-    error_ = "the Wayland connection failed";
+  if (!frames_->Commit(sent_, whole_)) {
+    error_ = frames_->Error();
     return false;
   }
   TakeShown(screen);
   dirty_ = {};
   whole_ = false;
-  return true;
-}
-#endif
-
-void Window::DrawChanges(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h) {
-  FollowMode(screen);
-  if (whole_) scaler_.Layout(screen.Width(), screen.Height(), w, h);
-  sent_.clear();
-  if (whole_) {
-    DrawWhole(screen, pixels, pitch, w, h);
-    sent_.push_back({0, 0, w, h});
-  } else {
-    FindChanges(screen);
-    for (const DirtyRect& r : changedRects_) {
-      const PixelRect area = scaler_.Affected(r);
-      scaler_.Convert(screen.Pixels().data(), palette_, pixels, pitch, area);
-      sent_.push_back({area.x, area.y, area.w, area.h});
-    }
-  }
-  TakeShown(screen);
-  // Each rectangle is a request of its own to the window system.
-  if (sent_.size() > kMostRectsSent) {
-    SDL_Rect all = sent_[0];
-    for (const SDL_Rect& r : sent_) SDL_UnionRect(&all, &r, &all);
-    sent_.assign(1, all);
-  }
-  dirty_ = {};
-  whole_ = false;
-}
-
-#ifndef _WIN32
-bool Window::PresentOnX11(Screen& screen) {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  if (w <= 0 || h <= 0) return true;
-  bool fresh = false;
-  if (!x11_->Size(w, h, fresh)) {
-    // No shared memory for this size: SDL's window surface from here on.
-    x11_.reset();
-    whole_ = true;
-    return Present(screen);
-  }
-  FollowSize(w, h);
-  if (fresh) whole_ = true;  // a new image holds nothing yet
-  if (!UsePixelFormat(x11_->Format())) return false;
-  DrawChanges(screen, x11_->Pixels(), x11_->Pitch(), w, h);
-  if (!x11_->Send(sent_)) {
-    error_ = "the X connection failed";
-    return false;
-  }
-  return true;
-}
-#endif
-
-bool Window::Present(Screen& screen) {
-  Changed(screen);
-#ifndef _WIN32
-  if (wayland_ != nullptr) return PresentOnWayland(screen);
-  if (x11_ != nullptr) return PresentOnX11(screen);
-#endif
-  if (!Prepare()) return false;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  SDL_Surface* target = shadow_ != nullptr ? shadow_ : surface;
-  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-  DrawChanges(screen, static_cast<std::uint32_t*>(target->pixels), target->pitch / 4, target->w,
-              target->h);
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  if (!sent_.empty()) {
-    if (shadow_ != nullptr) {
-      for (SDL_Rect r : sent_) SDL_BlitSurface(shadow_, &r, surface, &r);
-    }
-    if (SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size())) != 0) {
-      error_ = SDL_GetError();
-      return false;
-    }
-  }
   return true;
 }
 

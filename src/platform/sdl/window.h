@@ -1,7 +1,7 @@
 // The window the show appears in, full screen or not, and how the framebuffer gets
-// into it. It draws into the window's own surface (on X11 a shared-memory image), or on
-// Wayland into buffers of its own (wayland_buffers.h), and converts only the part of
-// the screen that changed since the last frame.
+// into it: through the palette and the scaler into a frame target (the window system's
+// own, or SDL's window surface), converting only the part of the screen that changed
+// since the last frame.
 #pragma once
 
 #include <SDL.h>
@@ -13,11 +13,7 @@
 
 #include "platform/model/screen.h"
 #include "platform/model/picture_scaler.h"
-// Windows has neither: SDL's own surface is all there is there.
-#ifndef _WIN32
-#include "platform/sdl/wayland/wayland_buffers.h"
-#include "platform/sdl/x11/x11_frames.h"
-#endif
+#include "platform/sdl/window_system.h"
 
 #include <vector>
 
@@ -28,8 +24,10 @@ class Window {
   // Opens the window on SDL's display number `display`; on failure Ok() is false and
   // Error() says why. Full screen, `place` (when given) is where that display's monitor
   // is now, which SDL may not know: the window covers it, but is not full screen as far
-  // as SDL knows.
-  explicit Window(bool windowed, int display = 0, const SDL_Rect* place = nullptr);
+  // as SDL knows. Frames go where `system` (when given) offers, or else through SDL's
+  // window surface.
+  explicit Window(bool windowed, int display = 0, const SDL_Rect* place = nullptr,
+                  WindowSystem* system = nullptr);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -55,7 +53,6 @@ class Window {
   bool Present(Screen& screen);
 
  private:
-  bool Prepare();
   void MapPalette(const SDL_PixelFormat* format);
   // The palette in pixels of `format`; a new format draws everything anew. False (and
   // Error() says why) when SDL does not know the format.
@@ -71,16 +68,8 @@ class Window {
   void TakeShown(const Screen& screen);
   // Everything: the picture and the bars beside it.
   void DrawWhole(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h);
-#ifndef _WIN32
-  bool PresentOnWayland(Screen& screen);
-  bool PresentOnX11(Screen& screen);
-#endif
-  // Converts what changed (everything, after a change of mode or size) into `pixels`
-  // and lists in sent_ the parts of the window it wrote.
-  void DrawChanges(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h);
 
   SDL_Window* window_ = nullptr;
-  SDL_Surface* shadow_ = nullptr;  // only when the window's own pixels are not 32-bit
   std::string error_;
   PictureScaler scaler_;
   std::array<std::uint32_t, 256> palette_{};
@@ -91,12 +80,9 @@ class Window {
   bool whole_ = true;
   DirtyRect dirty_;                  // changes taken from the screen and not yet shown
   std::vector<std::uint8_t> shown_;  // the colour indices as last shown
-  std::vector<SDL_Rect> sent_;
-#ifndef _WIN32
-  std::unique_ptr<WaylandBuffers> wayland_;  // only on Wayland
-  std::unique_ptr<X11Frames> x11_;           // only on X11, with shared memory
-#endif
-  std::vector<PixelRect> changed_;
+  std::unique_ptr<FrameTarget> frames_;
+  std::vector<PixelRect> changed_;  // the window pixels that changed, each part
+  std::vector<PixelRect> sent_;     // the same, as the window system is told them
   std::vector<DirtyRect> changedRects_;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/sdl/wayland/wayland_buffers.h"
 
-#include <SDL_syswm.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -9,25 +8,26 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/sdl/wayland/wayland_queue.h"
-
 namespace vurn::sdl {
 namespace {
 
 // More rectangles than this a buffer keeps as their bounding box.
 constexpr std::size_t kMostStale = 32;
 
-class ShmBuffers : public WaylandBuffers {
+class ShmBuffers : public FrameTarget {
  public:
-  ShmBuffers(wl_display* display, wl_surface* surface);
+  ShmBuffers(WaylandQueue& queue, SDL_Window* window, wl_surface* surface);
   ~ShmBuffers() override;
   ShmBuffers(const ShmBuffers&) = delete;
   ShmBuffers& operator=(const ShmBuffers&) = delete;
 
   bool Ok() const { return shm_ != nullptr; }
-  bool Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole,
-             Frame& frame) override;
+  bool Size(int& w, int& h) override;
+  Uint32 Format() override { return SDL_PIXELFORMAT_XRGB8888; }  // WL_SHM_FORMAT_XRGB8888
+  Begun Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole,
+              Frame& frame) override;
   bool Commit(const std::vector<PixelRect>& changed, bool whole) override;
+  std::string Error() const override { return "the Wayland connection failed"; }
 
  private:
   struct Buffer {
@@ -52,18 +52,20 @@ class ShmBuffers : public WaylandBuffers {
 
   wl_display* display_;
   wl_surface* surface_;
-  WaylandQueue queue_;
+  WaylandQueue& queue_;
+  SDL_Window* window_;
   wl_shm* shm_ = nullptr;
   std::array<Buffer, 3> buffers_;
   Buffer* drawing_ = nullptr;
 };
 
-ShmBuffers::ShmBuffers(wl_display* display, wl_surface* surface)
-    : display_(display), surface_(surface), queue_(display) {
+ShmBuffers::ShmBuffers(WaylandQueue& queue, SDL_Window* window, wl_surface* surface)
+    : display_(queue.Display()), surface_(surface), queue_(queue), window_(window) {
   queue_.ListGlobals(&kRegistryListener, this);
 }
 
 ShmBuffers::~ShmBuffers() {
+  queue_.StopListing(this);
   for (Buffer& b : buffers_) Free(b);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
 }
@@ -109,20 +111,15 @@ bool ShmBuffers::Make(Buffer& b, int w, int h) {
   return true;
 }
 
-bool ShmBuffers::Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole,
-                       Frame& frame) {
+bool ShmBuffers::Size(int& w, int& h) {
+  SDL_GetWindowSize(window_, &w, &h);
+  return true;
+}
+
+FrameTarget::Begun ShmBuffers::Begin(int w, int h, const std::vector<PixelRect>& changed,
+                                     bool whole, Frame& frame) {
   // Release events SDL has read for us wait on our queue.
   queue_.DispatchPending();
-  for (Buffer& b : buffers_) {
-    if (b.buffer == nullptr) continue;
-    if (whole || b.w != w || b.h != h) {
-      b.whole = true;
-      b.stale.clear();
-    } else if (!b.whole) {
-      b.stale.insert(b.stale.end(), changed.begin(), changed.end());
-      if (b.stale.size() > kMostStale) b.whole = true;
-    }
-  }
   Buffer* pick = nullptr;
   for (Buffer& b : buffers_) {
     if (b.buffer != nullptr && !b.busy && b.w == w && b.h == h) {
@@ -133,24 +130,33 @@ bool ShmBuffers::Begin(int w, int h, const std::vector<PixelRect>& changed, bool
   if (pick == nullptr) {
     for (Buffer& b : buffers_) {
       if (b.buffer == nullptr || (!b.busy && (b.w != w || b.h != h))) {
-        if (!Make(b, w, h)) return false;
+        if (!Make(b, w, h)) return Begun::kWait;
         pick = &b;
         break;
       }
     }
   }
-  if (pick == nullptr) return false;  // all three with the compositor
+  if (pick == nullptr) return Begun::kWait;  // all three with the compositor
+  // Each buffer remembers what changed since it was last drawn; the one drawn now
+  // needs that as well as what changed now.
+  for (Buffer& b : buffers_) {
+    if (b.buffer == nullptr) continue;
+    if (whole || b.w != w || b.h != h) {
+      b.whole = true;
+      b.stale.clear();
+    } else if (!b.whole && b.stale.size() + changed.size() > kMostStale) {
+      b.whole = true;
+    } else if (!b.whole && &b != pick) {
+      b.stale.insert(b.stale.end(), changed.begin(), changed.end());
+    }
+  }
   frame.pixels = static_cast<std::uint32_t*>(pick->memory);
   frame.pitch = w;
   frame.whole = pick->whole;
-  frame.redraw.clear();
-  if (pick->whole) {
-    frame.redraw.push_back({0, 0, w, h});
-  } else {
-    frame.redraw = pick->stale;
-  }
+  frame.behind.clear();
+  if (!pick->whole) frame.behind = pick->stale;
   drawing_ = pick;
-  return true;
+  return Begun::kReady;
 }
 
 bool ShmBuffers::Commit(const std::vector<PixelRect>& changed, bool whole) {
@@ -172,12 +178,9 @@ bool ShmBuffers::Commit(const std::vector<PixelRect>& changed, bool whole) {
 
 }  // namespace
 
-std::unique_ptr<WaylandBuffers> WaylandBuffers::Open(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
-    return nullptr;
-  auto buffers = std::make_unique<ShmBuffers>(info.info.wl.display, info.info.wl.surface);
+std::unique_ptr<FrameTarget> OpenWaylandBuffers(WaylandQueue& queue, SDL_Window* window,
+                                                wl_surface* surface) {
+  auto buffers = std::make_unique<ShmBuffers>(queue, window, surface);
   if (!buffers->Ok()) return nullptr;
   return buffers;
 }

@@ -12,34 +12,15 @@
 #include <SDL.h>
 
 #include <memory>
-#include <vector>
 
-#include "platform/model/picture_scaler.h"
+#include "platform/sdl/wayland/wayland_queue.h"
+#include "platform/sdl/window_system.h"
 
 namespace vurn::sdl {
 
-class WaylandBuffers {
- public:
-  // Null when `window` is not a Wayland window.
-  static std::unique_ptr<WaylandBuffers> Open(SDL_Window* window);
-  virtual ~WaylandBuffers() = default;
-
-  struct Frame {
-    std::uint32_t* pixels = nullptr;  // XRGB8888, 0x00RRGGBB
-    int pitch = 0;                    // in pixels
-    // The parts to draw before Commit: what changed now, and what changed since this
-    // buffer was last drawn. Everything after a change of size.
-    std::vector<PixelRect> redraw;
-    bool whole = false;  // redraw is the whole buffer
-  };
-
-  // A buffer of w x h for the next frame, in which `changed` (window pixels) changed
-  // since the frame before; false when every buffer is still the compositor's, and the
-  // frame must wait.
-  virtual bool Begin(int w, int h, const std::vector<PixelRect>& changed, bool whole,
-                     Frame& frame) = 0;
-  // Shows the buffer Begin gave, telling the compositor what changed.
-  virtual bool Commit(const std::vector<PixelRect>& changed, bool whole) = 0;
-};
+// The frames of `window`, whose surface is `surface` on `queue`'s connection, in
+// buffers of our own; null when the compositor offers no shared memory.
+std::unique_ptr<FrameTarget> OpenWaylandBuffers(WaylandQueue& queue, SDL_Window* window,
+                                                wl_surface* surface);
 
 }  // namespace vurn::sdl

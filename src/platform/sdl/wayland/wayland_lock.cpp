@@ -1,6 +1,5 @@
 #include "platform/sdl/wayland/wayland_lock.h"
 
-#include <SDL_syswm.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -10,14 +9,14 @@
 #include <vector>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
-#include "platform/sdl/wayland/wayland_queue.h"
+#include "platform/sdl/wayland/wayland_window_system.h"
 
 namespace vurn::sdl {
 namespace {
 
 class WaylandLock : public DesktopLock {
  public:
-  WaylandLock(ShowWindows& windows, wl_display* display);
+  WaylandLock(ShowWindows& windows, WaylandQueue& queue);
   ~WaylandLock() override;
   WaylandLock(const WaylandLock&) = delete;
   WaylandLock& operator=(const WaylandLock&) = delete;
@@ -72,7 +71,7 @@ class WaylandLock : public DesktopLock {
   std::vector<wl_surface*> surfaces_;
   // Our objects live on a queue of their own, so that SDL's event handling never
   // calls into this code and ours never dispatches SDL's events.
-  WaylandQueue queue_;
+  WaylandQueue& queue_;
   zwp_keyboard_shortcuts_inhibit_manager_v1* manager_ = nullptr;
   std::list<Seat> seats_;
   bool held_ = false;
@@ -85,20 +84,15 @@ class WaylandLock : public DesktopLock {
 };
 
 // The window's own surface, or null when it is no Wayland window.
-wl_surface* SurfaceOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
-    return nullptr;
-  return info.info.wl.surface;
-}
+wl_surface* SurfaceOf(SDL_Window* window) { return WaylandSurfaceOf(window); }
 
-WaylandLock::WaylandLock(ShowWindows& windows, wl_display* display)
-    : windows_(windows), display_(display), queue_(display) {
+WaylandLock::WaylandLock(ShowWindows& windows, WaylandQueue& queue)
+    : windows_(windows), display_(queue.Display()), queue_(queue) {
   queue_.ListGlobals(&kRegistryListener, this);
 }
 
 WaylandLock::~WaylandLock() {
+  queue_.StopListing(this);
   for (Seat& s : seats_) {
     for (Request& r : s.requests) Withdraw(r);
     wl_seat_destroy(s.seat);
@@ -266,13 +260,8 @@ void WaylandLock::Service() {
 
 }  // namespace
 
-std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(windows.Handle(), &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_WAYLAND)
-    return nullptr;
-  return std::make_unique<WaylandLock>(windows, info.info.wl.display);
+std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows, WaylandQueue& queue) {
+  return std::make_unique<WaylandLock>(windows, queue);
 }
 
 }  // namespace vurn::sdl

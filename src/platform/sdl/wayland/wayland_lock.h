@@ -13,11 +13,12 @@
 #include <memory>
 
 #include "platform/sdl/desktop_lock.h"
+#include "platform/sdl/wayland/wayland_queue.h"
 
 namespace vurn::sdl {
 
-// The lock over the show's windows, or null when SDL does not run them on Wayland. It
-// holds every one of them, whichever has the focus.
-std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows);
+// The lock over the show's windows, its objects on `queue`. It holds every one of
+// them, whichever has the focus.
+std::unique_ptr<DesktopLock> OpenWaylandLock(ShowWindows& windows, WaylandQueue& queue);
 
 }  // namespace vurn::sdl

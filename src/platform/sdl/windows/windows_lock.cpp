@@ -1,11 +1,12 @@
 #include "platform/sdl/windows/windows_lock.h"
 
-#include <SDL_syswm.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
+
+#include "platform/sdl/windows/windows_window_system.h"
 
 namespace vurn::sdl {
 
@@ -41,14 +42,6 @@ SDL_Scancode ScancodeOf(unsigned vk) {
     case VK_ESCAPE: return SDL_SCANCODE_ESCAPE;
     default: return SDL_SCANCODE_UNKNOWN;
   }
-}
-
-HWND HandleOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS)
-    return nullptr;
-  return info.info.win.window;
 }
 
 // The three accessibility shortcuts as the user had them, held off for a while. Only
@@ -126,7 +119,7 @@ class WindowsLock : public DesktopLock {
     shortcuts_.Restore();
     for (SDL_Window* w : windows_.Handles()) {
       SDL_SetWindowMouseGrab(w, SDL_FALSE);
-      if (HWND h = HandleOf(w)) SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, kKeepPlace);
+      if (HWND h = WindowsHandleOf(w)) SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, kKeepPlace);
     }
   }
 
@@ -153,7 +146,7 @@ class WindowsLock : public DesktopLock {
 
   void HoldWindows() {
     for (SDL_Window* w : windows_.Handles()) {
-      if (HWND h = HandleOf(w)) SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
+      if (HWND h = WindowsHandleOf(w)) SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
     }
     SDL_SetWindowMouseGrab(windows_.Handle(), SDL_TRUE);
   }
@@ -161,12 +154,12 @@ class WindowsLock : public DesktopLock {
   bool IsOurs(HWND h) const {
     if (h == nullptr) return false;
     const std::vector<SDL_Window*> all = windows_.Handles();
-    return std::any_of(all.begin(), all.end(), [h](SDL_Window* w) { return HandleOf(w) == h; });
+    return std::any_of(all.begin(), all.end(), [h](SDL_Window* w) { return WindowsHandleOf(w) == h; });
   }
 
   void TakeForeground() {
     SDL_Window* w = windows_.Handle();
-    if (HWND h = HandleOf(w)) {
+    if (HWND h = WindowsHandleOf(w)) {
       SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
       SetForegroundWindow(h);
     }

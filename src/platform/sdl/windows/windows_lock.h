@@ -19,7 +19,7 @@
 
 namespace vurn::sdl {
 
-// The lock over the show's windows, or null when SDL does not run them on Windows.
+// The lock over the show's windows on Windows.
 std::unique_ptr<DesktopLock> OpenWindowsLock(ShowWindows& windows);
 
 // Whether Windows would act on the key `vk` (a virtual-key code) itself, with Alt and

@@ -1,6 +1,5 @@
 #include "platform/sdl/x11/x11_frames.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -20,10 +19,16 @@ int NoteAttachError(Display*, XErrorEvent*) {
   return 0;
 }
 
-class ShmFrames : public X11Frames {
+class ShmFrames : public FrameTarget {
  public:
-  ShmFrames(Display* display, ::Window window, Visual* visual, int depth, Uint32 format)
-      : display_(display), window_(window), visual_(visual), depth_(depth), format_(format) {
+  ShmFrames(SDL_Window* sdl, Display* display, ::Window window, Visual* visual, int depth,
+            Uint32 format)
+      : sdl_(sdl),
+        display_(display),
+        window_(window),
+        visual_(visual),
+        depth_(depth),
+        format_(format) {
     gc_ = XCreateGC(display_, window_, 0, nullptr);
   }
   ~ShmFrames() override {
@@ -32,26 +37,39 @@ class ShmFrames : public X11Frames {
     XFlush(display_);
   }
 
-  bool Size(int w, int h, bool& fresh) override {
-    fresh = false;
-    if (image_ != nullptr && image_->width == w && image_->height == h) return true;
-    Drop();
-    fresh = true;
-    return Make(w, h);
+  bool Size(int& w, int& h) override {
+    SDL_GetWindowSize(sdl_, &w, &h);
+    return true;
   }
-  std::uint32_t* Pixels() override { return reinterpret_cast<std::uint32_t*>(image_->data); }
-  int Pitch() const override { return image_->bytes_per_line / 4; }
-  Uint32 Format() const override { return format_; }
+  Uint32 Format() override { return format_; }
 
-  bool Send(const std::vector<SDL_Rect>& rects) override {
+  // An image of w x h to draw the frame into, made anew when the size changes.
+  Begun Begin(int w, int h, const std::vector<PixelRect>&, bool, Frame& frame) override {
+    fresh_ = false;
+    if (image_ == nullptr || image_->width != w || image_->height != h) {
+      Drop();
+      fresh_ = true;  // its pixels are new (undefined)
+      if (!Make(w, h)) return Begun::kGiveUp;
+    }
+    frame.pixels = reinterpret_cast<std::uint32_t*>(image_->data);
+    frame.pitch = image_->bytes_per_line / 4;
+    frame.whole = fresh_;
+    frame.behind.clear();  // the one image has every frame drawn into it
+    return Begun::kReady;
+  }
+
+  bool Commit(const std::vector<PixelRect>& changed, bool whole) override {
     if (image_ == nullptr) return false;
-    for (const SDL_Rect& r : rects) {
-      XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                   static_cast<unsigned>(r.h), False);
+    if (whole || fresh_) {
+      Put({0, 0, image_->width, image_->height});
+    } else {
+      for (const PixelRect& r : changed) Put(r);
     }
     // Sent now, answered never: no round trip.
-    return XFlush(display_) != 0 || rects.empty();
+    return XFlush(display_) != 0;
   }
+
+  std::string Error() const override { return "the X connection failed"; }
 
   // Whether an image of w x h in shared memory can be had at all.
   bool Make(int w, int h) {
@@ -93,6 +111,11 @@ class ShmFrames : public X11Frames {
   }
 
  private:
+  void Put(const PixelRect& r) {
+    XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+                 static_cast<unsigned>(r.h), False);
+  }
+
   void Drop() {
     if (image_ == nullptr) return;
     if (attached_) {
@@ -106,6 +129,7 @@ class ShmFrames : public X11Frames {
     image_ = nullptr;
   }
 
+  SDL_Window* sdl_;
   Display* display_;
   ::Window window_;
   Visual* visual_;
@@ -115,17 +139,14 @@ class ShmFrames : public X11Frames {
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
   bool attached_ = false;
+  bool fresh_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<X11Frames> X11Frames::Open(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return nullptr;
-  Display* display = info.info.x11.display;
-  const ::Window xwindow = info.info.x11.window;
+std::unique_ptr<FrameTarget> OpenX11Frames(SDL_Window* window, Display* display,
+                                           unsigned long id) {
+  const ::Window xwindow = id;
   if (XShmQueryExtension(display) != True) return nullptr;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return nullptr;
@@ -135,7 +156,7 @@ std::unique_ptr<X11Frames> X11Frames::Open(SDL_Window* window) {
                                                    static_cast<Uint32>(v->blue_mask), 0);
   if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
   auto frames =
-      std::make_unique<ShmFrames>(display, xwindow, attributes.visual, attributes.depth, format);
+      std::make_unique<ShmFrames>(window, display, xwindow, attributes.visual, attributes.depth, format);
   // A first image, to learn now whether the server takes our memory at all.
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);

@@ -12,29 +12,18 @@
 
 #include <SDL.h>
 
-#include <cstdint>
 #include <memory>
-#include <vector>
+
+#include "platform/sdl/window_system.h"
+
+struct _XDisplay;
 
 namespace vurn::sdl {
 
-class X11Frames {
- public:
-  // Null when `window` is not an X11 window or its server cannot share memory with us
-  // (a server on another machine, no MIT-SHM): SDL's window surface is used then.
-  static std::unique_ptr<X11Frames> Open(SDL_Window* window);
-  virtual ~X11Frames() = default;
-
-  // An image of w x h to draw the next frame into, made anew when the size changes;
-  // false when one cannot be had. `fresh` tells that its pixels are new (undefined).
-  virtual bool Size(int w, int h, bool& fresh) = 0;
-  virtual std::uint32_t* Pixels() = 0;
-  virtual int Pitch() const = 0;  // in pixels
-  // The image's pixel format (SDL_PIXELFORMAT_...), for the palette.
-  virtual Uint32 Format() const = 0;
-  // Sends the parts of the image in `rects` to the window; false when the connection
-  // has failed.
-  virtual bool Send(const std::vector<SDL_Rect>& rects) = 0;
-};
+// The frames of `window` (the X window `id` on SDL's connection `display`), or null
+// when its server cannot share memory with us (a server on another machine, no
+// MIT-SHM): SDL's window surface is used then.
+std::unique_ptr<FrameTarget> OpenX11Frames(SDL_Window* window, _XDisplay* display,
+                                           unsigned long id);
 
 }  // namespace vurn::sdl

@@ -9,19 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/x11/x11_window_system.h"
+
 namespace vurn::sdl {
 namespace {
-
-Display* watchDisplay = nullptr;
-XErrorHandler earlierHandler = nullptr;
-
-// Our own connection acts on a window that another client may unmap, destroy or
-// reparent between two of our requests: its errors are expected, and dropped. Every
-// other connection's (SDL's) go where they went before.
-int OnXError(Display* d, XErrorEvent* e) {
-  if (d == watchDisplay) return 0;
-  return earlierHandler != nullptr ? earlierHandler(d, e) : 0;
-}
 
 constexpr long kWatchedOnWindow = StructureNotifyMask | FocusChangeMask | VisibilityChangeMask;
 // Every top-level window: mapped, moved, raised, reparented.
@@ -29,18 +20,18 @@ constexpr long kWatchedOnRoot = SubstructureNotifyMask;
 constexpr auto kGrabAgainEvery = std::chrono::milliseconds(100);
 constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
-class X11Lock final : public DesktopLock {
+class X11Lock final : public DesktopLock, X11Watch::Listener {
  public:
-  X11Lock(ShowWindows& windows, Display* sdl, Display* watch)
+  X11Lock(ShowWindows& windows, Display* sdl, X11Watch& watch)
       : windows_(windows),
         sdl_(sdl),
-        watch_(watch),
-        root_(DefaultRootWindow(watch)),
-        wmState_(XInternAtom(watch, "WM_STATE", False)),
-        netWmState_(XInternAtom(watch, "_NET_WM_STATE", False)),
-        fullscreenState_(XInternAtom(watch, "_NET_WM_STATE_FULLSCREEN", False)) {
-    watchDisplay = watch_;
-    earlierHandler = XSetErrorHandler(OnXError);
+        watcher_(watch),
+        watch_(watch.Display()),
+        root_(DefaultRootWindow(watch_)),
+        wmState_(XInternAtom(watch_, "WM_STATE", False)),
+        netWmState_(XInternAtom(watch_, "_NET_WM_STATE", False)),
+        fullscreenState_(XInternAtom(watch_, "_NET_WM_STATE_FULLSCREEN", False)) {
+    watcher_.Listen(this);
     SDL_AddEventWatch(&X11Lock::OnSdlEvent, this);
   }
 
@@ -52,9 +43,7 @@ class X11Lock final : public DesktopLock {
       XUngrabKeyboard(sdl_, CurrentTime);
       XFlush(sdl_);
     }
-    XSetErrorHandler(earlierHandler);
-    watchDisplay = nullptr;
-    XCloseDisplay(watch_);
+    watcher_.Listen(nullptr);
   }
 
   void Take() override {
@@ -63,12 +52,11 @@ class X11Lock final : public DesktopLock {
     main_ = None;
     SDL_Window* focused = windows_.Handle();
     for (SDL_Window* w : windows_.Handles()) {
-      SDL_SysWMinfo info;
-      SDL_VERSION(&info.version);
-      if (SDL_GetWindowWMInfo(w, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) continue;
+      const ::Window id = X11WindowOf(w);
+      if (id == None) continue;
       Shown s;
       s.sdl = w;
-      s.id = info.info.x11.window;
+      s.id = id;
       s.wasFullscreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
       SDL_GetWindowSize(w, &s.windowedW, &s.windowedH);
       shown_.push_back(s);
@@ -145,11 +133,7 @@ class X11Lock final : public DesktopLock {
 
   void Service() override {
     if (!held_) return;
-    while (XPending(watch_) > 0) {
-      XEvent e;
-      XNextEvent(watch_, &e);
-      Handle(e);
-    }
+    watcher_.Read();
     for (Shown& s : shown_) {
       if (s.reparented) {
         s.reparented = false;
@@ -229,7 +213,8 @@ class X11Lock final : public DesktopLock {
     return nullptr;
   }
 
-  void Handle(const XEvent& e) {
+  void OnXEvent(const XEvent& e) override {
+    if (!held_) return;
     switch (e.type) {
       case UnmapNotify:
         if (Shown* s = Find(e.xunmap.window)) s->remap = true;
@@ -384,15 +369,11 @@ class X11Lock final : public DesktopLock {
     if (keyboard != GrabSuccess || pointer != GrabSuccess) regrab_ = true;
   }
 
-  void Drain() {
-    while (XPending(watch_) > 0) {
-      XEvent e;
-      XNextEvent(watch_, &e);
-    }
-  }
+  void Drain() { watcher_.Drop(); }
 
   ShowWindows& windows_;
   Display* sdl_;
+  X11Watch& watcher_;
   Display* watch_;
   ::Window root_;
   Atom wmState_, netWmState_, fullscreenState_;
@@ -405,14 +386,8 @@ class X11Lock final : public DesktopLock {
 
 }  // namespace
 
-std::unique_ptr<DesktopLock> OpenX11Lock(ShowWindows& windows) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(windows.Handle(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return nullptr;
-  Display* watch = XOpenDisplay(DisplayString(info.info.x11.display));
-  if (watch == nullptr) return nullptr;
-  return std::make_unique<X11Lock>(windows, info.info.x11.display, watch);
+std::unique_ptr<DesktopLock> OpenX11Lock(ShowWindows& windows, Display* sdl, X11Watch& watch) {
+  return std::make_unique<X11Lock>(windows, sdl, watch);
 }
 
 }  // namespace vurn::sdl

@@ -9,7 +9,7 @@
 // - the window leaves the window manager's hands (override-redirect): no window manager
 //   or client can minimise it, move it to another desktop, hide it behind "show the
 //   desktop" or take its fullscreen state away;
-// - a second connection of our own watches it, and whatever happens to it anyway (an
+// - a second connection of our own (x11_watch.h) watches it, and whatever happens to it anyway (an
 //   unmap, a move or resize, another window mapped or raised over it, the focus taken)
 //   is undone at the next round of event handling: mapped, full screen, on top, focused,
 //   grabbed.
@@ -20,10 +20,12 @@
 #include <memory>
 
 #include "platform/sdl/desktop_lock.h"
+#include "platform/sdl/x11/x11_watch.h"
 
 namespace vurn::sdl {
 
-// The lock over the show's windows, or null when SDL does not run them on X11.
-std::unique_ptr<DesktopLock> OpenX11Lock(ShowWindows& windows);
+// The lock over the show's windows, which SDL runs on its connection `sdl`, watched on
+// `watch`.
+std::unique_ptr<DesktopLock> OpenX11Lock(ShowWindows& windows, _XDisplay* sdl, X11Watch& watch);
 
 }  // namespace vurn::sdl

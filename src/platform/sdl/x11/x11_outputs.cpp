@@ -1,49 +1,30 @@
 #include "platform/sdl/x11/x11_outputs.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <utility>
 
+#include "platform/sdl/x11/x11_window_system.h"
+
 namespace vurn::sdl {
+namespace {
 
-X11Outputs::X11Outputs() {
-  Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return;
-  int errorBase = 0, major = 0, minor = 0;
-  // Lit CRTCs and their change events need RandR 1.2.
-  if (!XRRQueryExtension(d, &eventBase_, &errorBase) || !XRRQueryVersion(d, &major, &minor) ||
-      (major == 1 && minor < 2)) {
-    XCloseDisplay(d);
-    return;
-  }
-  XRRSelectInput(d, DefaultRootWindow(d),
-                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-  XFlush(d);
-  display_ = d;
-}
+class X11Outputs final : public MonitorNews {
+ public:
+  explicit X11Outputs(X11Watch& watch) : watch_(watch), display_(watch.Display()) {}
 
-X11Outputs::~X11Outputs() {
-  if (display_ != nullptr) XCloseDisplay(display_);
-}
+  bool News() override { return watch_.TakeMonitorNews(); }
+  std::vector<LitOutput> Lit() override;
+  void AskFullScreen(SDL_Window* window) override;
 
-bool X11Outputs::News() {
-  if (display_ == nullptr) return false;
-  bool news = false;
-  while (XPending(display_) > 0) {
-    XEvent e;
-    XNextEvent(display_, &e);
-    // Xlib keeps its idea of the screen's size up to date only when told.
-    XRRUpdateConfiguration(&e);
-    if (e.type == eventBase_ + RRScreenChangeNotify || e.type == eventBase_ + RRNotify) news = true;
-  }
-  return news;
-}
+ private:
+  X11Watch& watch_;
+  Display* display_;
+};
 
 std::vector<LitOutput> X11Outputs::Lit() {
   std::vector<LitOutput> lit;
-  if (display_ == nullptr) return lit;
   XRRScreenResources* res = XRRGetScreenResourcesCurrent(display_, DefaultRootWindow(display_));
   if (res == nullptr) return lit;
   for (int i = 0; i < res->ncrtc; ++i) {
@@ -66,15 +47,12 @@ std::vector<LitOutput> X11Outputs::Lit() {
 }
 
 void X11Outputs::AskFullScreen(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (display_ == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11)
-    return;
+  const ::Window id = X11WindowOf(window);
+  if (id == None) return;
   // The window manager's own protocol (EWMH): a client message to the root window.
   XEvent e{};
   e.xclient.type = ClientMessage;
-  e.xclient.window = info.info.x11.window;
+  e.xclient.window = id;
   e.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
   e.xclient.format = 32;
   e.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
@@ -83,6 +61,13 @@ void X11Outputs::AskFullScreen(SDL_Window* window) {
   XSendEvent(display_, DefaultRootWindow(display_), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(display_);
+}
+
+}  // namespace
+
+std::unique_ptr<MonitorNews> OpenX11Outputs(X11Watch& watch) {
+  if (!watch.WatchMonitors()) return nullptr;
+  return std::make_unique<X11Outputs>(watch);
 }
 
 }  // namespace vurn::sdl

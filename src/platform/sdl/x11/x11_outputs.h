@@ -7,44 +7,15 @@
 
 #include <SDL.h>
 
-#include <string>
+#include <memory>
 #include <vector>
 
-struct _XDisplay;
+#include "platform/sdl/window_system.h"
+#include "platform/sdl/x11/x11_watch.h"
 
 namespace vurn::sdl {
 
-// A part of the screen a monitor shows, and the name of the output that drives it.
-struct LitOutput {
-  std::string name;
-  SDL_Rect rect;
-};
-
-class X11Outputs {
- public:
-  // A connection of its own to the X server SDL uses ($DISPLAY); Ok() is false where
-  // there is none or it has no RandR.
-  X11Outputs();
-  ~X11Outputs();
-  X11Outputs(const X11Outputs&) = delete;
-  X11Outputs& operator=(const X11Outputs&) = delete;
-
-  bool Ok() const { return display_ != nullptr; }
-
-  // Whether the server has said anything about its monitors since the last call.
-  // Never waits.
-  bool News();
-
-  // Where each lit monitor shows its part of the screen, as the server has it now.
-  std::vector<LitOutput> Lit();
-
-  // Asks the window manager to make `window` (one of SDL's on this server) full screen
-  // on the monitor it is on, as SDL asks for its full-screen windows.
-  void AskFullScreen(SDL_Window* window);
-
- private:
-  _XDisplay* display_ = nullptr;
-  int eventBase_ = 0;
-};
+// RandR's news on `watch`, or null when the server has no RandR 1.2.
+std::unique_ptr<MonitorNews> OpenX11Outputs(X11Watch& watch);
 
 }  // namespace vurn::sdl

@@ -1,13 +1,13 @@
-// Which monitors get one of the show's windows, and where, from what SDL and the X
-// server say.
+// Which monitors get one of the show's windows, and where, from what the window library
+// and the window system say.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/sdl/show_windows.h"
+#include "platform/model/monitor_placement.h"
 
-namespace vurn::sdl {
+namespace vurn {
 namespace {
 
 std::string Describe(const std::vector<DisplayInfo>& displays) {
@@ -91,4 +91,4 @@ TEST(DisplaysToCover, EveryMonitorThatShowsSomethingOnce) {
 }
 
 }  // namespace
-}  // namespace vurn::sdl
+}  // namespace vurn

@@ -1,0 +1,145 @@
+#include "platform/sdl/desktop.h"
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/sdl/audio_output.h"
+#include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/show_windows.h"
+#include "platform/sdl/video_driver.h"
+#include "platform/sdl/window_system.h"
+
+namespace vurn::sdl {
+namespace {
+
+// Kid-Secure mode grabs the keyboard, and the desktop must not take it back: SDL would
+// otherwise let Alt+Tab through (and minimise its own window, losing every later key),
+// quit when its window is asked to close, and minimise when the focus moves. These win
+// over the environment: a child's session must not depend on it.
+void SetHints() {
+  SDL_SetHintWithPriority(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_GRAB_KEYBOARD, "1", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_OVERRIDE);
+  // SDL's own handlers turn SIGINT and SIGTERM into a quit event, which Kid-Secure mode
+  // would ignore like a close request. Ours end the program in any mode.
+  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+}
+
+void OnSignal(int) { RequestStop(); }
+
+void InstallSignalHandlers() {
+#ifdef _WIN32
+  // Windows' C library turns Ctrl+C (and Ctrl+Break) in the console into SIGINT.
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+#else
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+#endif
+}
+
+}  // namespace
+
+struct Desktop::Parts {
+  // Each goes before what it was made on; SDL last.
+  ~Parts() {
+    host.reset();
+    audio.reset();
+    windows.reset();
+    system.reset();
+    SDL_Quit();
+  }
+  std::string driver;
+  std::unique_ptr<WindowSystem> system;  // null: SDL's own ways serve
+  std::unique_ptr<ShowWindows> windows;
+  std::unique_ptr<AudioOutput> audio;  // null: muted, or no device
+  std::unique_ptr<SdlHost> host;
+};
+
+Desktop::Desktop(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+Desktop::~Desktop() = default;
+
+std::unique_ptr<Desktop> Desktop::Open(std::string& why) {
+  SetHints();
+  ChooseVideoDriver();
+  int init;
+  {
+    const QuietStderr quiet;
+    init = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (init != 0) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  auto parts = std::make_unique<Parts>();
+  parts->driver = SDL_GetCurrentVideoDriver();
+  // With no display SDL falls back to drawing nowhere, and the show would run unseen
+  // for ever. Only when asked for by name (SDL_VIDEODRIVER) is that what is wanted.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((parts->driver == "offscreen" || parts->driver == "dummy") &&
+      (asked == nullptr || parts->driver != asked)) {
+    why = "no X11 or Wayland display to show the window on";
+    return nullptr;  // SDL_Quit with the parts
+  }
+  // Chosen once, here: everything the window system does for the show comes from it.
+  parts->system = OpenWindowSystem(parts->driver.c_str());
+  if (parts->system) parts->system->BeforeWindows();
+  return std::unique_ptr<Desktop>(new Desktop(std::move(parts)));
+}
+
+const std::string& Desktop::VideoDriver() const { return parts_->driver; }
+
+std::string Desktop::DescribeDisplays() const { return sdl::DescribeDisplays(); }
+
+bool Desktop::Show(const DesktopOptions& options, std::string& error) {
+  Parts& p = *parts_;
+  p.windows = std::make_unique<ShowWindows>(options.windowed, options.display, p.system.get());
+  if (!p.windows->Ok()) {
+    error = "cannot open a window: " + p.windows->Error();
+    return false;
+  }
+  // SDL starts text input by itself only when a keyboard is there at the start; on
+  // Wayland a keyboard plugged in (or paired) later would then type nothing.
+  SDL_StartTextInput();
+
+  if (!options.mute) {
+    p.audio = std::make_unique<AudioOutput>(options.volume);
+    if (!p.audio->Ok()) {
+      // The show goes on silent, with the same timing: tones still take their time.
+      std::fprintf(stderr, "vurn: no sound (%s); going on without it\n", p.audio->Error().c_str());
+      p.audio.reset();
+    }
+  }
+
+  InstallSignalHandlers();
+  p.host = std::make_unique<SdlHost>(*p.windows, p.audio.get());
+  return true;
+}
+
+Host& Desktop::TheHost() { return *parts_->host; }
+
+void Desktop::ReportLockTo(int fd) { parts_->host->ReportLockTo(fd); }
+
+double Desktop::TimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now.tv_sec);  // Microsoft's, with its arguments the other way round
+#else
+  localtime_r(&now.tv_sec, &local);
+#endif
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+}  // namespace vurn::sdl
