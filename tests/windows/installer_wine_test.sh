@@ -8,7 +8,8 @@ SETUP=${2:?usage: installer_wine_test.sh PATH-TO-wine-run PATH-TO-Vurn-Setup.exe
 # shellcheck source=../integration/checks.sh
 . "$(dirname "$0")/../integration/checks.sh"
 WORK=$(mktemp -d)
-trap clean_up EXIT
+trap 'clean_up; "$WINE_RUN" --fresh' EXIT
+"$WINE_RUN" --fresh
 # wine-run's prefix, for looking at its drive C: from here.
 PREFIX=$(sed -n "s/^export WINEPREFIX='\(.*\)'$/\1/p" "$WINE_RUN")
 DIR="$PREFIX/drive_c/Program Files/Vurn"

@@ -23,8 +23,9 @@ for tool in xdotool import convert; do
 done
 
 WORK=$(mktemp -d)
-trap clean_up EXIT
+trap 'clean_up; "$WINE_RUN" --fresh' EXIT
 start_xvfb "$WORK" || exit 1
+"$WINE_RUN" --fresh
 
 TRACE=$WORK/trace.txt
 AUDIO=$WORK/audio.raw
