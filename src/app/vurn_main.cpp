@@ -27,20 +27,14 @@ int main(int argc, char** argv) {
     std::printf("vurn %s\n", VURN_VERSION);
     return 0;
   }
-  const auto show = [&options](bool locked, int lockFd, bool again) {
+  // The show runs in a child: a parent watches it and brings it back locked when a lock
+  // ends without the three Esc (a crash, the X connection killed, the window destroyed).
+  return RunRestarting(options.kidSecure, [&options](bool locked, int lockFd, bool again) {
     VurnOptions run = options;
     run.kidSecure = locked;
     std::string error;
     const int status = RunVurn(run, error, RunWatch{lockFd, again});
     if (!error.empty()) std::fprintf(stderr, "vurn: %s\n", error.c_str());
     return status;
-  };
-#ifdef _WIN32
-  // On Windows the show runs in this process, with no parent to bring it back.
-  return show(options.kidSecure, -1, false);
-#else
-  // The show runs in a child: a parent watches it and brings it back locked when a lock
-  // ends without the three Esc (a crash, the X connection killed, the window destroyed).
-  return RunRestarting(options.kidSecure, show);
-#endif
+  });
 }

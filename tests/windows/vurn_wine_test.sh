@@ -10,10 +10,11 @@
 # Windows nothing but Windows itself does. What Windows' shell would do is no part of
 # what wine can show.
 set -uo pipefail
-usage="usage: vurn_wine_test.sh PATH-TO-wine-run PATH-TO-vurn.exe PATH-TO-key_hook_probe.exe"
+usage="usage: vurn_wine_test.sh WINE-RUN VURN.EXE KEY_HOOK_PROBE.EXE END_PROCESS.EXE"
 WINE_RUN=${1:?$usage}
 VURN=${2:?$usage}
 PROBE=${3:?$usage}
+END_PROCESS=${4:?$usage}
 
 # shellcheck source=../integration/checks.sh
 . "$(dirname "$0")/../integration/checks.sh"
@@ -72,8 +73,9 @@ check "a bad option: the one line Linux prints, and status 2" bash -c \
 PIDS+=($!)
 check "the probe's keyboard hook is in" wait_for 60 grep -qx ready "$WORK/probe"
 
-# Full screen, with the sound going to a file, and wine's hook channel on stderr.
-(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO WINEDEBUG=+hook \
+# Full screen, with the sound going to a file, and wine's hook and process channels on
+# stderr (the latter names the show's child).
+(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO WINEDEBUG=+hook,+process \
   exec "$WINE_RUN" "$VURN" --trace "$TRACE" 2>"$WORK/stderr") &
 VURN_PID=$!
 PIDS+=("$VURN_PID")
@@ -110,6 +112,7 @@ done
 # The tone sweep of a key in Kid-Secure mode drops one key pressed while it sounds:
 # the three Esc come after it, when the next phase has begun.
 check "the Windows key's sweep is over" wait_for 20 traced_after "key #0\\[" "phase [A-Y]"
+
 for _ in 1 2 3; do xdotool key Escape; sleep 0.3; done
 check "three Esc end Kid-Secure mode" wait_for 20 traced "kidsecure off"
 calls=$(hook_calls)
@@ -120,6 +123,25 @@ check "the probe's hook gets the keys again" wait_for 20 probe_saw down $VK_X
 xdotool key alt+Tab
 check "Alt+Tab reaches the show when unlocked" wait_for 20 traced_after "key x" "key #0#165"
 check "and goes on to the hooks behind, for Windows" wait_for 20 probe_saw down $VK_TAB
+
+# Locked again, for the parent's part.
+xdotool key space
+check "Space turns Kid-Secure mode on again" wait_for 20 bash -c "[ \$(grep -cE '^[0-9]+ [0-9.]+ kidsecure on\$' '$TRACE') -eq 2 ]"
+
+# The show runs in a child of vurn.exe's own (the same program, started again): ended
+# from outside while locked, as Task Manager ends a program (status 1), it comes back
+# locked, its trace going on after the first one's.
+child=$(awk '/CreateProcessInternalW app \(null\) cmdline L".*vurn\.exe/ { thread = substr($0, 1, 4); next }
+  thread != "" && index($0, thread ":trace:process:CreateProcessInternalW started process pid ") == 1 {
+    print $5; exit }' "$WORK/stderr")
+check "the show runs in a child process" test -n "$child"
+[ -n "$child" ] && DISPLAY= "$WINE_RUN" "$END_PROCESS" "0x$child" 1
+check "the parent starts the show again" wait_for 30 bash -c "[ \$(grep -cE '^[0-9]+ [0-9.]+ video windows\$' '$TRACE') -eq 2 ]"
+check "locked from its first moment" wait_for 30 traced_after "video windows" "kidsecure on"
+check "the parent says so on stderr" grep -aq "starting it again, locked" "$WORK/stderr"
+check "the show is back on the screen, at its title" wait_for 30 traced_after "video windows" "title [0-9]+"
+for _ in 1 2 3; do xdotool key Escape; sleep 0.3; done
+check "three Esc end the restarted show's Kid-Secure mode" wait_for 20 bash -c "[ \$(grep -cE '^[0-9]+ [0-9.]+ kidsecure off\$' '$TRACE') -eq 2 ]"
 
 xdotool key Escape
 status=timeout
