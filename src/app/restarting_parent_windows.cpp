@@ -63,8 +63,7 @@ bool RunAsChild(const std::function<int(bool, int, bool)>& show, int& status) {
   int locked = 0, again = 0;
   unsigned long long handle = 0;
   if (swscanf(value, L"%d %d %llu", &locked, &again, &handle) != 3) return false;
-  const int lockFd =
-      _open_osfhandle(static_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  const int lockFd = _open_osfhandle(static_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   status = show(locked != 0, lockFd, again != 0);
   std::fflush(nullptr);
   return true;
@@ -137,8 +136,8 @@ int RunRestarting(bool startLocked,
     ShowEnd end;
     end.code = static_cast<int>(code);
     const bool wasLocked = locked && heard;
-    const RestartPolicy::Decision d =
-        policy.OnEnd(end, wasLocked, InterlockedCompareExchange(&stopAsked, 0, 0) != 0, SteadyNow());
+    const RestartPolicy::Decision d = policy.OnEnd(
+        end, wasLocked, InterlockedCompareExchange(&stopAsked, 0, 0) != 0, SteadyNow());
     switch (d.action) {
       case RestartPolicy::Action::Exit: return d.status;
       case RestartPolicy::Action::GiveUp:
@@ -148,7 +147,8 @@ int RunRestarting(bool startLocked,
             RestartPolicy::kMaxRestarts + 1);
         return d.status;
       case RestartPolicy::Action::Restart:
-        std::fprintf(stderr, "vurn: the locked show stopped (status %lu); starting it again, locked\n",
+        std::fprintf(stderr,
+                     "vurn: the locked show stopped (status %lu); starting it again, locked\n",
                      static_cast<unsigned long>(code));
         locked = true;
         break;

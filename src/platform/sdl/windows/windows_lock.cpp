@@ -17,14 +17,13 @@ bool WindowsTakesKey(unsigned vk, bool alt, bool ctrl) {
     case VK_APPS:
     case VK_SNAPSHOT:  // the screenshot tool
       return true;
-    case VK_TAB:  // Alt+Tab, Alt+Shift+Tab
-    case VK_F4:   // Alt+F4 closes the window
+    case VK_TAB:    // Alt+Tab, Alt+Shift+Tab
+    case VK_F4:     // Alt+F4 closes the window
     case VK_SPACE:  // Alt+Space opens the window's menu
       return alt;
     case VK_ESCAPE:  // Alt+Esc, Ctrl+Esc, Ctrl+Shift+Esc
       return alt || ctrl;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -154,7 +153,8 @@ class WindowsLock : public DesktopLock {
   bool IsOurs(HWND h) const {
     if (h == nullptr) return false;
     const std::vector<SDL_Window*> all = windows_.Handles();
-    return std::any_of(all.begin(), all.end(), [h](SDL_Window* w) { return WindowsHandleOf(w) == h; });
+    return std::any_of(all.begin(), all.end(),
+                       [h](SDL_Window* w) { return WindowsHandleOf(w) == h; });
   }
 
   void TakeForeground() {
