@@ -1,7 +1,11 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vurn::app {
 namespace {
@@ -83,12 +87,24 @@ CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> 
 }
 
 std::string Quoted(std::string_view given) {
+  const auto continues = [&](std::size_t i) {
+    return (static_cast<unsigned char>(given[i]) & 0xC0) == 0x80;
+  };
+  std::size_t end = std::min(given.size(), kMostQuoted);
+  // A cut inside a UTF-8 character would leave half of it, which a terminal shows as
+  // garbage: the cut moves back to where that character starts. A character has at most
+  // three bytes after its first, so bytes that are not UTF-8 are still cut at the limit.
+  if (end < given.size()) {
+    std::size_t start = end;
+    for (int back = 0; back < 3 && start > 0 && continues(start); ++back) --start;
+    if (!continues(start)) end = start;
+  }
   std::string out = "'";
-  for (std::size_t i = 0; i < given.size() && i < kMostQuoted; ++i) {
+  for (std::size_t i = 0; i < end; ++i) {
     const auto c = static_cast<unsigned char>(given[i]);
     out += c < 32 || c == 127 ? '?' : given[i];
   }
-  out += given.size() > kMostQuoted ? "'..." : "'";
+  out += end < given.size() ? "'..." : "'";
   return out;
 }
 
@@ -118,6 +134,19 @@ std::optional<double> ParseSeconds(std::string_view text) {
   const double v = std::strtod(std::string(text).c_str(), nullptr);
   if (!std::isfinite(v) || v > 1e9) return std::nullopt;
   return v;
+}
+
+bool PrintOut(std::string_view text, std::string& error) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  // The text is usually far smaller than the buffer: only the flush meets the error.
+  if (written && std::fflush(stdout) == 0) return true;
+  const int reason = errno;
+  error = "cannot write the standard output: " +
+          std::string(reason != 0 ? std::strerror(reason) : "the output could not be written");
+  // Nothing more is tried at exit, where the error would go unsaid a second time.
+  std::clearerr(stdout);
+  return false;
 }
 
 }  // namespace vurn::app

@@ -57,8 +57,8 @@ Arguments ArgumentsOf(int argc, char** argv);
 // given to a switch.
 CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> known);
 
-// What the user gave, quoted for an error message: at most 60 characters of it, and
-// nothing that would break the message's line.
+// What the user gave, quoted for an error message: at most 60 bytes of it, cut between
+// UTF-8 characters, and nothing that would break the message's line.
 std::string Quoted(std::string_view given);
 
 // A whole decimal number, digits only (at most 18 of them).
@@ -67,5 +67,10 @@ std::optional<std::uint64_t> ParseCount(std::string_view text);
 // A decimal number of seconds that is not negative: digits, an optional point and
 // digits; at most 1e9.
 std::optional<double> ParseSeconds(std::string_view text);
+
+// Writes `text` to standard output and flushes it, for what a program prints and then
+// exits (--help, --version): a full disk or a closed file must give a failure, not a
+// success with nothing written. On failure returns false and sets `error`.
+bool PrintOut(std::string_view text, std::string& error);
 
 }  // namespace vurn::app

@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "platform/model/key_text.h"
+#include "platform/sim/wav_file.h"
 
 namespace vurn::app {
 namespace {
@@ -87,6 +88,13 @@ SimOptions ParseSimOptions(const Arguments& args) {
     }
   }
   if (!o.polls && !o.seconds) o.seconds = kDefaultStop;
+  // Refused now rather than found at the end of a run of many hours.
+  constexpr std::int64_t kWavMost = sim::WavMostSeconds();
+  if (!o.wavFile.empty() && o.seconds && *o.seconds > kWavMost * cost::kNanosPerSecond) {
+    Fail("--wav holds at most " + std::to_string(kWavMost) +
+         " seconds of sound (about 13.5 hours): give --seconds " + std::to_string(kWavMost) +
+         " or less");
+  }
   return o;
 }
 
@@ -103,7 +111,7 @@ Runs the Vurn show headless, in show time, deterministically.
   --dump FILE     at the stop, write the screen's colour indices, one byte per pixel
   --png FILE      at the stop, the screen as a PNG
   --trace FILE    one line per event
-  --wav FILE      the sound of the whole run
+  --wav FILE      the sound of the whole run (at most 48695 seconds of it)
   --gif FILE      the whole run as an animated GIF, 640x480, as the window shows it
   --fps N         frames per second of show time in the GIF (1 to 50, default 10)
   --kid-secure    start in Kid-Secure mode
@@ -111,7 +119,8 @@ Runs the Vurn show headless, in show time, deterministically.
   -h, --help      this text, then exit
 An option's value may also follow it after "=": --seconds=2.5.
 KEY: one printable character or a name: space esc enter tab backspace up down left
-     right home end pgup pgdn ins del f1 ... f12 shift ctrl alt
+     right home end pgup pgdn ins del f1 ... f12 shift ctrl alt, or click (a press
+     of a mouse button, a finger or a pen)
 )";
 }
 

@@ -1,11 +1,14 @@
 #include "app/sim_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "app/output_file.h"
 #include "app/run_show.h"
 #include "app/trace_file.h"
 #include "platform/model/machine.h"
@@ -18,47 +21,104 @@ namespace vurn::app {
 
 using namespace vurn::sim;
 
+namespace {
+
+// The number of the signal that asked the run to end; 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int sig) { stopSignal = sig; }
+
+// SIGINT and SIGTERM end the run through the host's stop, as a stop rule would: the trace
+// is written out and the files not yet whole are removed. SIGHUP (a closed terminal) too.
+void StopOnSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+bool Signalled() { return stopSignal != 0; }
+int SignalStatus() { return 128 + stopSignal; }
+
+}  // namespace
+
 int RunSimulation(SimOptions options, std::string& error) {
+  // Two outputs in one file would spoil each other: refused as a bad command line is.
+  error = SharedOutput({{"--trace", options.traceFile},
+                        {"--gif", options.gifFile},
+                        {"--png", options.pngFile},
+                        {"--dump", options.dumpFile},
+                        {"--wav", options.wavFile}});
+  if (!error.empty()) return 2;
+  StopOnSignals();
+  // Every file is made ready before the run, so that a long run cannot end in a file that
+  // could never have been written; the trace last, so that it is not emptied for a run
+  // that does not start.
+  WholeFile gifFile, pngFile, dumpFile, wavFile;
+  const std::array<std::pair<WholeFile*, const std::string*>, 4> wholeFiles{{
+      {&gifFile, &options.gifFile},
+      {&pngFile, &options.pngFile},
+      {&dumpFile, &options.dumpFile},
+      {&wavFile, &options.wavFile},
+  }};
+  for (const auto& [file, path] : wholeFiles) {
+    if (!path->empty() && !file->Open(*path, error)) return 1;
+  }
   TraceFile trace;
   if (!options.traceFile.empty() && !trace.Open(options.traceFile, false, error)) return 1;
+
   SimHost host(std::move(options.keys), options.polls, options.seconds);
+  host.StopOnSignal(&stopSignal);
   if (trace.IsOpen()) host.SetTraceSink(trace.Sink(false));
   GifWriter gif;
-  const bool gifWanted = !options.gifFile.empty();
   // A stop at --seconds may come a little after that time; the GIF ends at it exactly.
   const ShowTime gifEnd = options.seconds.value_or(std::numeric_limits<ShowTime>::max());
-  if (gifWanted) {
-    if (!gif.Open(options.gifFile, options.gifFps, error)) {
+  if (gifFile.IsOpen()) {
+    if (!gif.Open(gifFile.WritePath(), options.gifFps, error)) {
       error = CannotWrite(options.gifFile, error);
       return 1;
     }
     host.SetTimeSink([&](Machine& m) { gif.CatchUp(m.screen, std::min(m.clock.Now(), gifEnd)); });
   }
   std::vector<Tone> tones;
-  if (!options.wavFile.empty()) host.SetToneSink([&](const Tone& t) { tones.push_back(t); });
+  if (wavFile.IsOpen()) host.SetToneSink([&](const Tone& t) { tones.push_back(t); });
 
   Machine machine(host, options.clockSeconds);
   const int status = RunShowOn(machine, {options.tail, options.kidSecure}).status;
-  if (!trace.Finish(error)) return 1;
-  if (gifWanted && !gif.Finish(machine.screen, std::min(machine.clock.Now(), gifEnd), error)) {
+  // The trace is a log: written out whatever ends the run. The other files are put in
+  // place only when the run ended as it should and every one of them is whole.
+  const bool traced = trace.Finish(error);
+  if (Signalled()) return SignalStatus();
+  if (!traced) return 1;
+  if (gifFile.IsOpen() &&
+      !gif.Finish(machine.screen, std::min(machine.clock.Now(), gifEnd), error)) {
     error = CannotWrite(options.gifFile, error);
     return 1;
   }
   // errno from before says nothing about these: each write starts from a clean slate.
   errno = 0;
-  if (!options.dumpFile.empty() && !WriteDump(machine.screen, options.dumpFile)) {
+  if (dumpFile.IsOpen() && !WriteDump(machine.screen, dumpFile.WritePath())) {
     error = CannotWrite(options.dumpFile);
     return 1;
   }
   errno = 0;
-  if (!options.pngFile.empty() && !WritePng(machine.screen, options.pngFile)) {
+  if (pngFile.IsOpen() && !WritePng(machine.screen, pngFile.WritePath())) {
     error = CannotWrite(options.pngFile);
     return 1;
   }
   errno = 0;
-  if (!options.wavFile.empty() && !WriteWav(options.wavFile, tones, machine.clock.Now())) {
-    error = CannotWrite(options.wavFile);
+  if (wavFile.IsOpen() &&
+      !WriteWav(wavFile.WritePath(), tones, machine.clock.Now(), kWavSampleRate, &stopSignal)) {
+    if (Signalled()) return SignalStatus();
+    error = errno == EFBIG ? "--wav holds at most " + std::to_string(WavMostSeconds()) +
+                                 " seconds of sound (about 13.5 hours): this run was longer"
+                           : CannotWrite(options.wavFile);
     return 1;
+  }
+  if (Signalled()) return SignalStatus();
+  for (const auto& [file, path] : wholeFiles) {
+    if (!file->Commit(error)) return 1;
   }
   return status;
 }

@@ -1,5 +1,8 @@
 #include "app/trace_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -16,46 +19,88 @@ std::string CannotWrite(std::string_view path) {
   return CannotWrite(path, reason != 0 ? std::strerror(reason) : "the file could not be written");
 }
 
+namespace {
+
+// The simulator's lines are gathered into writes of about this size.
+constexpr std::size_t kBulkWrite = 64 * 1024;
+
+// Windows says "not inherited" by another name, and opens a file as text unless told
+// otherwise, with a CR before every LF: a trace's lines end in LF alone everywhere.
+#ifdef _WIN32
+constexpr int kOpenFlags = O_NOINHERIT | O_BINARY;
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+#endif
+
+}  // namespace
+
+TraceFile::~TraceFile() {
+  if (fd_ < 0) return;
+  WriteHeld();
+  ::close(fd_);
+}
+
 bool TraceFile::Open(const std::string& path, bool append, std::string& error) {
   path_ = path;
   errno = 0;
-  // Binary: a line ends in LF alone on every system, so traces compare byte for byte.
-  file_.open(path, std::ios::out | std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  if (!file_) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags | (append ? O_APPEND : O_TRUNC), 0666);
+  if (fd_ < 0) {
     error = CannotWrite(path);
     return false;
   }
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  written_ = end > 0 ? end : 0;
   return true;
 }
 
-void TraceFile::NoteFailure() {
-  if (!file_ && failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+void TraceFile::WriteHeld() {
+  if (failure_ != 0) held_.clear();
+  std::size_t done = 0;
+  while (done < held_.size()) {
+    const ssize_t n = ::write(fd_, held_.data() + done, held_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    failure_ = n < 0 && errno != 0 ? errno : ENOSPC;  // a write of nothing: the disk is full
+    break;
+  }
+  const long long end = written_ + static_cast<long long>(done);
+  written_ = end;
+  if (failure_ != 0 && done > 0) {
+    // Part of a line may have gone out: the file is cut back to the last whole one. A
+    // device or a pipe cannot be cut, and has nothing to cut either.
+    const std::size_t newline = held_.rfind('\n', done - 1);
+    const long long whole =
+        end - static_cast<long long>(done) +
+        (newline == std::string::npos ? 0 : static_cast<long long>(newline) + 1);
+    if (whole < end && ::ftruncate(fd_, static_cast<off_t>(whole)) == 0) written_ = whole;
+  }
+  held_.clear();
 }
 
 TraceSink TraceFile::Sink(bool flushEachLine) {
-  if (flushEachLine) {
-    return [this](std::string_view line) {
-      file_ << line << '\n' << std::flush;
-      NoteFailure();
-    };
-  }
-  return [this](std::string_view line) {
-    file_ << line << '\n';
-    NoteFailure();
+  return [this, flushEachLine](std::string_view line) {
+    if (failure_ != 0) return;
+    held_ += line;
+    held_ += '\n';
+    if (flushEachLine || held_.size() >= kBulkWrite) WriteHeld();
   };
 }
 
 bool TraceFile::Finish(std::string& error) {
-  if (!file_.is_open()) return true;
-  errno = 0;
-  file_.flush();
-  NoteFailure();
+  if (fd_ < 0) return true;
+  WriteHeld();
   if (failure_ != 0) {
-    errno = failure_;
-    error = CannotWrite(path_);
+    error = Failure();
     return false;
   }
   return true;
+}
+
+std::string TraceFile::Failure() const {
+  return failure_ != 0 ? CannotWrite(path_, std::strerror(failure_)) : std::string();
 }
 
 }  // namespace vurn::app

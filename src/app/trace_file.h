@@ -2,7 +2,6 @@
 // not be written.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -15,12 +14,19 @@ namespace vurn::app {
 std::string CannotWrite(std::string_view path);
 std::string CannotWrite(std::string_view path, std::string_view reason);
 
+// A trace is a log: whatever ends the run (a signal, a full disk, a failed write of
+// another file), the file holds the lines written so far and ends on a whole line.
 class TraceFile {
  public:
+  TraceFile() = default;
+  ~TraceFile();  // writes what is still held, as Finish does
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
   // Opens `path` for writing, from empty or (append) after what it holds; on failure
   // returns false and sets `error`.
   bool Open(const std::string& path, bool append, std::string& error);
-  bool IsOpen() const { return file_.is_open(); }
+  bool IsOpen() const { return fd_ >= 0; }
 
   // A sink that appends each line. With flushEachLine every line reaches the file as it
   // happens, for watching a live show; the simulator writes in bulk instead.
@@ -29,14 +35,20 @@ class TraceFile {
   // Every line has reached the file; on failure returns false and sets `error`.
   bool Finish(std::string& error);
 
+  // Why a line could not be written, as CannotWrite says it; empty while every line was.
+  std::string Failure() const;
+
  private:
-  // Takes errno when a line could not be written: the stream only remembers that it
-  // failed, and a later flush no longer tries (or says why).
-  void NoteFailure();
+  // Writes the lines held. A write the disk takes only part of is cut back to the last
+  // whole line, and no line after a failure is written: the file stays a clean log of
+  // the run up to that line.
+  void WriteHeld();
 
   std::string path_;
-  std::ofstream file_;
-  int failure_ = 0;  // the errno of the first line that could not be written
+  int fd_ = -1;
+  std::string held_;       // whole lines not written yet
+  long long written_ = 0;  // where the file's whole lines end
+  int failure_ = 0;        // the errno of the first write that failed
 };
 
 }  // namespace vurn::app

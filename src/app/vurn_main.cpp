@@ -19,13 +19,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vurn: %s\n", e.what());
     return 2;
   }
-  if (options.help) {
-    std::fputs(VurnUsage().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("vurn %s\n", VURN_VERSION);
-    return 0;
+  if (options.help || options.version) {
+    std::string error;
+    if (PrintOut(options.help ? VurnUsage() : "vurn " VURN_VERSION "\n", error)) return 0;
+    std::fprintf(stderr, "vurn: %s\n", error.c_str());
+    return 1;
   }
   // The show runs in a child: a parent watches it and brings it back locked when a lock
   // ends without the three Esc (a crash, the X connection killed, the window destroyed).

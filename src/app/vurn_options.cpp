@@ -8,7 +8,7 @@ namespace {
 
 constexpr KnownOption kOptions[] = {
     {"--windowed"},    {"--volume", true},  {"--mute"},          {"--kid-secure"},
-    {"--trace", true}, {"--display", true}, {"--list-displays"},
+    {"--trace", true}, {"--display", true}, {"--list-displays"}, {"--no-pointer"},
 };
 
 }  // namespace
@@ -26,6 +26,8 @@ VurnOptions ParseVurnOptions(const Arguments& args) {
       o.mute = true;
     } else if (name == "--kid-secure") {
       o.kidSecure = true;
+    } else if (name == "--no-pointer") {
+      o.pointer = false;
     } else if (name == "--trace") {
       if (v.empty()) throw OptionError("--trace needs a file name (see --help)");
       o.traceFile = v;
@@ -60,6 +62,8 @@ other negative numbers are delays too, not options).
          std::to_string(Synth::kDefaultVolume) + R"()
   --mute          no sound at all
   --kid-secure    start in Kid-Secure mode (three Esc presses leave it)
+  --no-pointer    mouse buttons and touches do nothing (by default each press
+                  plays as a key)
   --display N     the show on display N only (numbered from 0, as
                   --list-displays shows them), instead of on every monitor
   --list-displays the displays, one line each: number, name, size, position
@@ -69,7 +73,7 @@ other negative numbers are delays too, not options).
 An option's value may also follow it after "=": --volume=50. After "--" every word is
 part of DELAY.
 Keys: a to y hold a pattern, z random patterns, + and - the speed, Space Kid-Secure
-mode, Esc the farewell and exit.
+mode, Esc the farewell and exit; any other key, a click or a tap beeps.
 )";
 }
 

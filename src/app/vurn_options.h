@@ -14,6 +14,7 @@ struct VurnOptions : CommonOptions {
   bool mute = false;
   std::string traceFile;
   bool kidSecure = false;  // start in Kid-Secure mode
+  bool pointer = true;     // mouse buttons and touches play as keys
   int display = -1;        // one display to show on (as --list-displays numbers them); -1: every display
   bool listDisplays = false;
   VurnOptions();

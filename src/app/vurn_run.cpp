@@ -37,19 +37,36 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
     error = "cannot open a display (" + DisplaysTried() + "): " + why;
     return 1;
   }
-  if (options.listDisplays) {
-    std::fputs(desktop->DescribeDisplays().c_str(), stdout);
-    return 0;
-  }
-  if (!desktop->Show({options.windowed, options.display, options.mute, options.volume}, error))
+  if (options.listDisplays) return PrintOut(desktop->DescribeDisplays(), error) ? 0 : 1;
+  if (!desktop->Show(
+          {options.windowed, options.display, options.mute, options.volume, options.pointer},
+          error))
     return 1;
   Host& host = desktop->TheHost();
-  // Flushed line by line: the trace is for watching the show as it runs.
-  if (trace.IsOpen()) host.SetTraceSink(trace.Sink(true));
+  // Flushed line by line: the trace is for watching the show as it runs. A trace that
+  // cannot be written (a full disk) is said at once and in the status at the end, but
+  // the show goes on: a log must not end a child's session.
+  bool traceFailureSaid = false;
+  if (trace.IsOpen()) {
+    host.SetTraceSink([&trace, &traceFailureSaid, sink = trace.Sink(true)](std::string_view line) {
+      sink(line);
+      if (traceFailureSaid) return;
+      if (const std::string failure = trace.Failure(); !failure.empty()) {
+        std::fprintf(stderr, "vurn: %s\n", failure.c_str());
+        traceFailureSaid = true;
+      }
+    });
+  }
   desktop->ReportLockTo(watch.lockFd);
   Machine machine(host, sdl::Desktop::TimeOfDay());
   machine.Trace("video " + desktop->VideoDriver());
-  return RunShowOn(machine, {options.tail, options.kidSecure}).status;
+  int status = RunShowOn(machine, {options.tail, options.kidSecure}).status;
+  std::string traceError;
+  if (!trace.Finish(traceError)) {
+    if (!traceFailureSaid) error = traceError;
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 }  // namespace vurn::app

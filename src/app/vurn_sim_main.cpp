@@ -19,13 +19,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vurn-sim: %s\n", e.what());
     return 2;
   }
-  if (options.help) {
-    std::fputs(SimUsage().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("vurn-sim %s\n", VURN_VERSION);
-    return 0;
+  if (options.help || options.version) {
+    std::string error;
+    if (PrintOut(options.help ? SimUsage() : "vurn-sim " VURN_VERSION "\n", error)) return 0;
+    std::fprintf(stderr, "vurn-sim: %s\n", error.c_str());
+    return 1;
   }
   std::string error;
   const int status = RunSimulation(std::move(options), error);

@@ -16,6 +16,7 @@
 #include "app/run_show.h"
 #include "app/sim_options.h"
 #include "platform/model/font.h"
+#include "platform/model/key_text.h"
 #include "platform/model/machine.h"
 #include "platform/model/palette.h"
 #include "platform/sim/sim_host.h"
@@ -99,6 +100,14 @@ EMSCRIPTEN_KEEPALIVE int vurn_key_down(int modifiers, int repeat) {
   const std::string_view key(keyBuffer + std::min(code.size() + 1, sizeof keyBuffer - 1));
   const auto text = vurn::web::KeyDownText(code, key, static_cast<unsigned>(modifiers));
   return session.host->KeyDown(*session.machine, text, repeat != 0) ? 1 : 0;
+}
+
+// A press of a finger, a pen or a mouse button: one key of its own, through the key
+// buffer like any key (a hand on the glass queues no more than a keyboard). Returns 1:
+// it went down, and ends a timed wait as a key does.
+EMSCRIPTEN_KEEPALIVE int vurn_pointer_down() {
+  if (!session.running) return 0;
+  return session.host->KeyDown(*session.machine, vurn::PointerPressKey(), false) ? 1 : 0;
 }
 
 // The canvas's size in pixels: the program scales the screen into it (a 4:3 box, black

@@ -107,6 +107,14 @@ TEST(CommandLine, QuotesAtMostSixtyCharactersOnOneLine) {
       {std::string(61, 'x'), "'" + std::string(60, 'x') + "'..."},
       {std::string(100000, 'y'), "'" + std::string(60, 'y') + "'..."},
       {"a\nb\rc\td\x7f", "'a?b?c?d?'"},
+      // A cut never splits a UTF-8 character: a two-byte one across the limit goes
+      // whole to the "...", as does a four-byte one; one that ends at the limit stays.
+      {std::string(59, 'x') + "\xc3\xa9z", "'" + std::string(59, 'x') + "'..."},
+      {std::string(58, 'x') + "\xc3\xa9z", "'" + std::string(58, 'x') + "\xc3\xa9'..."},
+      {std::string(57, 'x') + "\xf0\x9f\x99\x82z", "'" + std::string(57, 'x') + "'..."},
+      {std::string(60, 'x') + "\xc3\xa9", "'" + std::string(60, 'x') + "'..."},
+      // Bytes that are not UTF-8 (continuation bytes with no start) are cut at the limit.
+      {std::string(70, '\x80'), "'" + std::string(60, '\x80') + "'..."},
   };
   for (const Case& c : cases) EXPECT_EQ(Quoted(c.given), c.quoted) << c.given.size();
 

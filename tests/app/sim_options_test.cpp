@@ -94,6 +94,13 @@ TEST(SimOptions, TheClockIsATimeOfDay) {
   }
 }
 
+TEST(SimOptions, AWavOnlyLimitsTheRunItsFileCanHold) {
+  EXPECT_EQ(ParseSimOptions({"--wav", "x.wav", "--seconds", "48695"}).seconds, 48695 * kSecond);
+  EXPECT_EQ(ParseSimOptions({"--seconds", "100000"}).seconds, 100000 * kSecond);
+  // With only a poll count the length is not known until the end, where the WAV says it.
+  EXPECT_FALSE(ParseSimOptions({"--wav", "x.wav", "--polls", "999999999"}).seconds);
+}
+
 TEST(SimOptions, BadOptionsAreOneShortLineNamingWhatWasWrong) {
   const struct Case {
     Args args;
@@ -115,6 +122,10 @@ TEST(SimOptions, BadOptionsAreOneShortLineNamingWhatWasWrong) {
       {{"--png="}, "--png"},
       {{"--help=yes"}, "'--help=yes'"},
       {{"--key", "@" + std::string(100000, '1') + ":a"}, "'@111"},
+      // A WAV counts its bytes in 32 bits: a run it cannot hold is refused, the option
+      // order aside.
+      {{"--wav", "x.wav", "--seconds", "48695.001"}, "at most 48695 seconds"},
+      {{"--seconds=100000", "--wav=x.wav"}, "at most 48695 seconds"},
   };
   for (const Case& c : cases) {
     try {

@@ -1,6 +1,9 @@
 // The trace file both programs write: from empty or after a restart's earlier lines,
 // each line at once when the show is live, and a reason when it cannot be written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -54,6 +57,40 @@ TEST(TraceFile, SaysWhichFileAndWhyWhenItCannotWrite) {
   full.Sink(false)(std::string(1 << 16, 'x'));  // more than a buffer: the write is tried
   EXPECT_FALSE(full.Finish(error));
   EXPECT_EQ(error, "cannot write '/dev/full': No space left on device");
+}
+
+// A disk that fills mid-line, as a file size limit makes one without root: the trace ends
+// on its last whole line, and the reason is given.
+TEST(TraceFile, AFullDiskLeavesTheTraceOnItsLastWholeLine) {
+  const std::string path = ::testing::TempDir() + "trace_file_full.txt";
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) expected += std::to_string(i) + " 0.000000 tone 440 9\n";
+  for (const bool live : {false, true}) {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 100000;  // not on a line's end
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    {
+      TraceFile trace;
+      ASSERT_TRUE(trace.Open(path, false, error)) << error;
+      const TraceSink sink = trace.Sink(live);
+      for (int i = 0; i < 5000; ++i) sink(std::to_string(i) + " 0.000000 tone 440 9");
+      EXPECT_FALSE(trace.Finish(error));
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(error, "cannot write '" + path.substr(0, 60) + (path.size() > 60 ? "'..." : "'") +
+                         ": File too large");
+    const std::string got = Contents(path);
+    EXPECT_GT(got.size(), 90000u) << live;
+    EXPECT_LE(got.size(), 100000u) << live;
+    EXPECT_EQ(got, expected.substr(0, got.size())) << live;
+    EXPECT_TRUE(!got.empty() && got.back() == '\n')
+        << live << " ends in " << got.substr(got.size() - 10);
+  }
 }
 
 }  // namespace

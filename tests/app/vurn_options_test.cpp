@@ -25,6 +25,7 @@ TEST(VurnOptions, Defaults) {
   EXPECT_FALSE(o.mute);
   EXPECT_EQ(o.traceFile, "");
   EXPECT_FALSE(o.kidSecure);
+  EXPECT_TRUE(o.pointer);  // clicks and taps play
   EXPECT_FALSE(o.help);
   EXPECT_FALSE(o.version);
   EXPECT_EQ(o.display, -1);  // every monitor
@@ -48,6 +49,7 @@ TEST(VurnOptions, ReadsEachOption) {
   EXPECT_EQ(ParseVurnOptions({"--display", "2", "500"}).display, 2);
   EXPECT_EQ(ParseVurnOptions({"--display", "2", "500"}).tail, "500");
   EXPECT_TRUE(ParseVurnOptions({"--list-displays"}).listDisplays);
+  EXPECT_FALSE(ParseVurnOptions({"--no-pointer"}).pointer);
 }
 
 TEST(VurnOptions, ValuesAfterAnEqualsSignAndShortHelp) {
@@ -91,6 +93,8 @@ TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
       {{"--bogus"}, "--bogus"},
       {{"--Windowed"}, "--Windowed"},
       {{"--windowed=1"}, "--windowed=1"},
+      {{"--no-pointer=1"}, "--no-pointer=1"},
+      {{"--pointer"}, "--pointer"},
       {{"500", "--fullscreen"}, "--fullscreen"},
       {{"--volume"}, "--volume"},
       {{"--volume", "101"}, "101"},
@@ -142,7 +146,7 @@ TEST(VurnOptions, UsageNamesEveryOption) {
   const std::string usage = VurnUsage();
   for (const char* option :
        {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version",
-        "-h, --help", "--volume=50", "--display N", "--list-displays"}) {
+        "-h, --help", "--volume=50", "--display N", "--list-displays", "--no-pointer"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

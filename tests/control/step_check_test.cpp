@@ -59,6 +59,7 @@ const StepCase kStepCases[] = {
     {"NoKey", "", kDelay, 1, std::nullopt, 0, true, kDelay, 1},
     {"UpperCaseK", "K", kDelay, 0, std::nullopt, 3, true, kDelay, 0},
     {"Arrow", ExtendedKey(72), kDelay, 1, std::nullopt, 3, true, kDelay, 1},
+    {"PointerPress", PointerPressKey(), kDelay, 1, std::nullopt, 3, true, kDelay, 1},
     {"Digit", "7", kDelay, 0, std::nullopt, 3, true, kDelay, 0},
     {"Plus", "+", kDelay, 0, std::nullopt, 3, false, kDelay + 100, 0},
     {"PlusWraps", "+", 32700, 0, std::nullopt, 3, false, -32736, 0},
@@ -140,10 +141,37 @@ const KidCase kKidCases[] = {
     {"ThreeEscReturn", {kEscKey, kEscKey, kEscKey}, 0, 0, true, 0},
     {"OtherKeyRestartsCount", {kEscKey, kEscKey, "q", kEscKey}, 1, 1, false, 0},
     {"ArrowBetween", {kEscKey, ExtendedKey(72), kEscKey, kEscKey}, 1, 2, false, 0},
+    {"PointerPressSweeps", {PointerPressKey()}, 1, 0, false, 66},
+    {"PointerPressRestartsCount", {kEscKey, kEscKey, PointerPressKey(), kEscKey}, 1, 1, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KidSecureKeys, ::testing::ValuesIn(kKidCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+class PointerPresses : public ShowFixture {};
+
+// Twenty presses at once (a palm on the glass) during the title: the key buffer takes
+// fifteen, as it would of keys, and each of those sounds its three tones and lets the
+// title go on.
+TEST_F(PointerPresses, QueueAsKeysAndAFullBufferDropsTheRest) {
+  std::vector<sim::ScriptedKey> presses;
+  for (int i = 0; i < 20; ++i) presses.push_back(testing::KeyAtPoll(5, "click"));
+  Boot(presses, 200);
+  EXPECT_EQ(RunWholeShow("30000"), std::nullopt);  // stopped before poll 201
+  std::vector<std::string> expected;
+  for (int i = 0; i < 15; ++i) {
+    expected.push_back("key #0#255");
+    for (int t = 0; t < 3; ++t) expected.push_back("tone");
+  }
+  std::vector<std::string> got;
+  for (const std::string& e : Events()) {
+    if (e.rfind("key", 0) == 0) got.push_back(e);
+    if (e.rfind("tone", 0) == 0) got.push_back("tone");
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(EventsStartingWith("phase").empty()) << "a press chooses no phase";
+  EXPECT_TRUE(EventsStartingWith("scheduler").empty());
+}
 
 class KidSecureSweep : public ShowFixture {};
 

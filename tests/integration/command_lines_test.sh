@@ -33,6 +33,15 @@ for program in "${programs[@]}"; do
   done
   run "$program" --version
   check "$name --version prints '$name $VERSION'" bash -c "[ \"\$(cat '$WORK/out')\" = '$name $VERSION' ] && [ $status -eq 0 ]"
+  # Into an output that fails (a full disk), what they print is not a success.
+  for what in --help --version; do
+    "$program" "$what" >/dev/full 2>"$WORK/err"
+    status=$?
+    check "$name $what >/dev/full: status 1 (got $status)" test "$status" -eq 1
+    check "$name $what >/dev/full: one short line" one_short_line
+    check "$name $what >/dev/full: the line names the failure" \
+      grep -qx "$name: cannot write the standard output: No space left on device" "$WORK/err"
+  done
   # Dash words that are not numbers are unknown options, however long.
   for bad in -x -help -windowed --bogus "--$long" "-$long"; do
     run "$program" "$bad"

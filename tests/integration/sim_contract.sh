@@ -36,6 +36,16 @@ check "seconds run exits 0" test $? -eq 0
 check "a timed key goes down at its show time" bash -c "grep ' key +$' '$WORK/s.txt' | awk '{exit !(\$2 >= 1.0 && \$2 < 1.01)}'"
 check "+ shows the new delay" grep -q ' delay 3100$' "$WORK/s.txt"
 
+# A pointer press ("click") at a show time and at a poll: a key of its own in the trace,
+# three tones like any other key, and the title goes on.
+"$SIM" --seconds 14 --key 12.5:click --key @7:click --trace "$WORK/p.txt"
+check "click run exits 0" test $? -eq 0
+check "a timed click is read as #0#255 at 12.5 s" \
+  bash -c "grep ' key #0#255$' '$WORK/p.txt' | awk '\$2 >= 12.5 && \$2 < 12.51 {n++} END {exit n != 1}'"
+check "a click waiting at poll 7 is read there" grep -q '^7 [0-9.]* key #0#255$' "$WORK/p.txt"
+check "each click sounds three tones and the title goes on" \
+  bash -c "cut -d' ' -f3 '$WORK/p.txt' | tr '\n' ' ' | grep -q '^mode reseed title key tone tone tone key tone tone tone \$'"
+
 # The tail is the starting delay; --clock sets the time of day that reseeds.
 "$SIM" --polls 1 --clock 43200.5 --trace "$WORK/c.txt" -- 5 0 0
 check "tail 5 0 0 starts at 500" grep -q ' title 500$' "$WORK/c.txt"
@@ -67,7 +77,7 @@ check "the WAV lasts the two seconds of the run" \
 check "the WAV is not silent" bash -c "tail -c +45 '$WORK/x.wav' | od -An -tx1 -v | tr -s ' ' '\n' | grep -qv '^00\$\|^\$'"
 
 # Bad options: one line on stderr, status 2.
-for bad in "--bogus" "--polls" "--polls x" "--key nope" "--key @0:a" "--key 1:notakey" "--seconds -1" "--clock abc"; do
+for bad in "--bogus" "--polls" "--polls x" "--key nope" "--key @0:a" "--key 1:notakey" "--key 1:Click" "--seconds -1" "--clock abc"; do
   # shellcheck disable=SC2086
   "$SIM" $bad >"$WORK/out" 2>"$WORK/err"
   status=$?

@@ -180,6 +180,47 @@ check "Shift going down cuts the waits short ($quiet bursts in 8 s without, $pre
 kill -TERM "$VURN_PID"
 wait_exit 10
 
+# ---- Mouse buttons play as keys: one press, one key of its own (#0#255), in normal and
+# in Kid-Secure mode; with --no-pointer they do nothing. Events come in order: once the
+# x typed after the clicks is read, every click before it has been seen.
+presses() { grep -cE '^[0-9]+ [0-9.]+ key #0#255$' "$TRACE"; }
+# The tones between the last press and the next scheduler.
+tones_after_last_press() {
+  awk '/ key #0#255$/ {n = 0; counting = 1; next} counting && / tone / {n++}
+    counting && / scheduler$/ {counting = 0; last = n} END {print last + 0}' "$TRACE"
+}
+start_vurn
+check "pointer run opens its window" test -n "$WID"
+wait_for 20 title_shown
+xdotool mousemove --window "$WID" 200 150 click 1
+xdotool key x
+check "a key after a click is read" wait_for 20 traced "key x"
+check "a click gives one key (got $(presses))" test "$(presses)" -eq 1
+check "the click sounds three tones" bash -c "grep -A3 ' key #0#255$' '$TRACE' | grep -c ' tone ' | grep -qx 3"
+xdotool click 3
+xdotool key y
+check "a key after the right button is read" wait_for 20 traced "key y"
+check "the right button gives one more key (got $(presses))" test "$(presses)" -eq 2
+xdotool key space
+check "Kid-Secure mode for the click" wait_for 20 traced "kidsecure on"
+check "a phase starts in Kid-Secure mode" wait_for 20 traced_after "kidsecure on" "phase [A-Y]"
+xdotool click 1
+check "a click in Kid-Secure mode is read" wait_for 20 bash -c "[ \$(grep -cE ' key #0#255\$' '$TRACE') -eq 3 ]"
+check "a click in Kid-Secure mode sweeps and moves on" wait_for 20 traced_after "key #0#255" "scheduler"
+check "the sweep is 66 tones (got $(tones_after_last_press))" test "$(tones_after_last_press)" -eq 66
+kill -TERM "$VURN_PID"
+wait_exit 10
+
+start_vurn --no-pointer
+check "--no-pointer run opens its window" test -n "$WID"
+wait_for 20 title_shown
+xdotool mousemove --window "$WID" 200 150 click 1 click 3 click 2
+xdotool key x
+check "with --no-pointer a key after the clicks is read" wait_for 20 traced "key x"
+check "with --no-pointer a click gives no key (got $(presses))" test "$(presses)" -eq 0
+kill -TERM "$VURN_PID"
+wait_exit 10
+
 # ---- A server that cannot share memory with vurn (as one on another machine): frames
 # go the plain way, through SDL's window surface, and still show.
 start_xvfb "$WORK" -extension MIT-SHM || exit 1
@@ -192,6 +233,34 @@ check "without shared memory a phase draws" wait_for 20 phase_drawn
 kill -TERM "$VURN_PID"
 wait_exit 10
 check "without shared memory vurn ends with status 0 (got $status)" test "$status" = 0
+
+# ---- Screens of other depths. 30 (10 bits a channel, as some monitors have) shows the
+# picture in its colours, with shared memory and without; 8 (256 colours) cannot, and
+# says so in one line that names the depth and what to do.
+for shm in with without; do
+  if [ "$shm" = with ]; then
+    XVFB_DEPTH=30 start_xvfb "$WORK" || exit 1
+  else
+    XVFB_DEPTH=30 start_xvfb "$WORK" -extension MIT-SHM || exit 1
+  fi
+  start_vurn
+  check "depth 30 $shm shared memory: vurn opens its window" test -n "$WID"
+  check "depth 30 $shm shared memory: the title is shown, white on black" wait_for 20 title_shown
+  xdotool key z
+  check "depth 30 $shm shared memory: a phase draws" wait_for 20 phase_drawn
+  kill -TERM "$VURN_PID"
+  wait_exit 10
+  check "depth 30 $shm shared memory: vurn ends with status 0 (got $status)" test "$status" = 0
+done
+XVFB_DEPTH=8 start_xvfb "$WORK" || exit 1
+start_vurn
+wait_exit 10
+check "depth 8: status 1 (got $status)" test "$status" = 1
+# Besides the line about sound (this run has no sound driver), one line: the depth and
+# what to do.
+grep -v '^vurn: no sound' "$WORK/stderr" >"$WORK/depth8"
+check "depth 8: one line that names the depth and asks for 24 ($(head -c 300 "$WORK/depth8"))" \
+  bash -c "[ \$(wc -l <'$WORK/depth8') -eq 1 ] && grep -q ' 8 bits' '$WORK/depth8' && grep -q 'depth 24' '$WORK/depth8'"
 
 # ---- No display: one line, status 1.
 timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$VURN" >"$WORK/out" 2>"$WORK/err"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the real vurn under GNOME's mutter, headless: keys go in through mutter's
-# RemoteDesktop D-Bus interface (one client, wayland_mutter_keys.py, for the whole run,
-# since its session lasts as long as its connection), vurn's side comes from its --trace.
+# Runs the real vurn under GNOME's mutter, headless: keys, clicks and touches go in
+# through mutter's RemoteDesktop D-Bus interface (one client, wayland_mutter_keys.py, for
+# the whole run, since its session lasts as long as its connection), vurn's side comes
+# from its --trace.
 # Each case gets a mutter of its own. Skips (status 77) only when mutter is not installed.
 set -uo pipefail
 VURN=${1:?usage: wayland_mutter_test.sh PATH-TO-vurn}
@@ -10,7 +11,7 @@ if ! command -v mutter >/dev/null; then
   echo "SKIP: mutter is not installed (Debian package mutter)"
   exit 77
 fi
-for tool in dbus-run-session Xvfb; do
+for tool in dbus-run-session Xvfb pipewire; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 PYTHON=/usr/bin/python3  # Debian's, which has python3-dbus
@@ -20,14 +21,20 @@ PYTHON=/usr/bin/python3  # Debian's, which has python3-dbus
 cp "$(dirname "$0")/wayland_mutter_keys.py" "$WORK/keys.py"
 start_x_display
 
-# start_mutter: a fresh headless mutter on a D-Bus session bus of its own; sets
-# MUTTER_PID and the session's environment.
+# start_mutter [touch]: a fresh headless mutter on a D-Bus session bus of its own; sets
+# MUTTER_PID and the session's environment. With touch, PipeWire runs in the session
+# too: mutter places touches and the pointer through a screen cast, which needs it.
 start_mutter() {
   stop_mutter
   rm -rf "${RUNTIME:?}"/*
-  SESSION_ENV=(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$RUNTIME" GSETTINGS_BACKEND=memory)
+  SESSION_ENV=(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$RUNTIME" GSETTINGS_BACKEND=memory
+    WITH_PIPEWIRE="${1:-}")
   as_user_exec dbus-run-session -- bash -c \
     'echo "$DBUS_SESSION_BUS_ADDRESS" >"$XDG_RUNTIME_DIR/bus-address"
+     if [ -n "$WITH_PIPEWIRE" ]; then
+       pipewire >"$XDG_RUNTIME_DIR/pipewire.log" 2>&1 &
+       echo $! >"$XDG_RUNTIME_DIR/pipewire-pid"
+     fi
      echo $$ >"$XDG_RUNTIME_DIR/mutter-pid"
      exec mutter --wayland --headless --no-x11 --virtual-monitor 1024x768' >"$WORK/mutter.log" 2>&1 &
   SESSION_PID=$!
@@ -37,6 +44,11 @@ start_mutter() {
   # Ending mutter ends its bus session too; ending the session would leave mutter.
   MUTTER_PID=$(cat "$RUNTIME/mutter-pid")
   PIDS+=("$MUTTER_PID")
+  PIPEWIRE_PID=""
+  if [ -n "${1:-}" ]; then
+    PIPEWIRE_PID=$(cat "$RUNTIME/pipewire-pid")
+    PIDS+=("$PIPEWIRE_PID")
+  fi
   SESSION_ENV+=(WAYLAND_DISPLAY="$(ls "$RUNTIME" | grep '^wayland-[0-9]*$' | head -1)"
     DBUS_SESSION_BUS_ADDRESS="$(cat "$RUNTIME/bus-address")" DISPLAY="$X_DISPLAY")
   # The key client, talked to through a pair of pipes.
@@ -52,6 +64,10 @@ stop_mutter() {
   [ -n "${MUTTER_PID:-}" ] || return 0
   alive "$MUTTER_PID" && kill "$MUTTER_PID"
   wait_for 10 gone "$MUTTER_PID"
+  if [ -n "${PIPEWIRE_PID:-}" ]; then
+    alive "$PIPEWIRE_PID" && kill "$PIPEWIRE_PID"
+    PIPEWIRE_PID=""
+  fi
   wait "$SESSION_PID" 2>/dev/null
   MUTTER_PID=""
 }
@@ -68,6 +84,14 @@ send() {
 plug_keyboard() {
   send start
   send tap 42
+  sleep 1
+}
+# The same with a touch screen and a pointer that can be placed: a touch goes first as
+# well, as mutter drops the first touch in the same way.
+plug_keyboard_and_touch() {
+  send start touch
+  send tap 42
+  send touch 1
   sleep 1
 }
 
@@ -175,6 +199,41 @@ send tap 56 62
 wait_exit 20
 check "unlocked: Alt+F4 is mutter's again, and its close request ends vurn with status 0 (got $status)" \
   test "$status" = 0
+
+# ---- Touches and clicks: each finger and each button is one press (#0#255); SDL's
+# mouse copy of a touch is not another one. With --no-pointer, none. A digit typed after
+# the presses is read after all of them.
+presses() { traced_keys | grep -cx '#0#255'; }
+press_then_mark() {  # press_then_mark COMMAND MARKER-CODE MARKER-TEXT
+  send "$1"
+  send tap "$2"
+  wait_for 10 last_key_is "$3"
+}
+start_mutter touch
+plug_keyboard_and_touch
+start_vurn
+check "touch: vurn is up" wait_for 30 traced "title 3000"
+sleep 1
+press_then_mark "touch 1" 8 7
+check "touch: one finger is one key (got $(presses))" test "$(presses)" -eq 1
+press_then_mark "touch 3" 9 8
+check "touch: three fingers at once are three keys (got $(presses))" test "$(presses)" -eq 4
+# Onto vurn's window: mutter gives it the pointer a moment after the move.
+send "move 500 400"
+sleep 0.5
+press_then_mark "click 272" 10 9
+check "touch: a left click is one key (got $(presses))" test "$(presses)" -eq 5
+press_then_mark "click 273" 11 0
+check "touch: a right click is one key (got $(presses))" test "$(presses)" -eq 6
+start_vurn --no-pointer
+check "touch, --no-pointer: vurn is up" wait_for 30 traced "title 3000"
+sleep 1
+send "touch 1"
+send "touch 3"
+send "move 520 420"
+sleep 0.5
+press_then_mark "click 272" 8 7
+check "touch, --no-pointer: touches and clicks give no key (got $(presses))" test "$(presses)" -eq 0
 
 stop_mutter
 echo "$passes passed, $failures failed"

@@ -51,13 +51,15 @@ Picture PictureOf(Display* d, Window w) {
 
 unsigned long Rgb(XImage* img, int x, int y) {
   const unsigned long p = XGetPixel(img, x, y);
-  auto channel = [&](unsigned long mask) {
+  // Scaled to 8 bits from the channel's own width (10 bits on a screen of depth 30).
+  auto channel = [&](unsigned long mask) -> unsigned long {
     int shift = 0;
     while (mask != 0 && (mask & 1) == 0) {
       mask >>= 1;
       ++shift;
     }
-    return (p >> shift) & 0xFF;
+    if (mask == 0) return 0;
+    return (((p >> shift) & mask) * 255 + mask / 2) / mask;
   };
   return channel(img->red_mask) << 16 | channel(img->green_mask) << 8 | channel(img->blue_mask);
 }

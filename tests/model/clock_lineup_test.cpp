@@ -67,6 +67,37 @@ TEST(ClockLineup, DecidesFromHowFarAheadOrBehindTheShowIs) {
   }
 }
 
+TEST(ClockLineup, RunsUpToTheWallClockButResumesAStallWhereTheShowStood) {
+  const struct Case {
+    const char* what;
+    std::int64_t showAheadBy;  // negative: behind
+    std::int64_t runsOnBy;     // how far past where it stands the show may run
+    bool rebased;
+  } cases[] = {
+      {"ahead: no further than it stands", 5 * kMs, 0, false},
+      {"on time", 0, 0, false},
+      {"a little behind: catches up", -3 * kMs, 3 * kMs, false},
+      {"behind by the allowed lag: catches it up", -ClockLineup::kMaxLag, ClockLineup::kMaxLag,
+       false},
+      {"behind by more: re-based, no catching up", -ClockLineup::kMaxLag - 1, 0, true},
+      {"the process stopped for three minutes", -180'000 * kMs, 0, true},
+      {"the wall clock jumped five hours", -18'000'000 * kMs, 0, true},
+  };
+  for (const Case& c : cases) {
+    const WallTime start{1'000 * kMs};
+    ClockLineup lineup(0, start);
+    const ShowTime show = 500 * kMs;
+    const WallTime wall = start + show - c.showAheadBy;
+    EXPECT_EQ(lineup.RunUpTo(show, wall), show + c.runsOnBy) << c.what;
+    EXPECT_EQ(lineup.Rebases(), c.rebased ? 1u : 0u) << c.what;
+    // Re-based: from here on the show goes on at the wall clock's pace from where it stood.
+    if (c.rebased) {
+      EXPECT_EQ(lineup.RunUpTo(show + 10 * kMs, wall + 10 * kMs), show + 10 * kMs) << c.what;
+      EXPECT_EQ(lineup.Rebases(), 1u) << c.what;
+    }
+  }
+}
+
 TEST(ClockLineup, LateWakeUpsDoNotAddUpToDrift) {
   FakeWall wall;
   wall.lateness = kMs / 10;  // every sleep 0.1 ms late

@@ -22,14 +22,14 @@ TEST(KeyText, NamesGiveTheirKeyTexts) {
       {"right", Ext(77)},  {"home", Ext(71)}, {"end", Ext(79)},  {"pgup", Ext(73)},
       {"pgdn", Ext(81)},   {"ins", Ext(82)},  {"del", Ext(83)},  {"f1", Ext(59)},
       {"f9", Ext(67)},     {"f10", Ext(68)},  {"f11", Ext(133)}, {"f12", Ext(134)},
-      {"shift", ""},       {"ctrl", ""},      {"alt", ""},
+      {"shift", ""},       {"ctrl", ""},      {"alt", ""},       {"click", Ext(255)},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyTextFromName(c.name), c.text) << c.name;
 }
 
 TEST(KeyText, UnknownNamesGiveNothing) {
   for (const char* name :
-       {"", " ", "f0", "f01", "f13", "f100", "F1", "Esc", "escape", "ab", "\x7f"}) {
+       {"", " ", "f0", "f01", "f13", "f100", "F1", "Esc", "escape", "ab", "\x7f", "Click", "tap"}) {
     EXPECT_FALSE(KeyTextFromName(name)) << name;
   }
 }
@@ -64,6 +64,7 @@ TEST(KeyText, TracesShowOtherBytesAsTheirCodes) {
   EXPECT_EQ(KeyTextForTrace("\x1b"), "#27");
   EXPECT_EQ(KeyTextForTrace(Ext(72)), "#0H");
   EXPECT_EQ(KeyTextForTrace(Ext(133)), "#0#133");
+  EXPECT_EQ(KeyTextForTrace(PointerPressKey()), "#0#255");
 }
 
 }  // namespace

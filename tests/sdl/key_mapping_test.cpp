@@ -372,5 +372,60 @@ TEST(KeyboardReader, OnePressGivesOneKeyText) {
   }
 }
 
+// A click and a tap are presses; SDL's copies of them (the mouse events that mirror a
+// touch, the touches that mirror the mouse), releases and moves are not.
+TEST(IsPointerPress, MouseButtonsAndFingersButNotTheirMirrors) {
+  const auto button = [](Uint32 type, Uint32 which, Uint8 b) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = b;
+    return e;
+  };
+  const auto finger = [](Uint32 type, SDL_TouchID touch, SDL_FingerID id) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = id;
+    return e;
+  };
+  const struct Case {
+    const char* what;
+    SDL_Event event;
+    bool press;
+  } cases[] = {
+      {"left button", button(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT), true},
+      {"right button of a second mouse", button(SDL_MOUSEBUTTONDOWN, 1, SDL_BUTTON_RIGHT), true},
+      {"middle button", button(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_MIDDLE), true},
+      {"a button going up", button(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT), false},
+      {"the mouse copy of a touch", button(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT),
+       false},
+      {"a finger", finger(SDL_FINGERDOWN, 3, 0), true},
+      {"a second finger", finger(SDL_FINGERDOWN, 3, 1), true},
+      {"a finger lifted", finger(SDL_FINGERUP, 3, 0), false},
+      {"a finger moving", finger(SDL_FINGERMOTION, 3, 0), false},
+      {"the touch copy of a click", finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0), false},
+      {"a key", Down(SDLK_a, SDL_SCANCODE_A, 0, 100), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPointerPress(c.event), c.press) << c.what;
+}
+
+// No key, with any modifiers, gives the text of a pointer press: it is never taken for
+// a key, nor a key for it.
+TEST(KeyDownText, NoKeyGivesThePointerPress) {
+  const Uint16 mods[] = {0,         KMOD_LSHIFT, KMOD_LCTRL,
+                         KMOD_LALT, KMOD_RALT,   KMOD_NUM,
+                         KMOD_CAPS, KMOD_LGUI,   KMOD_LCTRL | KMOD_LALT | KMOD_LSHIFT};
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+    const auto scancode = static_cast<SDL_Scancode>(s);
+    for (const SDL_Keycode sym : {SDL_SCANCODE_TO_KEYCODE(scancode), SDL_Keycode{'a'}}) {
+      for (const Uint16 mod : mods) {
+        EXPECT_NE(KeyDownText(sym, scancode, mod), PointerPressKey()) << s << " " << mod;
+        EXPECT_NE(KeysymText(sym, scancode, mod), PointerPressKey()) << s << " " << mod;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vurn::sdl

@@ -1,6 +1,8 @@
 // The simulator's WAV output: a valid 16-bit mono file holding the whole run.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -60,6 +62,27 @@ TEST(WavFile, RunsOnUntilTheLastToneEnds) {
   ASSERT_TRUE(WriteWav(path, {{0, 33, 440}}, 0, 8000));  // 33 units: 0.0567 s, 453 samples
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   EXPECT_EQ(static_cast<std::size_t>(in.tellg()), 44u + 2 * 453);
+  std::remove(path.c_str());
+}
+
+TEST(WavFile, ARunLongerThanTheFormatHoldsIsRefusedNotCut) {
+  const std::string path = ::testing::TempDir() + "/vurn_wav_long.wav";
+  std::remove(path.c_str());
+  // At 8000 Hz the 32-bit byte count ends after 268435 s; one second more does not fit.
+  constexpr ShowTime kTooLong = (kWavMostSamples / 8000 + 1) * cost::kNanosPerSecond;
+  errno = 0;
+  EXPECT_FALSE(WriteWav(path, {}, kTooLong, 8000));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_FALSE(std::ifstream(path).good()) << "nothing is written";
+  EXPECT_EQ(WavMostSeconds(), 48695);  // 13.5 hours at 44.1 kHz
+}
+
+TEST(WavFile, StopsRenderingWhenAskedTo) {
+  const std::string path = ::testing::TempDir() + "/vurn_wav_stop.wav";
+  volatile std::sig_atomic_t stop = 1;
+  errno = 0;
+  EXPECT_FALSE(WriteWav(path, {}, 60 * cost::kNanosPerSecond, 8000, &stop));
+  EXPECT_EQ(errno, EINTR);
   std::remove(path.c_str());
 }
 

@@ -122,6 +122,10 @@ const kSessions = [
   {name: 'Esc to the farewell and exit', tail: '500', keys: ['@40:esc']},
   {name: 'the title at delay 0', tail: '0', keys: [], polls: 9500},
   {name: 'from a local file', tail: '500', keys: ['@30:f'], polls: 1200, local: true},
+  {name: 'taps and clicks', tail: '500', keys: ['@30:click', '@31:click', '1.5:click', '@900:k', '@1200:click'],
+    polls: 2000},
+  {name: 'taps in Kid-Secure mode', tail: '500', keys: ['@30:space', '@400:click', '@401:click', '@900:esc', '@1300:click'],
+    polls: 2500},
 ];
 
 test('scripted sessions give the simulator\'s traces and screens', async (t) => {
@@ -318,6 +322,162 @@ test('a key sounds, and not with mute', async () => {
   assert.match(await trace(muted), / tone \d+ 9$/m, 'the muted show still plays its tones');
   await loud.close();
   await muted.close();
+});
+
+// ---- Taps, pens and mouse buttons ------------------------------------------------------
+// A tablet's page: a mobile viewport with touch, and the DevTools protocol for its fingers.
+async function openTouchPage(query) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.setViewport({width: 800, height: 600, isMobile: true, hasTouch: true});
+  page.cdp = await page.createCDPSession();
+  await page.cdp.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 16});
+  await page.goto(server.url + 'index.html?' + query);
+  return page;
+}
+
+// Puts `fingers` fingers on the glass at once, then lifts them all.
+async function tap(page, fingers = 1) {
+  const touchPoints = Array.from({length: fingers}, (_, i) => ({x: 100 + 40 * i, y: 300, id: i}));
+  await page.cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints});
+  await page.cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+
+const kPress = 'key #0#255';
+const presses = (lines) => lines.split('\n').filter((l) => l.endsWith(' ' + kPress)).length;
+// The events (trace lines without poll and seconds) after the first `from` characters.
+const eventsAfter = (lines, from) => lines.slice(from).split('\n').filter(Boolean).map((l) => l.split(' ').slice(2).join(' '));
+
+// Waits until the page has read a key typed after everything before it: the presses
+// given before it have all been read by then. A digit: it chooses nothing.
+async function typeMarker(page, code, text) {
+  const before = (await trace(page)).length;
+  await page.keyboard.press(code);
+  await until(page, ([n, t]) => vurnTest.trace().slice(n).includes(' key ' + t + '\n'), [before, text]);
+}
+
+test('a tap is one key: the press in the trace, three tones, a sound', async () => {
+  const page = await openTouchPage('test=1&delay=30000');
+  await until(page, () => vurnTest.polls() > 0);
+  const before = (await trace(page)).length;
+  await tap(page);
+  let loudest = 0;
+  for (let i = 0; i < 40; i++) {
+    loudest = Math.max(loudest, await page.evaluate(() => vurnTest.soundLevel()));
+    await sleep(10);
+  }
+  await typeMarker(page, 'Digit7', '7');
+  const events = eventsAfter(await trace(page), before);
+  const tones = (e) => e.filter((x) => x.startsWith('tone ')).length;
+  const q = events.indexOf('key 7');
+  assert.deepEqual(events.slice(0, 4).map((e) => e.split(' ')[0]), ['key', 'tone', 'tone', 'tone'], events.join('|'));
+  assert.equal(events[0], kPress);
+  assert.equal(presses(await trace(page)), 1, 'one tap, one key');
+  assert.equal(tones(events.slice(0, q)), 3);
+  assert.ok(loudest > 0.05, 'no sound after a tap');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('fingers at once are a key each, and no more than the key buffer takes', async () => {
+  const page = await openTouchPage('test=1&delay=30000');
+  await until(page, () => vurnTest.polls() > 0);
+  await tap(page, 5);
+  await typeMarker(page, 'Digit7', '7');
+  assert.equal(presses(await trace(page)), 5, 'five fingers, five keys');
+  // Sixteen at once (a palm): the buffer holds fifteen keys and drops the rest. The
+  // marker comes once those have been read, or the full buffer would drop it too.
+  await tap(page, 16);
+  await until(page, (n) => vurnTest.trace().split('\n').filter((l) => l.endsWith(' key #0#255')).length >= n, 5 + 15);
+  await typeMarker(page, 'Digit8', '8');
+  assert.equal(presses(await trace(page)), 5 + 15, 'sixteen fingers, the fifteen keys the buffer takes');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a tap in Kid-Secure mode sweeps and moves on to the next phase', async () => {
+  const page = await openTouchPage('test=1&kid-secure=1&delay=500');
+  await until(page, () => vurnTest.locked() && / phase [A-Y]$/m.test(vurnTest.trace()));
+  const before = (await trace(page)).length;
+  await tap(page);
+  await until(page, (n) => / scheduler\n[^]* phase [A-Y]\n/.test(vurnTest.trace().slice(n)), before);
+  const events = eventsAfter(await trace(page), before);
+  const at = events.indexOf(kPress);
+  assert.ok(at >= 0, events.join('|'));
+  const next = events.indexOf('scheduler', at);
+  const between = events.slice(at + 1, next);
+  assert.equal(between.length, 66, between.join('|'));
+  assert.ok(between.every((e) => / 4$/.test(e) && e.startsWith('tone ')), 'the sweep: 66 tones of 4 units');
+  assert.match(events[next + 1], /^phase [A-Y]$/);
+  assert.ok(await page.evaluate(() => vurnTest.locked()));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a mouse button is one key, and each button pressed with it one more', async () => {
+  const page = await openPage('test=1&delay=30000');
+  await until(page, () => vurnTest.polls() > 0);
+  await page.mouse.click(400, 300);
+  await typeMarker(page, 'Digit7', '7');
+  assert.equal(presses(await trace(page)), 1);
+  await page.mouse.down({button: 'left'});
+  await page.mouse.down({button: 'right'});
+  await page.mouse.up({button: 'right'});
+  await page.mouse.up({button: 'left'});
+  await typeMarker(page, 'Digit8', '8');
+  assert.equal(presses(await trace(page)), 3, 'left, then right held with it');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('with ?pointer=0, or the start screen\'s box off, taps and clicks do nothing', async (t) => {
+  await t.test('?pointer=0', async () => {
+    const page = await openTouchPage('test=1&delay=30000&pointer=0');
+    await until(page, () => vurnTest.polls() > 0);
+    await tap(page);
+    await tap(page, 5);
+    await page.mouse.click(400, 300);
+    await typeMarker(page, 'Digit7', '7');
+    assert.equal(presses(await trace(page)), 0);
+    await page.close();
+  });
+  await t.test('the box', async () => {
+    const page = await openTouchPage('test=1&startscreen=1&delay=30000');
+    await until(page, () => document.body.dataset.ready === '1');
+    assert.equal(await page.evaluate(() => document.getElementById('pointer').checked), true, 'on by default');
+    assert.match(await page.evaluate(() => document.getElementById('start').innerText), /Taps and clicks play/);
+    await page.click('#pointer');
+    assert.equal(await page.evaluate(() => document.getElementById('pointer').checked), false);
+    await page.keyboard.press('Enter');
+    await until(page, () => vurnTest.polls() > 0);
+    await tap(page);
+    await typeMarker(page, 'Digit7', '7');
+    assert.equal(presses(await trace(page)), 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+test('real taps give the trace and screen vurn-sim gives for the same presses', async () => {
+  const clock = '43200.5', tail = '10000', polls = 700;
+  const page = await openTouchPage(`test=1&clock=${clock}&delay=${tail}&polls=${polls}`);
+  await until(page, () => vurnTest.polls() > 0);
+  await tap(page);
+  await sleep(300);
+  await tap(page, 5);
+  await sleep(300);
+  await page.mouse.click(400, 300);
+  await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
+  const lines = await trace(page);
+  // Each press as the simulator scripts it: waiting at the poll that read it.
+  const keys = lines.split('\n').filter((l) => l.endsWith(' ' + kPress)).map((l) => '@' + l.split(' ')[0] + ':click');
+  assert.equal(keys.length, 7, 'a tap, five fingers and a click, all read before the stop');
+  const expected = simulate(['--clock', clock, ...keys.flatMap((k) => ['--key', k]), '--polls', String(polls), '--', tail]);
+  assert.equal(lines, expected.trace);
+  assert.ok((await finalScreen(page)).equals(expected.screen), 'the final screen differs');
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async () => {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/model/key_text.h"
 
@@ -85,6 +86,26 @@ TEST(WebKeys, KeyDownGivesTheDesktopsKeyTexts) {
   for (const Case& c : cases) {
     EXPECT_EQ(KeyDownText(c.code, c.key, c.mods), c.text)
         << c.code << " " << c.key << " mods " << c.mods;
+  }
+}
+
+// No key the page can hand in, with any modifiers, gives the text of a pointer press.
+TEST(WebKeys, NoKeyGivesThePointerPress) {
+  std::vector<std::string> codes = {
+      "Escape",     "Enter",       "NumpadEnter",   "Backspace", "Tab",       "Home",
+      "End",        "PageUp",      "PageDown",      "ArrowUp",   "ArrowDown", "ArrowLeft",
+      "ArrowRight", "Insert",      "Delete",        "MetaLeft",  "MetaRight", "OSLeft",
+      "OSRight",    "ContextMenu", "NumpadDecimal", "Space",     ""};
+  for (int n = 0; n <= 24; ++n) codes.push_back("F" + std::to_string(n));
+  for (char c = 'A'; c <= 'Z'; ++c) codes.push_back(std::string("Key") + c);
+  for (char c = '0'; c <= '9'; ++c) codes.push_back(std::string("Numpad") + c);
+  const std::string keys[] = {"a", "Z", "+", "\xff", "Unidentified", "Dead"};
+  for (const std::string& code : codes) {
+    for (const std::string& key : keys) {
+      for (unsigned mods = 0; mods < 64; ++mods) {
+        EXPECT_NE(KeyDownText(code, key, mods), PointerPressKey()) << code << " " << mods;
+      }
+    }
   }
 }
 

@@ -15,6 +15,12 @@ std::int64_t ClockLineup::SleepFor(ShowTime show, WallTime wall) {
   return 0;
 }
 
+ShowTime ClockLineup::RunUpTo(ShowTime show, WallTime wall) {
+  SleepFor(show, wall);
+  const ShowTime standing = ShowAt(wall);
+  return standing > show ? standing : show;
+}
+
 void ClockLineup::Rebase(ShowTime show, WallTime wall) {
   showBase_ = show;
   wallBase_ = wall;

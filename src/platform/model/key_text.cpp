@@ -10,8 +10,8 @@ struct NamedKey {
   std::string text;
 };
 
-const std::array<NamedKey, 20>& NamedKeys() {
-  static const std::array<NamedKey, 20> keys = {{
+const std::array<NamedKey, 21>& NamedKeys() {
+  static const std::array<NamedKey, 21> keys = {{
       {"space", " "},
       {"esc", std::string(1, kEsc)},
       {"enter", "\r"},
@@ -32,6 +32,7 @@ const std::array<NamedKey, 20>& NamedKeys() {
       {"shift", ""},
       {"ctrl", ""},
       {"alt", ""},
+      {"click", PointerPressKey()},
   }};
   return keys;
 }

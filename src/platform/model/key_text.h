@@ -55,15 +55,27 @@ constexpr std::uint8_t Letter(char letter) {
   return kByLetter[letter - 'a'];
 }
 
+// A press of a mouse button, a finger or a pen: a key like any other key without a
+// meaning of its own, so it sounds and moves on as such a key does. No key of a PC
+// keyboard has this code (the BIOS's extended key codes end at 166), so no real key is
+// ever taken for it, and being two characters long keeps it clear of every key text the
+// show compares with (Esc, Space, + and -, the letters).
+inline constexpr std::uint8_t kPointerPress = 255;
+
 }  // namespace scan
 
+// The key text of one pointer press (the simulator's "click"); the trace shows it
+// as #0#255.
+inline std::string PointerPressKey() { return ExtendedKey(scan::kPointerPress); }
+
 // How a key text shows in a trace: printable characters as themselves, every other
-// byte as #code, so an arrow reads #0#72.
+// byte as #code, so the up arrow reads #0H and F11 #0#133.
 std::string KeyTextForTrace(const std::string& keyText);
 
 // The key text of a key as the simulator names it: one printable character, or one of
 // space esc enter tab backspace up down left right home end pgup pgdn ins del f1..f12
-// shift ctrl alt (the last three go down without a key text: ""). Nothing when unknown.
+// shift ctrl alt (the last three go down without a key text: "") click (a pointer
+// press). Nothing when unknown.
 std::optional<std::string> KeyTextFromName(std::string_view name);
 
 }  // namespace vurn

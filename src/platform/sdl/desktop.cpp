@@ -123,6 +123,7 @@ bool Desktop::Show(const DesktopOptions& options, std::string& error) {
 
   InstallSignalHandlers();
   p.host = std::make_unique<SdlHost>(*p.windows, p.audio.get());
+  p.host->TakePointerPresses(options.pointer);
   return true;
 }
 

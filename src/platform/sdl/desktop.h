@@ -15,7 +15,8 @@ struct DesktopOptions {
   bool windowed = false;
   int display = -1;  // one display to show on; -1: every display
   bool mute = false;
-  int volume = 0;  // 0 to 100
+  int volume = 0;       // 0 to 100
+  bool pointer = true;  // mouse buttons and touches play as keys
 };
 
 class Desktop {

@@ -125,6 +125,14 @@ std::vector<std::string> TextInputKeys(std::string_view utf8) {
   return keys;
 }
 
+bool IsPointerPress(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN: return event.button.which != SDL_TOUCH_MOUSEID;
+    case SDL_FINGERDOWN: return event.tfinger.touchId != SDL_MOUSE_TOUCHID;
+    default: return false;
+  }
+}
+
 void KeyboardReader::TakeFromKeysym(Result& r) {
   if (before_ == Before::KeyLeftItsText && fromKeysym_) {
     r.keys.push_back(std::move(*fromKeysym_));

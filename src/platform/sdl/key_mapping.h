@@ -9,6 +9,8 @@
 // When no TEXTINPUT comes with a printable key among the events waiting at the time (on
 // Wayland, for a keyboard that appeared after the start), the key's own keysym gives
 // its character, so that no press is lost.
+//
+// A press of a mouse button, a finger or a pen is a key too (PointerPressKey()).
 #pragma once
 
 #include <SDL.h>
@@ -33,6 +35,11 @@ std::optional<std::string> KeysymText(SDL_Keycode sym, SDL_Scancode scancode, Ui
 // The key texts a TEXTINPUT gives: each character from ASCII 32 to 126; every other
 // character is dropped.
 std::vector<std::string> TextInputKeys(std::string_view utf8);
+
+// Whether an event is one press of a mouse button or of a finger on a touch screen (a
+// pen comes as one or the other). SDL mirrors each touch as mouse events and can mirror
+// the mouse as touches; those copies are not presses of their own.
+bool IsPointerPress(const SDL_Event& event);
 
 // Pairs each KEYDOWN with its TEXTINPUT.
 class KeyboardReader {

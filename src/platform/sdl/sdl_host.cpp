@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/model/key_repeat.h"
+#include "platform/model/key_text.h"
 #include "platform/model/machine.h"
 #include "platform/model/wake_plan.h"
 #include "platform/sdl/wall_clock.h"
@@ -55,17 +56,18 @@ void SdlHost::TimePassed(Machine& m) {
   for (;;) {
     const WallTime due = lineup_->DueAt(show);
     if (due - now < ClockLineup::kMinSleep) {
-      // Due, or so nearly that a sleep is not worth it: run on up to the wall clock.
-      horizon_ = std::max(show, lineup_->ShowAt(now));
+      // Due, or so nearly that a sleep is not worth it: run on up to the wall clock,
+      // or from where the show stands if the sleep overran by more than a frame (the
+      // process was stopped, the machine starved it, the clock jumped).
+      horizon_ = lineup_->RunUpTo(show, now);
       return;
     }
     const ShowTime toneNeed = ToneNeed(m.tones, show);
-    SleepUntil(m,
-               NextWake({due, nextFrame_, refreshPeriod_,
-                         toneNeed == kNever ? kNeverOnTheWall : lineup_->DueAt(toneNeed),
-                         m.keys.Size() > 0 || !held_.Empty(), window_.Changed(m.screen)}),
-               now);
-    now = WallNow();
+    now = SleepUntil(m,
+                     NextWake({due, nextFrame_, refreshPeriod_,
+                               toneNeed == kNever ? kNeverOnTheWall : lineup_->DueAt(toneNeed),
+                               m.keys.Size() > 0 || !held_.Empty(), window_.Changed(m.screen)}),
+                     now, show);
     // Woken before the show's step is due (a key, a frame of what is drawn already):
     // events and the frame now; otherwise they wait for the batch, which comes first.
     if (lineup_->DueAt(show) - now >= ClockLineup::kMinSleep) Chores(m, now);
@@ -79,6 +81,8 @@ void SdlHost::BeforePoll(Machine& m, std::uint64_t) {
   // must get their turn all the same.
   if (show == lastPollShow_) {
     const WallTime now = WallNow();
+    // Far behind is a stall here too: keys read now must reach the show now.
+    if (lineup_) lineup_->SleepFor(show, now);
     if (now >= nextChores_) Chores(m, now);
   }
   lastPollShow_ = show;
@@ -106,13 +110,13 @@ ShowTime SdlHost::WaitForKeyDown(Machine& m, ShowTime until) {
     // Nothing is drawn while the show waits: only a frame of what it drew before.
     WallTime wake = std::min(due, now + kLongestWait);
     if (window_.Changed(m.screen)) wake = std::min(wake, std::max(nextFrame_, now));
-    SleepUntil(m, wake, now);
-    now = WallNow();
+    // A stall that outlasts the wait ends it where it was due to end.
+    now = SleepUntil(m, wake, now, until);
     Chores(m, now);
   }
   keysNotBefore_ = 0;
   held_.ReleaseUpTo(end, m.keys);  // the key that ended it stays queued
-  horizon_ = std::max({horizon_, end, lineup_->ShowAt(now)});
+  horizon_ = std::max(horizon_, lineup_->RunUpTo(end, now));
   return end;
 }
 
@@ -120,14 +124,21 @@ void SdlHost::ToneQueued(const Tone& tone) {
   if (audio_ != nullptr) audio_->Queue(tone, lineup_ ? lineup_->DueAt(tone.start) : WallNow());
 }
 
-void SdlHost::SleepUntil(Machine& m, WallTime wake, WallTime now) {
+WallTime SdlHost::SleepUntil(Machine& m, WallTime wake, WallTime now, ShowTime stands) {
   wake = std::min(wake, now + kLongestWait);
-  if (wake <= now) return;
+  if (wake <= now) return now;
   // Whole milliseconds, rounded up: waking a little late costs nothing, waking a little
   // early costs a second wake-up.
   const auto ms = static_cast<int>((wake - now + kMs - 1) / kMs);
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, ms) != 0) Handle(m, e);
+  const bool event = SDL_WaitEventTimeout(&e, ms) != 0;
+  now = WallNow();
+  // A sleep that overran by more than a frame was a stall: the show goes on from where
+  // it stood, and a key pressed meanwhile reaches it now, not as far ahead as the stall
+  // was long.
+  lineup_->SleepFor(stands, now);
+  if (event) Handle(m, e);
+  return now;
 }
 
 void SdlHost::Chores(Machine& m, WallTime now) {
@@ -178,6 +189,15 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
         break;
       }
       HoldForTheShow(keyboard_.OnEvent(e));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_FINGERDOWN:
+      if (pointerPresses_ && IsPointerPress(e)) {
+        // A key waiting for its text gets none now (as with any other event between),
+        // so it keeps its place before the press.
+        HoldForTheShow(keyboard_.EndOfBatch());
+        HoldForTheShow({{PointerPressKey()}, true});
+      }
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {

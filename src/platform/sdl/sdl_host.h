@@ -29,6 +29,9 @@ class SdlHost : public Host {
 
   // Each change of the lock is written to `fd` as one byte, '1' or '0' (-1: nowhere).
   void ReportLockTo(int fd) { lockFd_ = fd; }
+  // Whether a press of a mouse button or a finger plays as a key (the default), or the
+  // keyboard alone does.
+  void TakePointerPresses(bool on) { pointerPresses_ = on; }
 
   void TimePassed(Machine& m) override;
   void BeforePoll(Machine& m, std::uint64_t poll) override;
@@ -37,8 +40,9 @@ class SdlHost : public Host {
 
  private:
   // Sleeps until wall time `wake` (at most kLongestWait from `now`) or the next event,
-  // whichever comes first, and handles that event.
-  void SleepUntil(Machine& m, WallTime wake, WallTime now);
+  // whichever comes first, and handles that event. Returns the wall time it woke at,
+  // the lineup re-based first if the show, standing at `stands`, fell far behind.
+  WallTime SleepUntil(Machine& m, WallTime wake, WallTime now, ShowTime stands);
   // Keeps what a keyboard event gave until the show gets to the time it came at.
   void HoldForTheShow(KeyboardReader::Result r);
   // Events, the lock, a frame if one is due. Throws HostStop when the program must end.
@@ -63,6 +67,7 @@ class SdlHost : public Host {
   ShowTime keysNotBefore_ = 0;  // during a timed wait: its start
   bool closeRequested_ = false;
   bool locked_ = false;
+  bool pointerPresses_ = true;
   int lockFd_ = -1;
 };
 

@@ -41,7 +41,12 @@ void SimHost::DeliverKeysUpTo(Machine& m, ShowTime now) {
   }
 }
 
+void SimHost::StopIfSignalled() const {
+  if (signal_ != nullptr && *signal_ != 0) throw HostStop{128 + *signal_};
+}
+
 void SimHost::TimePassed(Machine& m) {
+  StopIfSignalled();
   const ShowTime now = m.clock.Now();
   DeliverKeysUpTo(m, now);
   if (timeSink_) timeSink_(m);
@@ -49,6 +54,7 @@ void SimHost::TimePassed(Machine& m) {
 }
 
 void SimHost::BeforePoll(Machine& m, std::uint64_t poll) {
+  StopIfSignalled();
   if (stopBeforePoll_ && poll > *stopBeforePoll_) throw HostStop{0};
   while (nextPollKey_ < pollKeys_.size() && pollKeys_[nextPollKey_].poll <= poll) {
     if (pollKeys_[nextPollKey_].poll == poll) m.keys.Push(std::string(pollKeys_[nextPollKey_].text.View()));

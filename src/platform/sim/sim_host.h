@@ -2,6 +2,7 @@
 // Show time is all there is: it never sleeps.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,9 +28,14 @@ class SimHost : public Host {
   void SetToneSink(std::function<void(const Tone&)> sink) { toneSink_ = std::move(sink); }
   // Called whenever show time moves on (the GIF writer takes frames here).
   void SetTimeSink(std::function<void(Machine&)> sink) { timeSink_ = std::move(sink); }
+  // Once *signal is non-zero (a signal handler sets it to the signal's number) the run
+  // ends at the next step of show time or poll, with status 128 plus that number: a run
+  // of days of show time takes long enough to be interrupted.
+  void StopOnSignal(const volatile std::sig_atomic_t* signal) { signal_ = signal; }
 
  private:
   void DeliverKeysUpTo(Machine& m, ShowTime now);
+  void StopIfSignalled() const;
 
   std::vector<ScriptedKey> pollKeys_;  // in poll order
   std::vector<ScriptedKey> timeKeys_;  // in time order
@@ -38,6 +44,7 @@ class SimHost : public Host {
   std::optional<ShowTime> stopAt_;
   std::function<void(const Tone&)> toneSink_;
   std::function<void(Machine&)> timeSink_;
+  const volatile std::sig_atomic_t* signal_ = nullptr;
 };
 
 }  // namespace vurn::sim

@@ -1,6 +1,7 @@
 #include "platform/sim/wav_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -23,13 +24,17 @@ void Put32(std::string& out, std::uint32_t v) {
 }  // namespace
 
 bool WriteWav(const std::string& path, const std::vector<Tone>& tones, ShowTime length,
-              int sampleRate) {
+              int sampleRate, const volatile std::sig_atomic_t* stop) {
   Synth synth(sampleRate);
   // Every tone at its own show time: the timeline is all there is in the simulator.
   for (const Tone& t : tones) synth.Add(t, synth.SamplesIn(t.start));
   const std::int64_t total = std::max(synth.SamplesIn(std::max<ShowTime>(length, 0)), synth.End());
-  // A WAV file counts its bytes in 32 bits: a longer run is cut at about 6.7 hours.
-  const std::int64_t samples = std::min<std::int64_t>(total, (0xFFFFFFFFLL - 36) / 2);
+  // A longer run is refused rather than cut: a file that ends early would look whole.
+  if (total > kWavMostSamples) {
+    errno = EFBIG;
+    return false;
+  }
+  const std::int64_t samples = total;
   const auto dataBytes = static_cast<std::uint32_t>(samples * 2);
 
   std::string header = "RIFF";
@@ -54,6 +59,10 @@ bool WriteWav(const std::string& path, const std::vector<Tone>& tones, ShowTime 
   std::int16_t block[kChunk];
   unsigned char bytes[kChunk * 2];
   for (std::int64_t done = 0; done < samples;) {
+    if (stop != nullptr && *stop != 0) {
+      errno = EINTR;
+      return false;
+    }
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, samples - done));
     synth.Render(block, n);
     for (std::size_t i = 0; i < n; ++i) {

@@ -7,6 +7,10 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+
+#include "platform/model/deep_pixels.h"
 
 namespace vurn::sdl {
 namespace {
@@ -19,19 +23,32 @@ int NoteAttachError(Display*, XErrorEvent*) {
   return 0;
 }
 
-class ShmFrames : public FrameTarget {
+// The image in memory shared with the server, or (`shared` false) in our own memory and
+// sent over the connection: for a server of depth 30 that cannot share memory, whose
+// pixels SDL's window surface does not know.
+//
+// On a screen of depth 30 (10 bits a channel) the window draws and blends at 8 bits a
+// channel, as on every other screen, into pixels of ours; what changed is widened into
+// the image as it is sent.
+class ImageFrames : public FrameTarget {
  public:
-  ShmFrames(SDL_Window* sdl, Display* display, ::Window window, Visual* visual, int depth,
-            Uint32 format)
+  ImageFrames(SDL_Window* sdl, Display* display, ::Window window, Visual* visual, int depth,
+              Uint32 format, bool shared)
       : sdl_(sdl),
         display_(display),
         window_(window),
         visual_(visual),
         depth_(depth),
-        format_(format) {
+        format_(format),
+        shared_(shared) {
+    if (SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_2101010) {
+      deep_.emplace(static_cast<std::uint32_t>(visual->red_mask),
+                    static_cast<std::uint32_t>(visual->green_mask),
+                    static_cast<std::uint32_t>(visual->blue_mask));
+    }
     gc_ = XCreateGC(display_, window_, 0, nullptr);
   }
-  ~ShmFrames() override {
+  ~ImageFrames() override {
     Drop();
     XFreeGC(display_, gc_);
     XFlush(display_);
@@ -41,7 +58,9 @@ class ShmFrames : public FrameTarget {
     SDL_GetWindowSize(sdl_, &w, &h);
     return true;
   }
-  Uint32 Format() override { return format_; }
+  Uint32 Format() override {
+    return deep_ ? static_cast<Uint32>(SDL_PIXELFORMAT_XRGB8888) : format_;
+  }
 
   // An image of w x h to draw the frame into, made anew when the size changes.
   Begun Begin(int w, int h, const std::vector<PixelRect>&, bool, Frame& frame) override {
@@ -51,8 +70,13 @@ class ShmFrames : public FrameTarget {
       fresh_ = true;  // its pixels are new (undefined)
       if (!Make(w, h)) return Begun::kGiveUp;
     }
-    frame.pixels = reinterpret_cast<std::uint32_t*>(image_->data);
-    frame.pitch = image_->bytes_per_line / 4;
+    if (deep_) {
+      frame.pixels = narrow_.data();
+      frame.pitch = w;
+    } else {
+      frame.pixels = reinterpret_cast<std::uint32_t*>(image_->data);
+      frame.pitch = image_->bytes_per_line / 4;
+    }
     frame.whole = fresh_;
     frame.behind.clear();  // the one image has every frame drawn into it
     return Begun::kReady;
@@ -71,8 +95,15 @@ class ShmFrames : public FrameTarget {
 
   std::string Error() const override { return "the X connection failed"; }
 
-  // Whether an image of w x h in shared memory can be had at all.
+  // Whether an image of w x h can be had at all.
   bool Make(int w, int h) {
+    if (!(shared_ ? MakeShared(w, h) : MakeOwn(w, h))) return false;
+    if (deep_) narrow_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    return true;
+  }
+
+ private:
+  bool MakeShared(int w, int h) {
     image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
                              &segment_, static_cast<unsigned>(w), static_cast<unsigned>(h));
     if (image_ == nullptr) return false;
@@ -110,10 +141,30 @@ class ShmFrames : public FrameTarget {
     return true;
   }
 
- private:
+  bool MakeOwn(int w, int h) {
+    image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                          static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    if (image_ == nullptr) return false;
+    if (image_->bits_per_pixel != 32) {
+      Drop();
+      return false;
+    }
+    own_.assign(static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(h), 0);
+    image_->data = own_.data();
+    return true;
+  }
+
   void Put(const PixelRect& r) {
-    XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                 static_cast<unsigned>(r.h), False);
+    if (deep_) {
+      deep_->Widen(narrow_.data(), image_->width, reinterpret_cast<std::uint32_t*>(image_->data),
+                   image_->bytes_per_line / 4, r);
+    }
+    const auto w = static_cast<unsigned>(r.w), h = static_cast<unsigned>(r.h);
+    if (shared_) {
+      XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, w, h, False);
+    } else {
+      XPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, w, h);
+    }
   }
 
   void Drop() {
@@ -135,6 +186,10 @@ class ShmFrames : public FrameTarget {
   Visual* visual_;
   int depth_;
   Uint32 format_;
+  bool shared_;
+  std::optional<DeepPixels> deep_;     // only on a screen of 10 bits a channel
+  std::vector<std::uint32_t> narrow_;  // there, the frame at 8 bits a channel
+  std::vector<char> own_;              // the image's pixels, when not shared
   GC gc_;
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
@@ -142,25 +197,64 @@ class ShmFrames : public FrameTarget {
   bool fresh_ = false;
 };
 
+// A screen of 256 colours or fewer has one palette for every window to share, not pixels
+// of red, green and blue: neither SDL nor we can draw the show on it. Every frame fails,
+// saying so.
+class TooFewColours final : public FrameTarget {
+ public:
+  explicit TooFewColours(int depth) : depth_(depth) {}
+  bool Size(int&, int&) override { return false; }
+  Uint32 Format() override { return SDL_PIXELFORMAT_UNKNOWN; }
+  Begun Begin(int, int, const std::vector<PixelRect>&, bool, Frame&) override {
+    return Begun::kFailed;
+  }
+  bool Commit(const std::vector<PixelRect>&, bool) override { return false; }
+  std::string Error() const override {
+    return "the X screen is " + std::to_string(depth_) +
+           " bits deep, and vurn needs 15 or more: start the X server at depth 24 "
+           "(Xvfb: -screen 0 WxHx24)";
+  }
+
+ private:
+  int depth_;
+};
+
+// The visual's 32-bit pixels as SDL names them. SDL knows 10 bits a channel (a server of
+// depth 30) only with the two spare bits as alpha, which the server ignores.
+Uint32 FormatOf(const Visual& v) {
+  const auto r = static_cast<Uint32>(v.red_mask), g = static_cast<Uint32>(v.green_mask),
+             b = static_cast<Uint32>(v.blue_mask);
+  const Uint32 format = SDL_MasksToPixelFormatEnum(32, r, g, b, 0);
+  if (format != SDL_PIXELFORMAT_UNKNOWN || r == 0 || g == 0 || b == 0) return format;
+  return SDL_MasksToPixelFormatEnum(32, r, g, b, ~(r | g | b));
+}
+
 }  // namespace
 
 std::unique_ptr<FrameTarget> OpenX11Frames(SDL_Window* window, Display* display,
                                            unsigned long id) {
   const ::Window xwindow = id;
-  if (XShmQueryExtension(display) != True) return nullptr;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return nullptr;
-  const Visual* v = attributes.visual;
-  const Uint32 format = SDL_MasksToPixelFormatEnum(32, static_cast<Uint32>(v->red_mask),
-                                                   static_cast<Uint32>(v->green_mask),
-                                                   static_cast<Uint32>(v->blue_mask), 0);
+  if (attributes.depth < 15) return std::make_unique<TooFewColours>(attributes.depth);
+  const Uint32 format = FormatOf(*attributes.visual);
   if (format == SDL_PIXELFORMAT_UNKNOWN) return nullptr;
-  auto frames =
-      std::make_unique<ShmFrames>(window, display, xwindow, attributes.visual, attributes.depth, format);
-  // A first image, to learn now whether the server takes our memory at all.
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
-  if (!frames->Make(std::max(w, 1), std::max(h, 1))) return nullptr;
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (XShmQueryExtension(display) == True) {
+    auto frames = std::make_unique<ImageFrames>(window, display, xwindow, attributes.visual,
+                                                attributes.depth, format, true);
+    // A first image, to learn now whether the server takes our memory at all.
+    if (frames->Make(w, h)) return frames;
+  }
+  // Without shared memory SDL's window surface does as well, for the pixels it knows:
+  // 10 bits a channel it does not.
+  if (SDL_PIXELLAYOUT(format) != SDL_PACKEDLAYOUT_2101010) return nullptr;
+  auto frames = std::make_unique<ImageFrames>(window, display, xwindow, attributes.visual,
+                                              attributes.depth, format, false);
+  if (!frames->Make(w, h)) return nullptr;
   return frames;
 }
 

@@ -22,7 +22,9 @@ namespace vurn::sdl {
 
 // The frames of `window` (the X window `id` on SDL's connection `display`), or null
 // when its server cannot share memory with us (a server on another machine, no
-// MIT-SHM): SDL's window surface is used then.
+// MIT-SHM): SDL's window surface is used then. A screen of depth 30 (10 bits a channel),
+// which that surface cannot draw on, gets an image in our own memory instead, sent over
+// the connection; one of 256 colours or fewer, frames that fail with a line saying so.
 std::unique_ptr<FrameTarget> OpenX11Frames(SDL_Window* window, _XDisplay* display,
                                            unsigned long id);
 

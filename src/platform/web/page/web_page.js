@@ -215,6 +215,37 @@
     },
   };
 
+  // ---- Taps and clicks ------------------------------------------------------------------
+  // Each press of a finger, a pen or a mouse button is a key of its own, as on the
+  // desktop: every finger of a multi-touch is a pointer of its own with its own
+  // pointerdown. A mouse has one pointer, which goes down with its first button; each
+  // button pressed while another is held comes as a pointermove whose `button` is the
+  // one that changed, pressed when `buttons` has it.
+  // The start screen's box (?pointer=0 clears it) says whether they play; no one can
+  // reach it while a show runs.
+  const pointerPlays = () => fields.pointer.checked;
+  const kButtonBits = [1, 4, 2, 8, 16, 32];  // `buttons` bit of each `button`
+
+  function onShowPointer(e) {
+    // No compatibility mouse events after a touch, no focus, no selection.
+    e.preventDefault();
+    if (locked && !document.fullscreenElement) enterFullscreen();
+    // It went down: like a key, it ends a timed wait, once this handler is done.
+    if (program._vurn_pointer_down() !== 0 && pendingWake) {
+      const wake = pendingWake;
+      pendingWake = null;
+      Promise.resolve().then(wake);
+    }
+  }
+
+  window.addEventListener('pointerdown', (e) => {
+    if (running && pointerPlays()) onShowPointer(e);
+  }, true);
+  window.addEventListener('pointermove', (e) => {
+    if (!running || !pointerPlays() || e.pointerType !== 'mouse' || e.button < 0) return;
+    if (e.buttons & (kButtonBits[e.button] || 0)) onShowPointer(e);
+  }, true);
+
   // ---- The keyboard ---------------------------------------------------------------------
   function modifiers(e) {
     const has = (name) => e.getModifierState && e.getModifierState(name);
@@ -293,11 +324,13 @@
     kidSecure: document.getElementById('kid-secure'),
     volume: document.getElementById('volume'),
     mute: document.getElementById('mute'),
+    pointer: document.getElementById('pointer'),
   };
   if (params.has('delay')) fields.delay.value = params.get('delay');
   if (params.get('kid-secure') === '1') fields.kidSecure.checked = true;
   if (params.has('volume')) fields.volume.value = params.get('volume');
   if (params.get('mute') === '1') fields.mute.checked = true;
+  if (params.get('pointer') === '0') fields.pointer.checked = false;
 
   function settings() {
     return {

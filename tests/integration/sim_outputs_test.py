@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""vurn-sim's output files through the binary: two outputs that are one file are refused,
+every output is checked before the run, a file exists under its name only when whole, a
+trace ends on a whole line, and SIGINT or SIGTERM ends a run cleanly.
+
+    sim_outputs_test.py PATH-TO-vurn-sim
+
+The full-disk and read-only cases mount small tmpfs folders, so they need root and the
+right to mount; without them they are skipped and said so.
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SIM = os.path.realpath(sys.argv[1])
+failures = 0
+passes = 0
+TRACE_LINE = re.compile(r"^[0-9]+ [0-9]+\.[0-9]{6} [a-z]+( [^ ]+)*$")
+
+
+def check(what, ok, detail=""):
+    global failures, passes
+    if ok:
+        passes += 1
+    else:
+        failures += 1
+        print(f"FAIL: {what}" + (f" ({detail})" if detail else ""))
+
+
+def run(args, cwd):
+    return subprocess.run([SIM] + args, cwd=cwd, capture_output=True, text=True, timeout=120)
+
+
+def one_line(stderr):
+    return stderr.count("\n") == 1 and stderr.endswith("\n")
+
+
+def listing(folder):
+    return sorted(os.listdir(folder))
+
+
+def whole_trace(path):
+    """The trace ends on a whole line, and every line is one."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data and not data.endswith(b"\n"):
+        return False, f"ends in {data[-20:]!r}"
+    bad = [l for l in data.decode().splitlines() if not TRACE_LINE.match(l)]
+    return not bad, f"{len(bad)} bad lines, first {bad[:1]}"
+
+
+def mount_tmpfs(folder, options):
+    """A small tmpfs on `folder`; False (and said) where mounting is not allowed: not
+    root, or a container without the right to mount."""
+    if os.geteuid() != 0:
+        print(f"SKIP: a tmpfs ({options}) needs root")
+        return False
+    r = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", folder],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        print(f"SKIP: cannot mount a tmpfs ({options}): {r.stderr.strip()}")
+    return r.returncode == 0
+
+
+def fresh(work, name):
+    folder = os.path.join(work, name)
+    os.mkdir(folder)
+    return folder
+
+
+def one_file_twice(work):
+    """Two outputs that are one file: refused before anything is written, status 2."""
+    d = fresh(work, "twice")
+    with open(os.path.join(d, "kept"), "w") as f:
+        f.write("kept")
+    os.symlink("kept", os.path.join(d, "link"))
+    os.link(os.path.join(d, "kept"), os.path.join(d, "hard"))
+    os.symlink("not-yet", os.path.join(d, "dangling"))
+    os.mkdir(os.path.join(d, "sub"))
+    os.symlink("sub", os.path.join(d, "sublink"))
+    cases = [
+        ("trace and gif, one name", ["--trace", "same", "--gif", "same"]),
+        ("gif and png, one name", ["--gif", "same", "--png", "same"]),
+        ("a symlink to the dump's file", ["--dump", "kept", "--png", "link"]),
+        ("a hard link to the wav's file", ["--wav", "kept", "--gif", "hard"]),
+        ("./x and x, not there yet", ["--dump", "./x", "--wav", "x"]),
+        ("sub/../y and y", ["--png", "sub/../y", "--dump", "y"]),
+        ("an absolute and a relative name", ["--trace", os.path.join(d, "z"), "--png", "z"]),
+        ("a dangling link and its target", ["--png", "dangling", "--gif", "not-yet"]),
+        ("the folder given through a link", ["--wav", "sub/w", "--dump", "sublink/w"]),
+    ]
+    for what, args in cases:
+        before = listing(d)
+        r = run(["--seconds", "1"] + args, d)
+        check(f"{what}: status 2", r.returncode == 2, f"got {r.returncode}")
+        check(f"{what}: one line on stderr", one_line(r.stderr), repr(r.stderr))
+        check(f"{what}: the line says the options name one file",
+              "one file" in r.stderr, r.stderr.strip())
+        check(f"{what}: nothing written", listing(d) == before, f"{listing(d)}")
+        with open(os.path.join(d, "kept"), "rb") as f:
+            check(f"{what}: an existing file is untouched", f.read() == b"kept")
+    # A device that takes anything may take two outputs.
+    r = run(["--seconds", "1", "--png", "/dev/null", "--dump", "/dev/null"], d)
+    check("two outputs into /dev/null are fine", r.returncode == 0, r.stderr.strip())
+
+
+def checked_at_the_start(work):
+    """An output that cannot be written fails the run before it starts: the trace (or,
+    for the trace itself, the dump) is never written."""
+    d = fresh(work, "start")
+    os.mkdir(os.path.join(d, "folder"))
+    os.mkdir(os.path.join(d, "ro"))
+    bad_paths = ["no/such/folder/x", "folder"]
+    mounted = mount_tmpfs(os.path.join(d, "ro"), "ro,size=64k")
+    if mounted:
+        bad_paths.append("ro/x")
+    try:
+        for option in ["--png", "--dump", "--wav", "--gif", "--trace"]:
+            for bad in bad_paths:
+                witness = ["--dump", "w.bin"] if option == "--trace" else ["--trace", "w.txt"]
+                r = run(["--key", "@5:b", "--seconds", "3"] + witness + [option, bad], d)
+                what = f"{option} {bad}"
+                check(f"{what}: status 1", r.returncode == 1, f"got {r.returncode}")
+                check(f"{what}: one line naming the file",
+                      one_line(r.stderr) and f"'{bad}'" in r.stderr, repr(r.stderr))
+                w = os.path.join(d, witness[1])
+                check(f"{what}: the run did not start", not os.path.exists(w) or
+                      (option != "--trace" and os.path.getsize(w) == 0))
+                if os.path.exists(w):
+                    os.remove(w)
+        check("nothing else left in the folder", listing(d) == ["folder", "ro"], f"{listing(d)}")
+    finally:
+        if mounted:
+            subprocess.run(["umount", os.path.join(d, "ro")], check=True)
+
+
+def full_disk(work):
+    """A disk that fills: the file asked for is not there (or keeps what it held), no
+    temporary is left, and a trace ends on its last whole line."""
+    d = fresh(work, "full")
+    if not mount_tmpfs(d, "size=128k"):
+        return
+    try:
+        cases = [
+            ("gif", ["--key", "@5:b", "--seconds", "60", "--gif", "x.gif"], "x.gif"),
+            ("wav", ["--seconds", "60", "--wav", "x.wav"], "x.wav"),
+            ("dump", ["--key", "@5:b", "--polls", "100", "--dump", "x.bin"], "x.bin"),
+        ]
+        for what, args, name in cases:
+            for old in [None, "what it held"]:
+                path = os.path.join(d, name)
+                if old:
+                    with open(path, "w") as f:
+                        f.write(old)
+                r = run(args, d)
+                label = f"{what} on a full disk" + (" over a file" if old else "")
+                check(f"{label}: status 1", r.returncode == 1, f"got {r.returncode}")
+                check(f"{label}: one line naming the file and the reason",
+                      one_line(r.stderr) and f"'{name}'" in r.stderr and "No space" in r.stderr,
+                      repr(r.stderr))
+                check(f"{label}: no other file is left",
+                      listing(d) == ([name] if old else []), f"{listing(d)}")
+                if old:
+                    with open(path, "rb") as f:
+                        check(f"{label}: the file keeps what it held", f.read() == old.encode())
+                    os.remove(path)
+        keys = [a for i in range(10, 6000) for a in ("--key", f"@{i}:+")]
+        r = run(keys + ["--polls", "6000", "--trace", "t.txt"], d)
+        check("a trace on a full disk: status 1", r.returncode == 1, f"got {r.returncode}")
+        check("a trace on a full disk: one line naming it",
+              one_line(r.stderr) and "'t.txt'" in r.stderr, repr(r.stderr))
+        ok, detail = whole_trace(os.path.join(d, "t.txt"))
+        check("a trace on a full disk ends on its last whole line", ok, detail)
+        check("and holds what fitted", os.path.getsize(os.path.join(d, "t.txt")) > 64 * 1024)
+    finally:
+        subprocess.run(["umount", d], check=True)
+
+
+def signals(work):
+    """SIGINT and SIGTERM during a long run: status 128 plus the signal, none of the files
+    that are written whole, no temporary, and the trace so far on whole lines."""
+    for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143)]:
+        d = fresh(work, f"signal{int(sig)}")
+        args = ["--key", "@5:b", "--key", "3:+", "--seconds", "36000", "--gif", "x.gif",
+                "--wav", "x.wav", "--png", "x.png", "--dump", "x.bin", "--trace", "t.txt"]
+        p = subprocess.Popen([SIM] + args, cwd=d, stderr=subprocess.PIPE, text=True)
+        # Until the GIF has frames in it: the run is well under way.
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and p.poll() is None:
+            sizes = [os.path.getsize(os.path.join(d, n)) for n in os.listdir(d)]
+            if any(s > 100000 for s in sizes):
+                break
+            time.sleep(0.05)
+        p.send_signal(sig)
+        try:
+            _, err = p.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            _, err = p.communicate()
+        name = signal.Signals(sig).name
+        check(f"{name}: status {status}", p.returncode == status, f"got {p.returncode}")
+        check(f"{name}: nothing on stderr", err == "", repr(err))
+        check(f"{name}: only the trace is left", listing(d) == ["t.txt"], f"{listing(d)}")
+        if os.path.exists(os.path.join(d, "t.txt")):
+            ok, detail = whole_trace(os.path.join(d, "t.txt"))
+            check(f"{name}: the trace is on whole lines", ok, detail)
+            with open(os.path.join(d, "t.txt")) as f:
+                check(f"{name}: the trace holds the run so far", " key +" in f.read())
+
+
+def wav_limit(work):
+    """A WAV holds about 13.5 hours at 44.1 kHz: a longer run is refused at the start."""
+    d = fresh(work, "wav")
+    r = run(["--seconds", "48696", "--wav", "x.wav"], d)
+    check("a WAV past its limit: status 2", r.returncode == 2, f"got {r.returncode}")
+    check("a WAV past its limit: one line naming the limit",
+          one_line(r.stderr) and "48695 seconds" in r.stderr, repr(r.stderr))
+    check("a WAV past its limit: no file", listing(d) == [], f"{listing(d)}")
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        one_file_twice(work)
+        checked_at_the_start(work)
+        full_disk(work)
+        signals(work)
+        wav_limit(work)
+    print(f"sim_outputs: {passes} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
