@@ -5,12 +5,16 @@
 //   (target: the title within 300 ms of the start key), over N fresh pages;
 // - the CPU the page takes while the show runs in random mode at the default delay
 //   (z after the start key)
-//   (target: at most 0.10 of a core), from Chromium's own per-process CPU times;
+//   (target: at most 0.10 of a core), from Chromium's own per-process CPU times: in
+//   headless Chromium at 1280x720, and (where Xvfb is installed) in a real Chromium with
+//   a window, full screen on an Xvfb of 1280x800 with openbox, drawing and compositing
+//   in software as a machine without a GPU does (renderer, GPU process and browser);
 // - with --phases, the same for each of those patterns held (its letter after the start
 //   key): random mode draws whatever patterns it picks, so two runs differ by more than
 //   a change to the page does, while a held pattern repeats.
 // puppeteer-core comes from `npm ci` (NODE_PATH may point at its node_modules).
 'use strict';
+const {spawn} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
@@ -50,6 +54,27 @@ async function cpuByKind(session) {
   const byKind = {};
   for (const p of processInfo) byKind[p.type] = (byKind[p.type] || 0) + p.cpuTime;
   return byKind;
+}
+
+// An X server of 1280x800 with a window manager, for a Chromium with a window; null
+// without Xvfb. Resolves to {display, close()}.
+async function virtualScreen() {
+  const which = (name) => process.env.PATH.split(':').some((d) => fs.existsSync(path.join(d, name)));
+  if (!which('Xvfb')) return null;
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+    {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    xvfb.on('exit', () => reject(new Error('Xvfb did not start')));
+  });
+  const display = ':' + number;
+  const wm = which('openbox') ? spawn('openbox', [], {stdio: 'ignore', env: {...process.env, DISPLAY: display}}) : null;
+  await sleep(500);
+  return {display, close: () => { if (wm) wm.kill(); xvfb.kill(); }};
 }
 
 async function main() {
@@ -106,6 +131,7 @@ async function main() {
     const random = await showCpu('KeyZ');  // from the title to random mode
     console.log(`the page while the show runs (random mode, default delay), cores over ${random.wall.toFixed(0)} s:` +
       ` renderer ${random.renderer.toFixed(3)} (target at most 0.10); every process: ${random.shares.join(', ')}`);
+    await windowedCpu(server.url, o.cpuSeconds);
     for (const letter of o.phases) {
       const held = await showCpu('Key' + letter.toUpperCase());
       console.log(`pattern ${letter} held, cores over ${held.wall.toFixed(0)} s: renderer ${held.renderer.toFixed(3)};` +
@@ -114,6 +140,50 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
+  }
+}
+
+// The same in a real Chromium with a window, full screen at 1280x800: what a parent's
+// machine without a GPU runs.
+async function windowedCpu(url, seconds) {
+  const screen = await virtualScreen();
+  if (!screen) {
+    console.log('the page in a Chromium with a window: no Xvfb, not measured');
+    return;
+  }
+  const windowed = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: false,
+    defaultViewport: null,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--window-size=1280,800',
+      '--window-position=0,0', '--no-first-run', '--password-store=basic'],
+    env: {...process.env, DISPLAY: screen.display},
+  });
+  try {
+    const page = (await windowed.pages())[0] || await windowed.newPage();
+    await page.goto(url + 'index.html');
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.keyboard.press('Enter');  // full screen, as from a parent's key
+    await sleep(1000);
+    await page.keyboard.press('KeyZ');
+    await sleep(2000);
+    const size = await page.evaluate(() => `${screen.width}x${screen.height}, full screen ${!!document.fullscreenElement}`);
+    const session = await windowed.target().createCDPSession();
+    const compositing = (await session.send('SystemInfo.getInfo')).gpu.featureStatus.gpu_compositing;
+    const before = await cpuByKind(session);
+    const began = Date.now();
+    await sleep(seconds * 1000);
+    const after = await cpuByKind(session);
+    const wall = (Date.now() - began) / 1000;
+    const share = (k) => ((after[k] || 0) - (before[k] || 0)) / wall;
+    const page3 = share('renderer') + share('GPU') + share('browser');
+    const shares = Object.keys(after).map((k) => `${k} ${share(k).toFixed(3)}`);
+    console.log(`the page in a Chromium with a window (${size}, compositing ${compositing}), random mode,` +
+      ` cores over ${wall.toFixed(0)} s: renderer + GPU + browser ${page3.toFixed(3)} (target at most 0.10);` +
+      ` every process: ${shares.join(', ')}`);
+  } finally {
+    await windowed.close();
+    screen.close();
   }
 }
 

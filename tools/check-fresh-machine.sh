@@ -3,7 +3,7 @@
 # Debian 12 made by debootstrap, with this source tree copied in (as committed, no build
 # folders), then
 #   1. the run command's install, `tools/install-deps.sh`, after which nothing of the
-#      test list (tools/debian-packages-test.txt) may be installed;
+#      test lists (tools/debian-packages-test*.txt) may be installed;
 #   2. the run command's build, `tools/build-and-run.sh --version` (no display needed);
 #   3. the package round trip of "Installing": the Release build, cpack, apt install,
 #      both programs run from /usr/games, apt remove;
@@ -74,7 +74,7 @@ step "the run command's packages: tools/install-deps.sh" inside "tools/install-d
 after=$(installed_mib)
 # Packages of the test list may come in as dependencies of the run list's (python3 with
 # the SDL headers), but none may be asked for.
-asked=$(inside 'apt-mark showmanual | sort | comm -12 - <(sort tools/debian-packages-test.txt)')
+asked=$(inside 'apt-mark showmanual | sort | comm -12 - <(sort tools/debian-packages-test.txt tools/debian-packages-test-bare.txt)')
 [ -z "$asked" ] || fail "the run command asked for packages of the test list: $asked"
 echo "   its packages take $((after - before)) MiB installed; nothing of the test list was asked for"
 step "the run command builds and starts vurn: tools/build-and-run.sh --version" \

@@ -8,6 +8,7 @@
 #include "app/restarting_parent.h"
 #include "app/vurn_options.h"
 #include "app/vurn_run.h"
+#include "platform/sdl/wayland/gnome_shortcuts.h"
 
 int main(int argc, char** argv) {
   vurn::app::UseBinaryStdio();
@@ -24,6 +25,16 @@ int main(int argc, char** argv) {
     if (PrintOut(options.help ? VurnUsage() : "vurn " VURN_VERSION "\n", error)) return 0;
     std::fprintf(stderr, "vurn: %s\n", error.c_str());
     return 1;
+  }
+  if (options.shortcuts != VurnOptions::Shortcuts::kUnchanged) {
+    using vurn::sdl::ShortcutsAnswer;
+    std::string said;
+    const int status = vurn::sdl::SetShortcutsAnswer(
+        options.shortcuts == VurnOptions::Shortcuts::kAllow ? ShortcutsAnswer::kGranted
+                                                            : ShortcutsAnswer::kNone,
+        said);
+    std::fputs(said.c_str(), status == 0 ? stdout : stderr);
+    return status;
   }
   // The show runs in a child: a parent watches it and brings it back locked when a lock
   // ends without the three Esc (a crash, the X connection killed, the window destroyed).

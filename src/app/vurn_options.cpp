@@ -9,6 +9,7 @@ namespace {
 constexpr KnownOption kOptions[] = {
     {"--windowed"},    {"--volume", true},  {"--mute"},          {"--kid-secure"},
     {"--trace", true}, {"--display", true}, {"--list-displays"}, {"--no-pointer"},
+    {"--allow-shortcuts"}, {"--forget-shortcuts"},
 };
 
 }  // namespace
@@ -31,6 +32,10 @@ VurnOptions ParseVurnOptions(const Arguments& args) {
     } else if (name == "--trace") {
       if (v.empty()) throw OptionError("--trace needs a file name (see --help)");
       o.traceFile = v;
+    } else if (name == "--allow-shortcuts") {
+      o.shortcuts = VurnOptions::Shortcuts::kAllow;
+    } else if (name == "--forget-shortcuts") {
+      o.shortcuts = VurnOptions::Shortcuts::kForget;
     } else if (name == "--list-displays") {
       o.listDisplays = true;
     } else if (name == "--display") {
@@ -67,6 +72,10 @@ other negative numbers are delays too, not options).
   --display N     the show on display N only (numbered from 0, as
                   --list-displays shows them), instead of on every monitor
   --list-displays the displays, one line each: number, name, size, position
+  --allow-shortcuts  tell GNOME, once for all, to hand its shortcuts (Super,
+                  Alt+Tab, ...) to Kid-Secure mode without asking whoever is at the
+                  keyboard, then exit
+  --forget-shortcuts take that answer back (GNOME asks again), then exit
   --trace FILE    write one line per event to FILE, as vurn-sim --trace does
   --version       the version, then exit
   -h, --help      this text, then exit

@@ -17,6 +17,9 @@ struct VurnOptions : CommonOptions {
   bool pointer = true;     // mouse buttons and touches play as keys
   int display = -1;        // one display to show on (as --list-displays numbers them); -1: every display
   bool listDisplays = false;
+  // The parent's answer, ahead of time, to GNOME's question whether Vurn may hold its
+  // shortcuts: allow, or forget the answer kept (then GNOME asks again).
+  enum class Shortcuts { kUnchanged, kAllow, kForget } shortcuts = Shortcuts::kUnchanged;
   VurnOptions();
 };
 

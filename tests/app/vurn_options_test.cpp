@@ -50,6 +50,12 @@ TEST(VurnOptions, ReadsEachOption) {
   EXPECT_EQ(ParseVurnOptions({"--display", "2", "500"}).tail, "500");
   EXPECT_TRUE(ParseVurnOptions({"--list-displays"}).listDisplays);
   EXPECT_FALSE(ParseVurnOptions({"--no-pointer"}).pointer);
+  EXPECT_EQ(ParseVurnOptions({}).shortcuts, VurnOptions::Shortcuts::kUnchanged);
+  EXPECT_EQ(ParseVurnOptions({"--allow-shortcuts"}).shortcuts, VurnOptions::Shortcuts::kAllow);
+  EXPECT_EQ(ParseVurnOptions({"--forget-shortcuts"}).shortcuts, VurnOptions::Shortcuts::kForget);
+  // The last one given counts, as with every other option.
+  EXPECT_EQ(ParseVurnOptions({"--allow-shortcuts", "--forget-shortcuts"}).shortcuts,
+            VurnOptions::Shortcuts::kForget);
 }
 
 TEST(VurnOptions, ValuesAfterAnEqualsSignAndShortHelp) {
@@ -146,7 +152,8 @@ TEST(VurnOptions, UsageNamesEveryOption) {
   const std::string usage = VurnUsage();
   for (const char* option :
        {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version",
-        "-h, --help", "--volume=50", "--display N", "--list-displays", "--no-pointer"}) {
+        "-h, --help", "--volume=50", "--display N", "--list-displays", "--no-pointer",
+        "--allow-shortcuts", "--forget-shortcuts"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

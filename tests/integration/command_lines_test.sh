@@ -109,6 +109,18 @@ if [ -n "$VURN" ]; then
     check "vurn --kid-secure with $what: status 1 and one line, no restart" \
       bash -c "[ $status -eq 1 ] && [ \$(wc -l <'$WORK/err') -eq 1 ] && ! grep -q 'again' '$WORK/err'"
   done
+  # The parent's answer for GNOME goes to the session bus; without one it says so, in one
+  # line, and starts none (a bus found nowhere, a bus that is not there).
+  for bus in "no bus at all|env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR" \
+    "a bus that is not there|env DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus"; do
+    what=${bus%%|*}
+    read -r -a prefix <<<"${bus#*|}"
+    for option in --allow-shortcuts --forget-shortcuts; do
+      run "${prefix[@]}" "$VURN" "$option"
+      check "vurn $option with $what: status 1 and one short line ($(head -c 160 "$WORK/err"))" \
+        bash -c "[ $status -eq 1 ] && [ \$(wc -l <'$WORK/err') -eq 1 ] && grep -q 'session bus' '$WORK/err'"
+    done
+  done
 fi
 
 echo "command_lines_test: $passes passed, $failures failed"

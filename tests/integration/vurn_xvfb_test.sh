@@ -84,6 +84,11 @@ wait_exit() {
 # ---- The whole way through: title, a phase, Kid-Secure mode and out, the farewell.
 start_vurn
 check "vurn opens its window" test -n "$WID"
+# The desktop file's id, for desktops to know the window's program by (its name and icon
+# in a task switcher; StartupWMClass in the desktop file says the same).
+wm_class=$(xprop -id "$WID" WM_CLASS 2>&1)
+check "the window's WM_CLASS is the desktop file's id ($wm_class)" \
+  test "$wm_class" = 'WM_CLASS(STRING) = "org.vurn.vurn", "org.vurn.vurn"'
 check "the title is shown, white on black" wait_for 20 title_shown
 check "no sound device: one line on stderr" bash -c "[ \$(wc -l <'$WORK/stderr') -eq 1 ] && grep -q 'no sound' '$WORK/stderr'"
 

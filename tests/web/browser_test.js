@@ -93,7 +93,7 @@ test('the start screen, then the title within 300 ms of the start key', async (t
   }));
   assert.ok(start.visible);
   assert.match(start.text, /Press a key or click to start/);
-  assert.match(start.text, /holding Esc for two seconds leaves full screen/);
+  assert.match(start.text, /holding Esc for 1.5 seconds leaves full screen/);
   assert.match(start.text, /Firefox and Safari have no keyboard lock/);
   assert.equal(start.delay, '700');  // from the URL, as the command line gives it
   assert.equal(start.kidSecure, true);
@@ -554,7 +554,8 @@ test('Kid-Secure takes the full screen, and the next key takes it back after lea
     const polls = await page.evaluate(() => vurnTest.polls());
     await page.keyboard.press('KeyX');
     await until(page, () => !!document.fullscreenElement);
-    assert.ok(await page.evaluate(() => vurnTest.polls()) > polls, 'the show stopped');
+    // The show goes on (a poll may be a while off: the title sleeps between its steps).
+    await until(page, (n) => vurnTest.polls() > n, polls, 5 * kSecond);
     assert.ok(await page.evaluate(() => vurnTest.running() && vurnTest.locked()));
   } finally {
     await windowed.close();

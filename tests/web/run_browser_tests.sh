@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser folder with emscripten, installs the test's npm packages
-# (npm ci, from package-lock.json) and runs browser_test.js in headless Chromium.
+# (npm ci, from package-lock.json) and runs browser_test.js and tablet_test.js in
+# headless Chromium, then real_keys_test.js with real X keys into browsers with windows.
 #   run_browser_tests.sh SOURCE_DIR WORK_DIR VURN_SIM
 # Exit 77 (skipped) when emscripten, Chromium or node is not installed.
 set -euo pipefail
@@ -32,5 +33,17 @@ if command -v Xvfb >/dev/null; then
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   if [ -s "$work/display" ]; then export VURN_TEST_DISPLAY=":$(cat "$work/display")"; fi
 fi
+# A window manager on it, for full screen and the keyboard's focus as a desktop has them.
+if [ -n "${VURN_TEST_DISPLAY:-}" ] && command -v openbox >/dev/null; then
+  DISPLAY=$VURN_TEST_DISPLAY openbox >"$work/openbox.log" 2>&1 &
+  openbox=$!
+  trap 'kill "$openbox" "$xvfb" 2>/dev/null' EXIT
+fi
 (cd "$work/npm" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-CHROMIUM=$chromium NODE_PATH="$work/npm/node_modules" node "$src/tests/web/browser_test.js" "$work/build/web" "$sim"
+export CHROMIUM=$chromium NODE_PATH="$work/npm/node_modules"
+status=0
+node "$src/tests/web/browser_test.js" "$work/build/web" "$sim" || status=1
+node "$src/tests/web/tablet_test.js" "$work/build/web" || status=1
+# Real keys need the X server, xdotool and the window manager (the test skips without).
+DISPLAY=${VURN_TEST_DISPLAY:-} node "$src/tests/web/real_keys_test.js" "$work/build/web" || status=1
+exit $status

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/sdl/app_id.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/sdl_host.h"
@@ -30,6 +31,10 @@ void SetHints() {
   // SDL's own handlers turn SIGINT and SIGTERM into a quit event, which Kid-Secure mode
   // would ignore like a close request. Ours end the program in any mode.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+  // The windows carry the desktop file's id, for the desktop to know the program by
+  // (SDL 2 reads these from the environment, not from hints).
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
+  setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
 }
 
 void OnSignal(int) { RequestStop(); }

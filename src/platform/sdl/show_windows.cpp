@@ -202,12 +202,17 @@ bool ShowWindows::Reopen(const std::vector<DisplayInfo>& displays) {
 }
 
 bool ShowWindows::Follow() {
-  if (!everyDisplay_) return false;
+  bool changed = false;
+  if (reopen_) {
+    reopen_ = false;
+    changed = Reopen(Displays());
+  }
+  if (!everyDisplay_) return changed;
   if (monitors_ != nullptr && monitors_->News()) news_ = true;
   const int count = SDL_GetNumVideoDisplays();
   if (count != knownDisplays_) news_ = true;
   // A window closed since the last call is a change even when nothing else is.
-  bool changed = dropped_;
+  changed = changed || dropped_;
   dropped_ = false;
   if (lookAtFocusAt_ != 0 && SDL_GetTicks64() >= lookAtFocusAt_) {
     lookAtFocusAt_ = 0;

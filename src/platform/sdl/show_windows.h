@@ -64,6 +64,10 @@ class ShowWindows {
   // taken on it can still let go of it.
   bool Follow();
   void CloseRetired() { retired_.clear(); }
+  // The next Follow() opens a new window in place of each one (and says the set
+  // changed): for a desktop that remembers its answers per window, a new window is
+  // a new question.
+  void AskAnew() { reopen_ = true; }
 
  private:
   struct Shown {
@@ -85,6 +89,7 @@ class ShowWindows {
   std::vector<std::unique_ptr<Window>> retired_;  // out of the set, not yet closed
   MonitorNews* monitors_ = nullptr;               // the window system's, while following monitors
   bool news_ = false;
+  bool reopen_ = false;   // AskAnew() was called
   bool dropped_ = false;  // Present() closed a window since the last Follow()
   int knownDisplays_ = 0;
   Uint32 focused_ = 0;  // SDL's id of the window that had the focus last

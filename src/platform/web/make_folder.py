@@ -6,9 +6,14 @@ page); vurn-offline.html holds all of it in one file, with the wasm inside, for 
 from a local file, where a browser fetches nothing else. The audio worklet's script and
 the synthesiser's wasm go into vurn-page.js as constants, since an AudioWorklet from a
 local file can load neither by URL.
+
+vurn-sw.js, the service worker, keeps every file of the folder for a show with no
+network; it names them, with a hash of them all as the cache's version, so that each
+new build replaces the last one in the browser.
 """
 import argparse
 import base64
+import hashlib
 import json
 import os
 import shutil
@@ -19,9 +24,19 @@ def read(path, mode="r"):
         return f.read()
 
 
+# The names of the files written into the folder, for the service worker.
+written = []
+
+
 def write(path, text):
     with open(path, "w") as f:
         f.write(text)
+    written.append(path)
+
+
+def copy(source, path):
+    shutil.copyfile(source, path)
+    written.append(path)
 
 
 def inline_script(text):
@@ -32,7 +47,7 @@ def inline_script(text):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--page", required=True, help="folder of index.html, web_page.js, ...")
-    ap.add_argument("--icons", required=True, help="folder of vurn-128.png and vurn-256.png")
+    ap.add_argument("--icons", required=True, help="folder of vurn-{128,192,256,512}.png")
     ap.add_argument("--program", required=True, help="the program's script (its .wasm beside it)")
     ap.add_argument("--single", required=True, help="the program as one script, wasm inside")
     ap.add_argument("--synth", required=True, help="the synthesiser's wasm")
@@ -49,11 +64,11 @@ def main():
     program = read(a.program)
     # The program's script names its wasm after itself.
     wasm_name = os.path.splitext(os.path.basename(a.program))[0] + ".wasm"
-    shutil.copyfile(os.path.join(os.path.dirname(a.program), wasm_name), os.path.join(a.out, wasm_name))
+    copy(os.path.join(os.path.dirname(a.program), wasm_name), os.path.join(a.out, wasm_name))
     write(os.path.join(a.out, os.path.basename(a.program)), program)
-    shutil.copyfile(os.path.join(a.page, "manifest.webmanifest"), os.path.join(a.out, "manifest.webmanifest"))
-    for size in (128, 256):
-        shutil.copyfile(os.path.join(a.icons, f"vurn-{size}.png"), os.path.join(a.out, f"icon-{size}.png"))
+    copy(os.path.join(a.page, "manifest.webmanifest"), os.path.join(a.out, "manifest.webmanifest"))
+    for size in (128, 192, 256, 512):
+        copy(os.path.join(a.icons, f"vurn-{size}.png"), os.path.join(a.out, f"icon-{size}.png"))
 
     html = read(os.path.join(a.page, "index.html"))
     served_head = ('<link rel="manifest" href="manifest.webmanifest">\n'
@@ -68,6 +83,18 @@ def main():
     offline_scripts = inline_script(read(a.single)) + "\n" + inline_script(page)
     write(os.path.join(a.out, "vurn-offline.html"),
           html.replace("<!--vurn:head-->", offline_head).replace("<!--vurn:scripts-->", offline_scripts))
+
+    # Last, the service worker over everything above; "./" is the folder's own address,
+    # which the server answers with index.html.
+    names = sorted(os.path.basename(p) for p in written)
+    digest = hashlib.sha256()
+    for name in names:
+        digest.update(name.encode() + b"\0" + read(os.path.join(a.out, name), "rb") + b"\0")
+    worker = ("const VURN_VERSION = '" + digest.hexdigest()[:16] + "';\n"
+              + "const VURN_FILES = " + json.dumps(["./"] + names) + ";\n"
+              + read(os.path.join(a.page, "service_worker.js")))
+    with open(os.path.join(a.out, "vurn-sw.js"), "w") as f:
+        f.write(worker)
 
 
 if __name__ == "__main__":

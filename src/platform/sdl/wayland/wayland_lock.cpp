@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
+#include "platform/sdl/wayland/gnome_shortcuts.h"
 #include "platform/sdl/wayland/wayland_window_system.h"
 
 namespace vurn::sdl {
@@ -64,6 +65,13 @@ class WaylandLock : public DesktopLock {
   void Ask(const Seat& seat, Request& r);
   static void Withdraw(Request& r);
   void Confine(SDL_Window* window);
+  bool AllGranted() const;
+  // The oldest of the requests not granted, as SDL_GetTicks64; 0 when all are.
+  Uint64 WaitingSince() const;
+  // GNOME's question was answered Deny while the lock is held: by the child.
+  void Denied();
+  // Under GNOME Shell: connects to its permission store, and takes a kept Deny away.
+  void LookAtGnome();
 
   ShowWindows& windows_;
   wl_display* display_;
@@ -79,6 +87,22 @@ class WaylandLock : public DesktopLock {
   bool warned_ = false;
   bool toldDropped_ = false;
   bool toldNotGranted_ = false;
+  // GNOME asks before it grants, in a dialog of its own that holds the keyboard while
+  // it is up; a Deny gives the focus back with nothing granted, and GNOME keeps it.
+  // The focus went while a request waited for its answer:
+  bool asking_ = false;
+  bool focusBack_ = false;  // ... and came back since Service() last looked
+  bool toldDenied_ = false;
+  bool toldOverview_ = false;
+  std::unique_ptr<GnomeShortcuts> gnome_;  // only under GNOME Shell
+  bool lookedAtGnome_ = false;
+  Uint64 storeReadAt_ = 0;  // SDL_GetTicks64 of the last look at a Deny kept
+  // A request that waits this long with the focus on the show is not being asked about.
+  static constexpr Uint64 kQuestionWithinMs = 250;
+  // A first focus that comes this long after the request came from the question.
+  static constexpr Uint64 kAnsweredAfterMs = 2000;
+  // How often the permission store is read while a request waits.
+  static constexpr Uint64 kReadStoreEveryMs = 500;
   static constexpr Uint64 kGrantedWithinMs = 3000;
   static constexpr Uint64 kAskAgainAfterMs = 1000;
 };
@@ -168,9 +192,64 @@ void WaylandLock::Confine(SDL_Window* window) {
   if (confined_ != nullptr) SDL_SetWindowMouseGrab(confined_, SDL_TRUE);
 }
 
+bool WaylandLock::AllGranted() const {
+  for (const Seat& s : seats_) {
+    for (const Request& r : s.requests)
+      if (r.inhibitor == nullptr || !r.granted || r.dropped) return false;
+  }
+  return true;
+}
+
+Uint64 WaylandLock::WaitingSince() const {
+  Uint64 since = 0;
+  for (const Seat& s : seats_) {
+    for (const Request& r : s.requests) {
+      if (r.inhibitor != nullptr && r.granted && !r.dropped) continue;
+      if (since == 0 || r.askedAt < since) since = r.askedAt;
+    }
+  }
+  return since;
+}
+
+void WaylandLock::LookAtGnome() {
+  if (lookedAtGnome_) return;
+  lookedAtGnome_ = true;
+  auto gnome = std::make_unique<GnomeShortcuts>();
+  if (!gnome->Ok() || !gnome->ShellRunning()) return;
+  gnome_ = std::move(gnome);
+  if (gnome_->Read() != ShortcutsAnswer::kDenied) return;
+  // Kept from an earlier run (GNOME's settings, or a question answered then). A Deny
+  // left standing would open the desktop to the child on every start: it goes, and
+  // GNOME asks again now, as Kid-Secure mode starts.
+  std::fprintf(stderr,
+               "vurn: GNOME kept a Deny for Vurn's shortcuts; taking it away and asking again "
+               "(to answer once for all, run: vurn --allow-shortcuts)\n");
+  gnome_->Write(ShortcutsAnswer::kNone);
+}
+
+void WaylandLock::Denied() {
+  if (!toldDenied_) {
+    std::fprintf(stderr,
+                 "vurn: GNOME's question about shortcuts was answered Deny in Kid-Secure mode; "
+                 "asking again (a parent answers it once for all with: vurn "
+                 "--allow-shortcuts)\n");
+    toldDenied_ = true;
+  }
+  // GNOME kept that answer, and would give it to every new window without asking. It
+  // was the child's, so it goes (an Allow kept stays: the parent's).
+  if (gnome_ && gnome_->Read() == ShortcutsAnswer::kDenied) gnome_->Write(ShortcutsAnswer::kNone);
+  // GNOME gives a window that asks again its last answer; only a new one is asked.
+  windows_.AskAnew();
+  asking_ = false;
+  storeReadAt_ = SDL_GetTicks64();
+}
+
 void WaylandLock::Take() {
   held_ = true;
   focusLost_ = false;
+  asking_ = false;
+  focusBack_ = false;
+  LookAtGnome();
   FindSurfaces();
   Confine(windows_.Handle());
   if (manager_ == nullptr || surfaces_.empty()) {
@@ -216,6 +295,7 @@ void WaylandLock::FocusLost() {
 
 void WaylandLock::FocusGained() {
   // SDL confines the pointer again by itself on focus gain; nothing was dropped.
+  focusBack_ = true;
 }
 
 void WaylandLock::Service() {
@@ -224,8 +304,43 @@ void WaylandLock::Service() {
   if (!held_) return;
   if (focusLost_) {
     focusLost_ = false;
-    // Something that is not the show took the focus: ask for it back.
-    if (SDL_GetKeyboardFocus() == nullptr) SDL_RaiseWindow(windows_.Handle());
+    // Something that is not the show took the focus: ask for it back. With a request
+    // unanswered, that is the compositor's question.
+    if (SDL_GetKeyboardFocus() == nullptr) {
+      // A key that reached GNOME before its grant (in the moment between a Deny and
+      // the question coming back, or after Super+Esc) opens its overview, which takes
+      // the focus: it closes again at once. Then what took the focus was not the
+      // question; else, with a request unanswered, it was.
+      if (gnome_ && gnome_->CloseOverview()) {
+        if (!toldOverview_)
+          std::fprintf(stderr, "vurn: GNOME's overview opened in Kid-Secure mode; closed it\n");
+        toldOverview_ = true;
+      } else if (!AllGranted()) {
+        asking_ = true;
+      }
+      SDL_RaiseWindow(windows_.Handle());
+    }
+  }
+  const Uint64 waitingSince = WaitingSince();
+  const Uint64 now = SDL_GetTicks64();
+  if (focusBack_) {
+    focusBack_ = false;
+    // The compositor sends a grant before the focus comes back from its question, and
+    // the one read of the socket that brought the focus brought the grant too. GNOME
+    // may put its question up before the window first has the focus: then the focus
+    // comes only with the answer, which GNOME has kept by then, or (for a window it
+    // knows no desktop file of) after a wait no first focus takes.
+    if (waitingSince != 0 &&
+        (asking_ || (gnome_ && (now - waitingSince >= kAnsweredAfterMs ||
+                                gnome_->Read() == ShortcutsAnswer::kDenied))))
+      Denied();
+    asking_ = false;
+  } else if (gnome_ && waitingSince != 0 && SDL_GetKeyboardFocus() != nullptr &&
+             now - storeReadAt_ >= kReadStoreEveryMs && now - waitingSince >= kQuestionWithinMs) {
+    // A Deny GNOME kept a moment too late for the look above answers the new window
+    // without a question.
+    storeReadAt_ = now;
+    if (gnome_->Read() == ShortcutsAnswer::kDenied) Denied();
   }
   bool asked = false;
   bool waiting = false;
@@ -233,7 +348,10 @@ void WaylandLock::Service() {
     for (Request& r : s.requests) {
       // A request the compositor stopped honouring is not honoured again by itself:
       // only a new request can be. At most one a second, should it refuse each new one.
-      if (r.inhibitor != nullptr && r.dropped && SDL_GetTicks64() - r.askedAt >= kAskAgainAfterMs) {
+      // One it had granted (GNOME's Super+Esc takes them back) is asked for at once: a
+      // key pressed before the new grant reaches the desktop.
+      const Uint64 wait = r.granted ? 0 : kAskAgainAfterMs;
+      if (r.inhibitor != nullptr && r.dropped && SDL_GetTicks64() - r.askedAt >= wait) {
         if (!toldDropped_) {
           std::fprintf(
               stderr,

@@ -83,9 +83,11 @@
     layout();
     speaker.start(settings.volume, settings.mute);
     running = true;
+    tablet.showBegins();
     const status = await program.ccall('vurn_run', 'number', ['string', 'number'],
       [showOptions(settings.delay, settings.kidSecure), testMode ? 1 : 0], {async: true});
     running = false;
+    tablet.showEnds();
     speaker.send();
     present();  // what the show drew after its last sleep
     exitStatus = status;
@@ -269,9 +271,21 @@
     // Every key is the show's: Tab, F5, Backspace and the rest do nothing else.
     e.preventDefault();
     e.stopPropagation();
-    // Full screen was left while locked (holding Esc does that): the next key asks back.
-    if (locked && !document.fullscreenElement) enterFullscreen();
-    const wentDown = keyDown(e.code, e.key, modifiers(e), e.repeat);
+    const escape = isEscape(e);
+    if (escape) {
+      escapeDown = true;
+      lastEscapeAt = performance.now();
+    }
+    // Full screen was left while locked (holding Esc does that): the next key asks back,
+    // but not Esc nor a held key's repeat: holding Esc is the person's way out of full
+    // screen, and asking again on its repeats, with the user activation of a key typed
+    // just before, would take full screen back at once.
+    if (locked && !document.fullscreenElement && !escape && !e.repeat) enterFullscreen();
+    feedKey(e.code, e.key, modifiers(e), e.repeat);
+  }
+
+  function feedKey(code, key, mods, repeat) {
+    const wentDown = keyDown(code, key, mods, repeat);
     if (wentDown && pendingWake) {
       const wake = pendingWake;
       pendingWake = null;
@@ -279,6 +293,8 @@
       Promise.resolve().then(wake);
     }
   }
+
+  const isEscape = (e) => e.key === 'Escape' || e.code === 'Escape';
 
   window.addEventListener('keydown', (e) => {
     if (running) onShowKey(e);
@@ -290,6 +306,11 @@
   }
 
   // ---- Kid-Secure: full screen, the Keyboard Lock, a question before leaving -------------
+  let keyboardHeld = false;    // the Keyboard Lock was granted (Chromium-based browsers)
+  let escapeDown = false;      // an Esc is down, as far as the page has seen
+  let lastEscapeAt = -Infinity;
+  let unlockOnEscapeUp = false;
+
   function enterFullscreen() {
     const root = document.documentElement;
     if (!root.requestFullscreen) return Promise.resolve();
@@ -297,7 +318,9 @@
     return request.then(() => {
       // Esc, Alt+Tab, Ctrl+W and the system's keys reach the page only in full screen
       // and only with this lock (Chromium-based browsers have it).
-      if (locked && navigator.keyboard && navigator.keyboard.lock) return navigator.keyboard.lock();
+      if (locked && navigator.keyboard && navigator.keyboard.lock) {
+        return navigator.keyboard.lock().then(() => { keyboardHeld = locked; });
+      }
     }).catch(() => {});
   }
 
@@ -310,13 +333,46 @@
     if (on === locked) return;
     locked = on;
     if (on) {
+      unlockOnEscapeUp = false;
       window.addEventListener('beforeunload', onBeforeUnload);
       enterFullscreen();
     } else {
       window.removeEventListener('beforeunload', onBeforeUnload);
-      if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+      // The third Esc is still down as the show unlocks: let go of the keyboard now and
+      // its coming up reaches the browser, which leaves full screen on it. Normal mode
+      // goes on in full screen, as on the desktop: the lock goes once that Esc is up.
+      if (escapeDown && running) unlockOnEscapeUp = true;
+      else releaseKeyboard();
     }
   }
+
+  function releaseKeyboard() {
+    unlockOnEscapeUp = false;
+    keyboardHeld = false;
+    if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+  }
+
+  window.addEventListener('keyup', (e) => {
+    if (!isEscape(e)) return;
+    escapeDown = false;
+    if (unlockOnEscapeUp) setTimeout(releaseKeyboard, 0);
+  }, true);
+  // A key up the page never sees (the window lost the keyboard) must not keep the lock.
+  window.addEventListener('blur', () => {
+    escapeDown = false;
+    if (unlockOnEscapeUp) releaseKeyboard();
+  });
+
+  // Without the Keyboard Lock (Firefox, Safari) the browser takes the first Esc in full
+  // screen for itself: it leaves full screen and the page never sees the key. That Esc
+  // counts for the show as the first of the three that unlock, as it does where the lock
+  // is held, so that three presses unlock in every browser. (An Esc the page did see just
+  // now is not counted twice.)
+  document.addEventListener('fullscreenchange', () => {
+    if (document.fullscreenElement || !running || !locked || keyboardHeld) return;
+    if (performance.now() - lastEscapeAt < 150) return;
+    feedKey('Escape', 'Escape', 0, false);
+  });
 
   // ---- The start screen -----------------------------------------------------------------
   const fields = {
@@ -417,6 +473,120 @@
       soundLevel: () => speaker.level(),
       times: () => Object.assign({}, times),
     };
+  }
+
+  // ---- On a tablet: the glass, the screen's sleep, the home gesture -------------------------
+  // What a hand on the glass does to a web page besides pressing: a pinch or a double tap
+  // zooms, a long press selects words or opens a menu, a pull from the top reloads, a
+  // swipe from the edge goes back. The style (touch-action, overscroll-behavior,
+  // user-select) stops what it can; Safari zooms on gestures of its own and ignores the
+  // viewport's user-scalable, so those are refused here too.
+  const inTextField = (e) => e.target instanceof HTMLInputElement && e.target.type === 'text';
+  const refuse = (e) => { if (e.cancelable && !inTextField(e)) e.preventDefault(); };
+  for (const type of ['gesturestart', 'gesturechange', 'gestureend', 'dblclick', 'selectstart', 'contextmenu']) {
+    document.addEventListener(type, refuse, {passive: false});
+  }
+  // One finger scrolls the start screen on a small phone; in the show nothing moves, and
+  // two fingers never do.
+  document.addEventListener('touchmove', (e) => {
+    if (body.classList.contains('show') || e.touches.length > 1) refuse(e);
+  }, {passive: false});
+
+  const tablet = {
+    awake: null,          // the screen wake lock, while held
+    wantAwake: false,
+    asking: false,
+    guarded: false,
+    showBegins() {
+      this.wantAwake = true;
+      this.keepAwake();
+      this.guardHistory();
+    },
+    showEnds() {
+      this.wantAwake = false;
+      const held = this.awake;
+      this.awake = null;
+      if (held) held.release().catch(() => {});
+    },
+    // The screen stays on while the show runs. The browser lets the lock go whenever the
+    // page is hidden, so it is asked for again each time the page is seen again. Refused
+    // (no such API, a battery saver, a policy), the show goes on and the screen may dim.
+    keepAwake() {
+      if (!this.wantAwake || this.awake || this.asking || document.visibilityState !== 'visible') return;
+      if (!navigator.wakeLock || !navigator.wakeLock.request) return;
+      this.asking = true;
+      navigator.wakeLock.request('screen').then((lock) => {
+        this.asking = false;
+        if (!this.wantAwake) {
+          lock.release().catch(() => {});
+          return;
+        }
+        this.awake = lock;
+        lock.addEventListener('release', () => { if (this.awake === lock) this.awake = null; });
+      }, () => { this.asking = false; });
+    },
+    // A swipe from the edge (Android's back gesture, Safari's) goes back in the history:
+    // one entry of the page's own takes it, and while the show runs it is put back.
+    guardHistory() {
+      if (this.guarded || !window.history || !history.pushState) return;
+      this.guarded = true;
+      history.pushState({vurn: 'show'}, '');
+      window.addEventListener('popstate', () => {
+        if (running) history.pushState({vurn: 'show'}, '');
+      });
+    },
+  };
+  document.addEventListener('visibilitychange', () => tablet.keepAwake());
+
+  // In full screen, a tablet turned upright keeps the show landscape where the device lets
+  // a page say so (Android's browsers do; desktops and Safari refuse, which changes nothing).
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement || !screen.orientation || !screen.orientation.lock) return;
+    screen.orientation.lock('landscape').catch(() => {});
+  });
+
+  // How a parent keeps a child inside on this device: the system's own pinning, which a
+  // page cannot do. Nothing on a computer without a touch screen.
+  function tabletAdvice() {
+    const agent = navigator.userAgent;
+    const touch = navigator.maxTouchPoints > 0;
+    const apple = /iPad|iPhone|iPod/.test(agent) || (/Macintosh/.test(agent) && navigator.maxTouchPoints > 1);
+    if (/Android/.test(agent)) {
+      return 'On this Android device, screen pinning keeps a child in: turn it on in Settings ' +
+        '(Security, App pinning), then pin this browser from the recent apps. ' +
+        'A browser alone cannot lock the home gesture.';
+    }
+    if (apple) {
+      return 'On this iPad or iPhone, Guided Access keeps a child in: turn it on in Settings ' +
+        '(Accessibility, Guided Access), then triple-click the side or Home button here. ' +
+        'A browser alone cannot lock the home gesture.';
+    }
+    if (touch) {
+      return 'On a tablet, the system keeps a child in: screen pinning on Android, Guided Access ' +
+        'on an iPad. A browser alone cannot lock the home gesture.';
+    }
+    return '';
+  }
+  document.getElementById('tablet').textContent = tabletAdvice();
+
+  // ---- Offline: the whole folder kept by a service worker ----------------------------------
+  // Only from a server (a page from a local file has no service worker, and needs none:
+  // vurn-offline.html holds everything). Once a newer build has taken over, the start
+  // screen reloads into it; a running show is left alone and gets it the next time.
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    const hadWorker = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.register('vurn-sw.js').catch((e) => {
+      console.warn('vurn: no offline copy (' + e + ')');
+    });
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (hadWorker && body.classList.contains('start') && !starting && !running) location.reload();
+    });
+  }
+
+  if (testMode) {
+    Object.assign(window.vurnTest, {
+      screenAwake: () => !!tablet.awake && !tablet.awake.released,
+    });
   }
 
   speaker.prepare();

@@ -1,0 +1,347 @@
+#!/usr/bin/env bash
+# Runs the real vurn under the full GNOME Shell, headless, as a newcomer's GNOME session
+# has it: the package's desktop file installed (in the session user's home), the
+# session's own permission store, the shell's question "wants to inhibit shortcuts".
+# Keys go in through mutter's RemoteDesktop interface, and the shell is asked what it
+# shows (its overview, its windows, the answer it keeps) by gnome_shell_client.py.
+#
+# One case a run, each on a GNOME Shell of its own, so that the cases run side by side:
+#   allow    the first start asks; Enter allows; the next start asks nothing; the
+#            shell's bindings reach vurn as keys; Super+Esc then Super opens nothing;
+#            three Esc unlock, and then Super opens the overview
+#   esc      the first start asks; Esc denies, and over the next 10 s Super, Super+A,
+#            Alt+Tab and Alt+F2 open nothing: vurn asks again
+#   tab      the same, denied with Tab then Space
+#   granted  vurn --allow-shortcuts ahead of time: no question; a killed show comes back
+#            locked, with no question either
+#   kept     a Deny kept from before: vurn says so, takes it away, and the shell asks
+#   unknown  no desktop file installed (vurn run from a build folder): the shell asks
+#            on every start and keeps nothing; Esc denies, and vurn asks again
+# Skips (status 77) only when gnome-shell is not installed.
+set -uo pipefail
+VURN=${1:?usage: wayland_gnome_test.sh PATH-TO-vurn CASE}
+CASE=${2:?usage: wayland_gnome_test.sh PATH-TO-vurn CASE}
+HERE=$(cd "$(dirname "$0")" && pwd)
+
+if ! command -v gnome-shell >/dev/null; then
+  echo "SKIP: gnome-shell is not installed (Debian package gnome-shell)"
+  exit 77
+fi
+for tool in dbus-run-session dbus-daemon setsid; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+PYTHON=/usr/bin/python3  # Debian's, which has python3-dbus
+"$PYTHON" -c 'import dbus' 2>/dev/null || { echo "FAIL: python3-dbus is not installed"; exit 1; }
+
+. "$HERE/wayland_session.sh"
+cp "$HERE/gnome_shell_client.py" "$WORK/client.py"
+
+# The package's desktop file in the user's own applications folder, run from where the
+# test put vurn: GNOME knows a window's program only by an installed desktop file whose
+# program it finds.
+HOME_DIR=$WORK/home
+mkdir -p "$HOME_DIR/.local/share/applications"
+WINDOW="org.vurn.vurn.desktop|org.vurn.vurn|Vurn"
+if [ "$CASE" = unknown ]; then
+  WINDOW="window:*|org.vurn.vurn|Vurn"  # an app the shell makes up for the window alone
+else
+  sed "s|^Exec=vurn|Exec=$WORK/vurn|" "$HERE/../../packaging/org.vurn.vurn.desktop" \
+    >"$HOME_DIR/.local/share/applications/org.vurn.vurn.desktop"
+fi
+[ "$(id -u)" = 0 ] && chown -R "$SESSION_USER" "$HOME_DIR"
+
+# The whole session (its bus, the shell, what the bus starts on demand) is one process
+# group, ended as one; the document portal's FUSE mount goes with it.
+SESSION_GROUP=""
+end_session() {
+  [ -n "$SESSION_GROUP" ] || return 0
+  kill -TERM -- "-$SESSION_GROUP" 2>/dev/null
+  wait_for 10 bash -c "! kill -0 -- -$SESSION_GROUP 2>/dev/null" || kill -KILL -- "-$SESSION_GROUP" 2>/dev/null
+  if mountpoint -q "$RUNTIME/doc" 2>/dev/null; then
+    fusermount3 -u "$RUNTIME/doc" 2>/dev/null || fusermount -u "$RUNTIME/doc" 2>/dev/null || umount -l "$RUNTIME/doc"
+  fi
+  SESSION_GROUP=""
+}
+trap 'end_session; cleanup' EXIT
+
+# GNOME Shell on a session bus of its own, with a system bus of its own too (without
+# one it stops at start where systemd's seat folder exists).
+SESSION_ENV=(PATH=/usr/bin:/bin HOME="$HOME_DIR" XDG_RUNTIME_DIR="$RUNTIME" GSETTINGS_BACKEND=memory
+  DBUS_SYSTEM_BUS_ADDRESS="unix:path=$RUNTIME/system-bus")
+as_user_exec setsid bash -c '
+  dbus-daemon --session --nofork --address="$DBUS_SYSTEM_BUS_ADDRESS" &
+  exec dbus-run-session -- bash -c "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >\"\$XDG_RUNTIME_DIR/bus-address\"
+    exec gnome-shell --wayland --headless --no-x11 --wayland-display vurn-gnome --virtual-monitor 1024x768"' \
+  >"$WORK/shell.log" 2>&1 &
+SESSION_GROUP=$!
+wait_for 60 test -S "$RUNTIME/vurn-gnome" -a -s "$RUNTIME/bus-address" ||
+  { echo "FAIL: gnome-shell did not start"; tail -20 "$WORK/shell.log"; exit 1; }
+SESSION_ENV+=(WAYLAND_DISPLAY=vurn-gnome DBUS_SESSION_BUS_ADDRESS="$(cat "$RUNTIME/bus-address")")
+
+coproc CLIENT { as_user_exec "$PYTHON" "$WORK/client.py" 2>"$WORK/client.log"; }
+PIDS+=("$CLIENT_PID")
+# ask COMMAND: one command to the client; ANSWER is what came after its "ok".
+ask() {
+  local line=""
+  echo "$*" >&"${CLIENT[1]}"
+  read -r -t 40 line <&"${CLIENT[0]}"
+  [ "${line%% *}" = ok ] || { echo "FAIL: the client answered '$line' to '$*'"; cat "$WORK/client.log"; exit 1; }
+  ANSWER=${line#ok}
+  ANSWER=${ANSWER# }
+}
+overview_open() { ask overview; [ "$ANSWER" = 1 ]; }
+overview_closed() { ask overview; [ "$ANSWER" = 0 ]; }
+kept_answer_is() { ask shortcuts; [ "$ANSWER" = "$1" ]; }
+
+# The shell's session starts in the overview; mutter drops the first key of a remote
+# desktop session, so a Shift goes first, then the Super that closes the overview.
+shell_ready() { ask ready; [ "$ANSWER" = 1 ]; }
+wait_for 60 shell_ready || { echo "FAIL: gnome-shell did not come onto its bus"; tail -20 "$WORK/shell.log"; exit 1; }
+ask start
+ask tap 42
+wait_for 20 overview_open || { echo "FAIL: the shell did not open its overview at start"; exit 1; }
+# close_overview: Super until the overview is closed (a Super while the shell starts
+# up, or while the overview still opens, may go unseen: one more each 3 s).
+close_overview() {
+  for _ in 1 2 3 4; do
+    ask tap 125
+    wait_for 3 overview_closed && return 0
+  done
+  return 1
+}
+check "the overview closes on Super" close_overview
+
+# vurn, as the session's user, on the session's bus (start_vurn keeps it off any bus).
+run_vurn() {
+  rm -f "$TRACE"
+  as_user_exec SDL_AUDIODRIVER=none "$WORK/vurn" --trace "$TRACE" "$@" 2>>"$WORK/stderr" &
+  VURN_PID=$!
+  PIDS+=("$VURN_PID")
+}
+stop_vurn() {
+  kill -TERM "$VURN_PID" 2>/dev/null
+  wait_for 10 gone "$VURN_PID"
+  wait "$VURN_PID" 2>/dev/null
+}
+more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
+last_key_is() { [ "$(traced_keys | tail -1)" = "$1" ]; }
+
+# locked_start NAME: vurn --kid-secure, up and locked, its window known to the shell as
+# Vurn's.
+locked_start() {
+  run_vurn --kid-secure
+  check "$1: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
+  ask windows
+  # shellcheck disable=SC2053 # WINDOW may be a pattern
+  check "$1: the shell knows the window as '$WINDOW' (windows: $ANSWER)" eval '[[ $ANSWER == $WINDOW ]]'
+
+  sleep 1
+}
+
+# A letter reaches vurn: none of the shell's dialogs is up.
+letter_reaches() {
+  local before
+  before=$(key_count)
+  ask tap 44
+  wait_for "$2" last_key_is z && more_keys_than "$before"
+}
+# asked NAME: the shell's question is up: a letter typed reaches nothing of vurn.
+asked() {
+  local before
+  before=$(key_count)
+  ask tap 44
+  sleep 1
+  check "$1: the shell asks (a letter does not reach vurn)" test "$(key_count)" = "$before"
+}
+
+# hold_through NAME SECONDS: over SECONDS, Super, Super+A, Alt+Tab and Alt+F2 again and
+# again: the overview stays closed, and none of them reaches vurn either (the question
+# holds them).
+hold_through() {
+  local end=$((SECONDS + $2)) opened=0 binding before
+  before=$(key_count)
+  while ((SECONDS < end)); do
+    for binding in "125" "125 30" "56 15" "56 60"; do
+      ask tap $binding
+      sleep 0.3
+      overview_closed || opened=1
+    done
+  done
+  check "$1: over $2 s of Super, Super+A, Alt+Tab and Alt+F2 the overview never opened" test "$opened" = 0
+  check "$1: and the question held them all" test "$(key_count)" = "$before"
+}
+# shows_locked N / shows_unlocked N: the trace has N or more "kidsecure on" / "off".
+# allow_fresh NAME: Allow on a question fresh from vurn. Keys pressed into GNOME's
+# question move its focus (Alt+Tab takes it from Allow to Deny), so Esc first: that
+# Deny makes vurn ask anew, on a question whose default is Allow again; Enter takes it.
+allow_fresh() {
+  ask tap 1
+  sleep 1
+  asked "$1, asked anew after one more Esc"
+  ask tap 28
+}
+shows_locked() { [ "$(grep -cE '^[0-9]+ [0-9.]+ kidsecure on$' "$TRACE")" -ge "$1" ]; }
+shows_unlocked() { [ "$(grep -cE '^[0-9]+ [0-9.]+ kidsecure off$' "$TRACE")" -ge "$1" ]; }
+
+# granted_lock NAME: the lock holds every binding of the shell; each one is followed by
+# a letter, which reaches vurn only if vurn still has the focus.
+BINDINGS=("125" "125 30" "56 15" "56 60" "56 62" "56 1" "29 56 20" "125 38")
+granted_lock() {
+  local marker=(45 x 21 y) m=0 before binding
+  for binding in "${BINDINGS[@]}"; do
+    before=$(key_count)
+    ask tap $binding
+    ask tap "${marker[m]}"
+    check "$1: after keys $binding the next key reaches vurn" wait_for 10 last_key_is "${marker[m + 1]}"
+    check "$1: keys $binding reach vurn as keys" more_keys_than $((before + 1))
+    m=$((2 - m))
+  done
+  check "$1: the overview stayed closed" overview_closed
+  check "$1: vurn still runs" alive "$VURN_PID"
+}
+
+case $CASE in
+allow)
+  locked_start "first start"
+  asked "first start"
+  check "first start: nothing is kept yet" kept_answer_is none
+  ask tap 28
+  check "Enter: GNOME keeps Allow for Vurn" wait_for 10 kept_answer_is GRANTED
+  check "Enter: then a letter reaches vurn" letter_reaches "Enter" 10
+  stop_vurn
+  locked_start "next start"
+  check "next start: no question, a letter reaches vurn at once" letter_reaches "next start" 3
+  granted_lock "next start"
+  # GNOME's Super+Esc takes the shortcuts back; vurn asks at once, and GNOME, having
+  # its Allow, grants again without a question.
+  ask tap 125 1
+  sleep 0.2
+  ask tap 125
+  sleep 0.5
+  check "Super+Esc then Super 0.2 s later: the overview stays closed" overview_closed
+  check "Super+Esc: vurn says it asks again" grep -q 'took its shortcuts back' "$WORK/stderr"
+  check "Super+Esc: a letter reaches vurn" letter_reaches "Super+Esc" 5
+  # A key in Kid-Secure mode plays a sweep of tones, which throws away a key typed
+  # during it: the Esc presses wait for the phase after it.
+  check "a phase starts after the last key" wait_for 20 traced_after "key z" "phase [A-Y]"
+  for _ in 1 2 3; do
+    ask tap 1
+    sleep 0.3
+  done
+  check "three Esc end the lock" wait_for 10 traced "kidsecure off"
+  sleep 0.5
+  ask tap 125
+  check "unlocked: Super is the shell's again, and opens the overview" wait_for 10 overview_open
+  check "unlocked: Super closes it" close_overview
+  # Space locks again (once the focus is back from the overview): GNOME has its
+  # answer, and asks nothing.
+  check "unlocked: after the overview a letter reaches vurn" letter_reaches "unlocked" 10
+  ask tap 57
+  check "Space: Kid-Secure mode is on again" wait_for 10 shows_locked 2
+  sleep 1
+  check "Space: no question, a letter reaches vurn at once" letter_reaches "Space" 3
+  ask tap 125
+  ask tap 45
+  check "Space: Super reaches vurn as a key" wait_for 10 last_key_is x
+  check "Space: the overview stays closed" overview_closed
+  check "Space: a phase starts after the last key" wait_for 20 traced_after "key x" "phase [A-Y]"
+  for _ in 1 2 3; do
+    ask tap 1
+    sleep 0.3
+  done
+  check "three Esc end the lock again" wait_for 10 shows_unlocked 2
+  sleep 0.5
+  ask tap 1
+  wait_exit 20
+  check "unlocked: Esc ends vurn with status 0 (got $status)" test "$status" = 0
+  ;;
+esc | tab)
+  locked_start "first start"
+  asked "first start"
+  if [ "$CASE" = esc ]; then
+    ask tap 1
+  else
+    ask tap 15
+    ask tap 57
+  fi
+  # A child's Super right after the Deny, before the question is back.
+  ask tap 125
+  check "$CASE: vurn says the question was denied and names the one command that fixes it" \
+    wait_for 10 grep -q 'answered Deny.*vurn --allow-shortcuts' "$WORK/stderr"
+  check "$CASE: a Super right after the Deny leaves no overview open within 2 s" wait_for 2 overview_closed
+  sleep 1
+  check "$CASE: the overview stays closed" overview_closed
+  asked "$CASE, asked again"
+  hold_through "$CASE" 10
+  check "$CASE: GNOME keeps no Deny for Vurn" kept_answer_is none
+  # Whoever answers Allow at last gives the lock what it asks for.
+  allow_fresh "$CASE"
+  check "$CASE, then Enter: GNOME keeps Allow" wait_for 10 kept_answer_is GRANTED
+  check "$CASE, then Enter: a letter reaches vurn" letter_reaches "$CASE, then Enter" 10
+  granted_lock "$CASE, then Enter"
+  ;;
+granted)
+  out=$(as_user "$WORK/vurn" --allow-shortcuts 2>&1)
+  check "--allow-shortcuts says what GNOME does from now on, and how to undo it ($out)" \
+    grep -q 'forget-shortcuts' <<<"$out"
+  check "--allow-shortcuts: GNOME keeps Allow for Vurn" kept_answer_is GRANTED
+  locked_start "granted ahead"
+  check "granted ahead: no question, a letter reaches vurn at once" letter_reaches "granted ahead" 3
+  granted_lock "granted ahead"
+  child=$(pgrep -P "$VURN_PID" | head -1)
+  check "granted ahead: the show runs in a child of vurn" test -n "$child"
+  kill -KILL "$child"
+  check "killed show: the parent starts it again, locked" wait_for 30 shows_locked 2
+  sleep 1
+  check "killed show: no question, a letter reaches vurn at once" letter_reaches "killed show" 5
+  granted_lock "killed show"
+  out=$(as_user "$WORK/vurn" --forget-shortcuts 2>&1)
+  check "--forget-shortcuts: GNOME keeps no answer for Vurn ($out)" kept_answer_is none
+  ;;
+kept)
+  ask keep DENIED
+  check "kept: GNOME keeps a Deny for Vurn" kept_answer_is DENIED
+  locked_start "kept Deny"
+  check "kept Deny: vurn says so and names the one command that fixes it" \
+    grep -q 'kept a Deny.*vurn --allow-shortcuts' "$WORK/stderr"
+  asked "kept Deny"
+  check "kept Deny: the overview is closed" overview_closed
+  ask tap 28
+  check "kept Deny, then Enter: GNOME keeps Allow" wait_for 10 kept_answer_is GRANTED
+  check "kept Deny, then Enter: a letter reaches vurn" letter_reaches "kept Deny, then Enter" 10
+  ask tap 125
+  ask tap 45
+  check "kept Deny, then Enter: Super reaches vurn as a key" wait_for 10 last_key_is x
+  check "kept Deny, then Enter: the overview stays closed" overview_closed
+  ;;
+unknown)
+  locked_start "unknown app"
+  # With no answer kept to look at, a Deny given before the window ever had the focus
+  # is told from a slow first focus only by time: two seconds after vurn asked.
+  sleep 1
+  asked "unknown app"
+  ask tap 1
+  ask tap 125
+  check "unknown app: vurn says the question was denied and names the command" \
+    wait_for 10 grep -q 'answered Deny.*vurn --allow-shortcuts' "$WORK/stderr"
+  check "unknown app: a Super right after the Deny leaves no overview open within 2 s" wait_for 2 overview_closed
+  sleep 1
+  asked "unknown app, asked again"
+  hold_through "unknown app" 4
+  allow_fresh "unknown app"
+  check "unknown app, then Enter: a letter reaches vurn" letter_reaches "unknown app, then Enter" 10
+  granted_lock "unknown app, then Enter"
+  check "unknown app: GNOME keeps nothing for a window it does not know" kept_answer_is none
+  stop_vurn
+  locked_start "unknown app, next start"
+  asked "unknown app, next start"
+  ;;
+*)
+  echo "FAIL: no such case: $CASE"
+  exit 2
+  ;;
+esac
+
+stop_vurn
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,268 @@
+// The page on a tablet, in headless Chromium with touch: what a hand on the glass does
+// besides pressing, the screen's wake lock, the advice for the device, and the folder
+// kept offline by the service worker, installable.
+//   node tablet_test.js WEB_FOLDER
+// puppeteer-core comes from `npm ci` (NODE_PATH may point at its node_modules).
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const {serve} = require('./static_server.js');
+
+const webFolder = path.resolve(process.argv[2]);
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const kAndroid = 'Mozilla/5.0 (Linux; Android 14; Pixel Tablet) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+  'Chrome/156.0.0.0 Safari/537.36';
+// iPadOS's Safari says it is a Mac; its touch points tell it apart.
+const kIpad = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) ' +
+  'Version/18.0 Safari/605.1.15';
+const kDesktop = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Safari/537.36';
+
+let browser, server;
+
+before(async () => {
+  server = await serve(webFolder);
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+// A page as a tablet shows it: 1024x768 CSS pixels, touch with five points, mobile
+// viewport rules (so that a pinch would zoom).
+async function tabletPage(url, {agent = kAndroid, touchPoints = 5, context = browser} = {}) {
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.emulate({viewport: {width: 1024, height: 768, isMobile: touchPoints > 0, hasTouch: touchPoints > 0,
+    isLandscape: true}, userAgent: agent});
+  page.cdp = await page.createCDPSession();
+  if (touchPoints > 0) await page.cdp.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: touchPoints});
+  if (url) await page.goto(url);
+  return page;
+}
+
+async function until(page, fn, arg, timeout = 30000) {
+  try {
+    await page.waitForFunction(fn, {timeout, polling: 20}, arg);
+  } catch (e) {
+    const lines = await page.evaluate(() => window.vurnTest ? vurnTest.trace() : '').catch(() => '');
+    throw new Error(`${e.message} waiting for ${fn}; the trace's end:\n` +
+      lines.split('\n').filter((l) => !/ tone /.test(l)).slice(-20).join('\n'));
+  }
+}
+
+// Touches through the DevTools protocol, as the glass gives them.
+const touch = (page, type, points) => page.cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+async function pinch(page, x, y) {
+  await touch(page, 'touchStart', [{x: x - 50, y, id: 1}, {x: x + 50, y, id: 2}]);
+  for (let i = 1; i <= 20; i++) {
+    await touch(page, 'touchMove', [{x: x - 50 - 15 * i, y, id: 1}, {x: x + 50 + 15 * i, y, id: 2}]);
+    await sleep(16);
+  }
+  await touch(page, 'touchEnd', []);
+}
+async function doubleTap(page, x, y) {
+  for (let i = 0; i < 2; i++) {
+    await touch(page, 'touchStart', [{x, y}]);
+    await touch(page, 'touchEnd', []);
+    await sleep(60);
+  }
+}
+async function longPress(page, x, y) {
+  await touch(page, 'touchStart', [{x, y}]);
+  await sleep(1200);
+  await touch(page, 'touchEnd', []);
+}
+
+// Where a hand lands: on the start screen's text, and on the show's picture.
+const kSurfaces = [
+  {name: 'the start screen', query: 'test=1&startscreen=1', x: 120, y: 140},
+  {name: 'the show', query: 'test=1&delay=30000', x: 512, y: 384},
+];
+
+test('nothing a hand does on the glass zooms, selects, opens a menu or goes back', async (t) => {
+  for (const s of kSurfaces) await t.test(s.name, async () => {
+    const page = await tabletPage(server.url + 'index.html?' + s.query);
+    await until(page, () => document.body.dataset.ready === '1');
+    await page.evaluate(() => {
+      window.menus = [];
+      window.addEventListener('contextmenu', (e) => menus.push(e.defaultPrevented));
+    });
+    const scale = () => page.evaluate(() => visualViewport.scale);
+    await pinch(page, s.x, s.y);
+    await sleep(300);
+    assert.equal(await scale(), 1, 'a pinch zoomed');
+    await doubleTap(page, s.x, s.y);
+    await sleep(600);
+    assert.equal(await scale(), 1, 'a double tap zoomed');
+    await longPress(page, s.x, s.y);
+    await sleep(200);
+    assert.equal(await page.evaluate(() => getSelection().toString()), '', 'a long press selected text');
+    // The browser's own menu event, from a right button here, and one from a long press
+    // where the browser makes one: refused, whatever is under the hand.
+    await page.mouse.click(s.x, s.y, {button: 'right'});
+    await until(page, () => menus.length > 0);
+    assert.deepEqual([...new Set(await page.evaluate(() => menus))], [true], 'a menu was let through');
+    // A swipe back from the edge: the show stays.
+    if (s.name === 'the show') {
+      await page.evaluate(() => history.back());
+      await sleep(500);
+      assert.ok(await page.evaluate(() => vurnTest.running()), 'going back ended the show');
+      assert.match(page.url(), /delay=30000/);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+// The three lines a parent reads on the start screen, by device.
+const kDevices = [
+  {name: 'an Android tablet', agent: kAndroid, touchPoints: 5, says: /Android.*screen pinning.*cannot lock the home gesture/s},
+  {name: 'an iPad', agent: kIpad, touchPoints: 5, says: /iPad.*Guided Access.*cannot lock the home gesture/s},
+  {name: 'another touch screen', agent: kDesktop, touchPoints: 5, says: /screen pinning on Android, Guided Access on an iPad/},
+  {name: 'a computer without touch', agent: kDesktop, touchPoints: 0, says: /^$/},
+];
+
+test('the start screen says how to keep a child in on this device', async (t) => {
+  await Promise.all(kDevices.map((d) => t.test(d.name, async () => {
+    const page = await tabletPage(null, d);
+    await page.goto(server.url + 'index.html?test=1&startscreen=1');
+    await until(page, () => document.body.dataset.ready === '1');
+    const advice = await page.evaluate(() => ({text: document.getElementById('tablet').textContent,
+      shown: getComputedStyle(document.getElementById('tablet')).display !== 'none'}));
+    assert.match(advice.text, d.says);
+    assert.equal(advice.shown, advice.text !== '');
+    await page.close();
+  })));
+});
+
+test('the screen stays on while the show runs, and is let go on the end screen', async () => {
+  const page = await tabletPage(server.url + 'index.html?test=1&delay=500');
+  await until(page, () => vurnTest.running() && vurnTest.screenAwake());
+  // Hidden, the browser lets the lock go; seen again, the page takes it again.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await until(page, () => document.visibilityState === 'hidden');
+  await until(page, () => !vurnTest.screenAwake());
+  await page.bringToFront();
+  await until(page, () => document.visibilityState === 'visible' && vurnTest.screenAwake());
+  await other.close();
+  await page.keyboard.press('Escape');
+  await until(page, () => vurnTest.status() === 0 && document.body.className === 'end');
+  assert.equal(await page.evaluate(() => vurnTest.screenAwake()), false, 'the end screen holds the wake lock');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('without the Wake Lock API the show runs as before', async () => {
+  const page = await tabletPage(null);
+  await page.evaluateOnNewDocument(() => { delete Navigator.prototype.wakeLock; });
+  await page.goto(server.url + 'index.html?test=1&delay=500&keys=@40:esc');
+  await until(page, () => vurnTest.status() !== null);
+  assert.equal(await page.evaluate(() => 'wakeLock' in navigator), false);
+  assert.equal(await page.evaluate(() => vurnTest.status()), 0);
+  assert.match(await page.evaluate(() => vurnTest.trace()), / farewell$/m);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// A copy of the folder on a server of its own, which the test can change and stop.
+async function servedCopy() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vurn-offline-'));
+  fs.cpSync(webFolder, dir, {recursive: true});
+  return {dir, server: await serve(dir)};
+}
+
+// Loads the page once with network and waits until the service worker has the folder.
+async function visitOnce(context, url) {
+  const page = await tabletPage(url, {context});
+  await until(page, () => document.body.dataset.ready === '1' && navigator.serviceWorker.controller !== null);
+  return page;
+}
+
+test('once visited, the page starts with no network, and is installable', async () => {
+  const copy = await servedCopy();
+  // Not in a context of its own: those are incognito, where nothing installs. Its own
+  // server's port is an origin of its own already.
+  const context = browser;
+  try {
+    const page = await visitOnce(context, copy.server.url + 'index.html?test=1&startscreen=1');
+    const {installabilityErrors} = await page.cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await page.cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    const sizes = JSON.parse(manifest.data).icons.map((i) => i.sizes);
+    for (const size of ['192x192', '512x512']) assert.ok(sizes.includes(size), `no ${size} icon`);
+
+    // No network at all: the server gone, and the browser told it is offline.
+    copy.server.close();
+    await page.setOfflineMode(true);
+    await page.goto(copy.server.url + 'index.html?test=1&startscreen=1&delay=700');
+    await until(page, () => document.body.dataset.ready === '1' && document.body.classList.contains('start'));
+    assert.match(await page.evaluate(() => document.getElementById('start').innerText), /Press a key or click to start/);
+    await page.keyboard.press('Enter');
+    await until(page, () => / title 700$/m.test(vurnTest.trace()));
+    await page.keyboard.press('KeyQ');
+    await until(page, () => / key q$/m.test(vurnTest.trace()));
+    // The one-file page too, from the same cache.
+    await page.goto(copy.server.url + 'vurn-offline.html?test=1&delay=700');
+    await until(page, () => window.vurnTest && / title 700$/m.test(vurnTest.trace()));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    fs.rmSync(copy.dir, {recursive: true, force: true});
+  }
+});
+
+test('a new build replaces the kept one on the next visit with network', async () => {
+  const copy = await servedCopy();
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await visitOnce(context, copy.server.url + 'index.html?test=1&startscreen=1');
+    assert.equal(await page.title(), 'Vurn');
+    // The next build: another page, and so another version in the service worker.
+    const edit = (name, from, to) => {
+      const file = path.join(copy.dir, name), text = fs.readFileSync(file, 'utf8');
+      assert.ok(text.includes(from), `${name} has no ${from}`);
+      fs.writeFileSync(file, text.replace(from, to));
+    };
+    edit('index.html', '<title>Vurn</title>', '<title>Vurn next</title>');
+    edit('vurn-sw.js', "const VURN_VERSION = '", "const VURN_VERSION = 'next-");
+    // Offline before the visit with network: still the kept build.
+    await page.setOfflineMode(true);
+    await page.reload();
+    await until(page, () => document.body.dataset.ready === '1');
+    assert.equal(await page.title(), 'Vurn');
+    // With network, the new build is fetched whole, takes over and the start screen
+    // reloads into it.
+    await page.setOfflineMode(false);
+    await page.reload();
+    await until(page, () => document.title === 'Vurn next' && document.body.dataset.ready === '1');
+    const caches = await page.evaluate(() => caches.keys());
+    assert.equal(caches.length, 1, `caches kept: ${caches}`);
+    assert.match(caches[0], /^vurn-next-/);
+    // And that is what starts with no network.
+    copy.server.close();
+    await page.setOfflineMode(true);
+    await page.reload();
+    await until(page, () => document.body.dataset.ready === '1');
+    assert.equal(await page.title(), 'Vurn next');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await context.close();
+    fs.rmSync(copy.dir, {recursive: true, force: true});
+  }
+});
