@@ -32,9 +32,11 @@ void SetHints() {
   // would ignore like a close request. Ours end the program in any mode.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   // The windows carry the desktop file's id, for the desktop to know the program by
-  // (SDL 2 reads these from the environment, not from hints).
+  // (SDL 2 reads these from the environment, not from hints). Windows has no such id.
+#ifndef _WIN32
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
   setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
+#endif
 }
 
 void OnSignal(int) { RequestStop(); }
