@@ -45,7 +45,7 @@ void StepsPerSecond(benchmark::State& state, char letter) {
   for (auto _ : state) {
     host.stopAfter = machine.polls + kStepsPerIteration;
     try {
-      for (;;) Run(phase);  // the phase contract: held, it starts over at its end
+      for (;;) Run(ThePhases(), phase);  // the phase contract: held, it starts over at its end
     } catch (const HostStop&) {}
   }
   const double steps = static_cast<double>(machine.polls);

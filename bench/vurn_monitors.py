@@ -20,69 +20,9 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xprobe  # noqa: E402
-
-XORG_CONF = """
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoAddGPU" "false"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 65536
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 4096 2048
-    Modes "1024x768"
-  EndSubSection
-EndSection
-"""
-
-
-class DummyXorg:
-    """A private Xorg on a free display with two monitors, gone when closed."""
-
-    def __init__(self, work):
-        conf = os.path.join(work, "xorg.conf")
-        with open(conf, "w") as f:
-            f.write(XORG_CONF)
-        confdir = os.path.join(work, "conf.d")
-        os.makedirs(confdir, exist_ok=True)
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xorg", "-config", conf, "-configdir", confdir, "-noreset", "-nolisten", "tcp",
-             "-logfile", os.path.join(work, "xorg.log"), "-displayfd", str(write_end)],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError("Xorg did not start (see its log in " + work + ")")
-        self.display = ":" + number
-        env = dict(os.environ, DISPLAY=self.display)
-        for args in (["--addmode", "DUMMY1", "800x600"],
-                     ["--output", "DUMMY1", "--mode", "800x600", "--right-of", "DUMMY0"], []):
-            # The last, plain query makes the server probe its outputs again and see the
-            # second one as plugged in.
-            subprocess.run(["xrandr", *args], env=env, check=True, stdout=subprocess.DEVNULL)
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "integration", "lib"))
+from vurntest import xprobe  # noqa: E402
+from vurntest.xorg import DummyXorg, randr  # noqa: E402
 
 def windows(display):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vurn$"],
@@ -124,6 +64,9 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         xorg = DummyXorg(work)
         try:
+            # Two monitors side by side, 1024x768 and 800x600.
+            randr(xorg.display, "--addmode", "DUMMY1", "800x600")
+            randr(xorg.display, "--output", "DUMMY1", "--mode", "800x600", "--right-of", "DUMMY0")
             print("phase  first only  second only  both    both - first")
             for phase in options.phases:
                 first = cpu_per_second(options.vurn, xorg.display, ["--display", "0"], phase,

@@ -26,8 +26,8 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xprobe  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "integration", "lib"))
+from vurntest import xprobe  # noqa: E402
 
 SAMPLE_EVERY = 10.0   # seconds between readings of the resident set
 SETTLED_AFTER = 60.0  # the first minute is start-up: fonts, tables, the first phases

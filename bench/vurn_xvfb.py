@@ -30,8 +30,9 @@ import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "integration", "lib"))
 import vurn_soak  # noqa: E402
-import xprobe  # noqa: E402
+from vurntest import xprobe  # noqa: E402
 
 def start_vurn(vurn, display, work, args=(), audio_file=None):
     trace = os.path.join(work, "trace.txt")

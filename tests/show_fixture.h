@@ -14,6 +14,7 @@
 #include "control/routine.h"
 #include "control/shared_state.h"
 #include "control/show.h"
+#include "phases/phases.h"
 #include "platform/model/machine.h"
 #include "platform/services.h"
 #include "platform/sim/sim_host.h"
@@ -101,7 +102,7 @@ class ShowFixture : public ::testing::Test {
   };
   Outcome RunOnce(Routine r) {
     try {
-      return {Outcome::How::Returned, vurn::Run(r)};
+      return {Outcome::How::Returned, vurn::Run(vurn::ThePhases(), r)};
     } catch (const Transfer& t) {
       return {Outcome::How::Transferred, t.next};
     } catch (const HostStop&) { return {Outcome::How::Stopped, Routine::Exit}; }

@@ -18,8 +18,7 @@ for seeds in fuzz/corpus/*/; do
   target=$(basename "$seeds")
   binary="$BUILD_DIR/$target"
   if [ ! -x "$binary" ]; then
-    # fuzz/CMakeLists.txt leaves a target out only when the code it fuzzes is not in
-    # this tree (the SDL key mapping before the real program exists).
+    # A seed folder whose target fuzz/CMakeLists.txt does not build.
     echo "== $target: not built here, skipped"
     continue
   fi

@@ -6,12 +6,11 @@
 #include "control/scheduler.h"
 #include "control/shared_state.h"
 #include "control/title.h"
-#include "phases/phases.h"
 #include "platform/services.h"
 
 namespace vurn {
 
-Routine Run(Routine routine) {
+Routine Run(const PhaseTable& phases, Routine routine) {
   switch (routine) {
     case Routine::Title: Title(); return Routine::Scheduler;
     case Routine::Scheduler: return PickRandomPhase();
@@ -22,11 +21,11 @@ Routine Run(Routine routine) {
   // The phase contract: a phase that runs to its end starts over while held, and
   // otherwise hands over to the scheduler.
   TraceEvent(std::string("phase ") + PhaseLetter(routine));
-  PhaseFunction(routine)();
+  phases[static_cast<std::size_t>(static_cast<int>(routine) - static_cast<int>(Routine::PhaseA))]();
   return shared.holdPhase == 1 ? routine : Routine::Scheduler;
 }
 
-int RunShow(std::string_view tail, bool kidSecureAtStart) {
+int RunShow(const PhaseTable& phases, std::string_view tail, bool kidSecureAtStart) {
   ResetSharedState();
   StartUp(tail);
   if (kidSecureAtStart) {
@@ -36,7 +35,7 @@ int RunShow(std::string_view tail, bool kidSecureAtStart) {
   Routine next = Routine::Title;
   while (next != Routine::Exit) {
     try {
-      next = Run(next);
+      next = Run(phases, next);
     } catch (const Transfer& t) { next = t.next; }
   }
   TraceEvent("exit 0");

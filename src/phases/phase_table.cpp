@@ -6,7 +6,7 @@
 namespace vurn {
 namespace {
 
-constexpr std::array<PhaseFn, 25> kPhases = {
+constexpr PhaseTable kPhases = {
     PhaseA, PhaseB, PhaseC, PhaseD,          // a_to_d.cpp
     PhaseE, PhaseF, PhaseG, PhaseH,          // e_to_h.cpp
     PhaseI, PhaseJ, PhaseK, PhaseL,          // i_to_l.cpp
@@ -18,8 +18,6 @@ constexpr std::array<PhaseFn, 25> kPhases = {
 
 }  // namespace
 
-PhaseFn PhaseFunction(Routine phase) {
-  return kPhases[static_cast<int>(phase) - static_cast<int>(Routine::PhaseA)];
-}
+const PhaseTable& ThePhases() { return kPhases; }
 
 }  // namespace vurn

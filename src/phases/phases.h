@@ -3,11 +3,9 @@
 // is held, or goes to the scheduler (control/show.cpp).
 #pragma once
 
-#include "control/routine.h"
+#include "control/show.h"
 
 namespace vurn {
-
-using PhaseFn = void (*)();
 
 // Phases A to D: a_to_d.cpp.
 void PhaseA();
@@ -48,7 +46,7 @@ void PhaseW();
 void PhaseX();
 void PhaseY();
 
-// The routine that draws a phase.
-PhaseFn PhaseFunction(Routine phase);
+// Every phase's routine, A to Y, for the show (control/show.h).
+const PhaseTable& ThePhases();
 
 }  // namespace vurn

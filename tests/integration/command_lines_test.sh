@@ -10,8 +10,8 @@ VURN=${3:-}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 
 # run PROGRAM ARGS...: its status in $status, its output in $WORK/out and $WORK/err.
 run() {

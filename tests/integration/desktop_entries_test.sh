@@ -12,8 +12,8 @@ trap 'rm -rf "$WORK"' EXIT
 SESSION=$WORK/org.vurn.vurn.desktop
 sed 's|@VURN_GAMES@|/usr/games|g' "$SRC/packaging/org.vurn.vurn-session.desktop.in" >"$SESSION"
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 
 # value FILE GROUP KEY: the key's value in that group, or nothing.
 value() {

@@ -8,8 +8,8 @@ WORK=$(mktemp -d)
 cd "$WORK" || exit 1
 trap 'rm -rf "$WORK"' EXIT
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 
 frames() { identify "$1" | wc -l; }
 hundredths() { identify -format '%T\n' "$1" | awk '{s += $1} END {print s}'; }

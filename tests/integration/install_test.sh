@@ -11,8 +11,8 @@ PREFIX=$(mktemp -d)
 LOG=$(mktemp)
 trap 'rm -rf "$PREFIX" "$LOG"' EXIT
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 
 cmake --install "$BUILD" --prefix "$PREFIX" >"$LOG" 2>&1
 check "cmake --install succeeds" test $? -eq 0 || cat "$LOG"

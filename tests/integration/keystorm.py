@@ -17,19 +17,14 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
-import xprobe  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from vurntest import xprobe  # noqa: E402
+from vurntest.checks import check, failures  # noqa: E402
 
 KEYS = 1000
 QUEUE = 15
 
-failures = []
 
-
-def check(what, ok, detail=""):
-    print(("ok   " if ok else "FAIL ") + what + (f" ({detail})" if detail else ""))
-    if not ok:
-        failures.append(what)
 
 
 class FrameSampler:

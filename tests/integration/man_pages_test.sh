@@ -9,8 +9,8 @@ VURN=${3:-}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 
 options_of() { grep -o -- '--[a-z][a-z-]*' | sort -u; }
 

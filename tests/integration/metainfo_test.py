@@ -13,17 +13,10 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-failures = 0
-passes = 0
-
-
-def check(what, ok):
-    global failures, passes
-    if ok:
-        passes += 1
-    else:
-        failures += 1
-        print(f"FAIL: {what}")
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from vurntest import checks  # noqa: E402
+from vurntest.checks import check  # noqa: E402
 
 
 def main():
@@ -95,8 +88,8 @@ def main():
               and os.path.isfile(os.path.join(src, "docs", "gallery", name)))
         check(f"screenshot {name} has a caption", (shot.findtext("caption") or "").strip())
 
-    print(f"metainfo_test: {passes} passed, {failures} failed")
-    return 0 if failures == 0 else 1
+    print(f"metainfo_test: {checks.passes} passed, {len(checks.failures)} failed")
+    return 0 if not checks.failures else 1
 
 
 if __name__ == "__main__":

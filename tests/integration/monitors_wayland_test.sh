@@ -15,7 +15,9 @@ for tool in swaymsg wtype grim python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-. "$(dirname "$0")/wayland_session.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
+wayland_session
 
 # A shortcut of the desktop's own, which the lock must hold whichever output has the focus.
 EXEC_RAN=$WORK/exec-ran
@@ -25,14 +27,8 @@ bindsym Mod4+Return exec touch $EXEC_RAN
 CONFIG
 [ "$(id -u)" = 0 ] && chown "$SESSION_USER" "$WORK/sway.config"
 
-SESSION_ENV=(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$RUNTIME" WLR_BACKENDS=headless WLR_RENDERER=pixman
-  WLR_LIBINPUT_NO_DEVICES=1)
-as_user_exec sway -c "$WORK/sway.config" >"$WORK/sway.log" 2>&1 &
-PIDS+=($!)
-wait_for 20 bash -c "ls '$RUNTIME' | grep -q '^sway-ipc' && ls '$RUNTIME' | grep -q '^wayland-[0-9]*$'" ||
-  { echo "FAIL: sway did not start"; cat "$WORK/sway.log"; exit 1; }
-OUTER_SOCKET=$RUNTIME/$(ls "$RUNTIME" | grep '^wayland-[0-9]*$' | head -1)
-SESSION_ENV+=(WAYLAND_DISPLAY="$OUTER_SOCKET" SWAYSOCK="$RUNTIME/$(ls "$RUNTIME" | grep '^sway-ipc' | head -1)")
+start_sway "$WORK/sway.config"
+OUTER_SOCKET=$RUNTIME/$SWAY_SOCKET
 sway_do() { as_user swaymsg "$@" >/dev/null; }
 
 # add_output WIDTHxHEIGHT X: a new headless output of that size at (X, 0).
@@ -97,7 +93,6 @@ lit_in() { [ "$(pixels "$@" | cut -d' ' -f1)" -gt 0 ]; }
 dark_in() { [ "$(pixels "$@" | cut -d' ' -f1)" -eq 0 ]; }
 # The title's text: white pixels in the picture's top half.
 title_in() { [ "$(pixels "$1" "$2" "$3" $(($4 / 2)) | cut -d' ' -f2)" -gt 500 ]; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # window_within_a_second WHAT OUTPUT X Y W H: one of vurn's windows fills that output
 # within a second of the output's coming (add_output). The time is taken when sway has
 # answered, before its answer is read.
@@ -117,14 +112,11 @@ window_within_a_second() {
   done
   check "$what (within a second)" test $((seen - from)) -le 1000
 }
-type_keys() { as_user wtype "$@"; }
-traced_count() { grep -cE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
 more_traced_than() { [ "$(traced_count "$1")" -gt "$2" ]; }
 
 # A keyboard that stays on the seat, as a plugged-in one does: each wtype run adds a
 # keyboard of its own for as long as it types.
-as_user_exec wtype -s 3600000 &
-PIDS+=($!)
+plug_wtype_keyboard
 
 SECOND=$(add_output 800x600 1024)
 check "sway has a second output" test -n "$SECOND"

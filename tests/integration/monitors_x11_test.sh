@@ -18,70 +18,16 @@ done
 
 WORK=$(mktemp -d)
 PIDS=()
-cleanup() {
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap clean_up EXIT
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 
 TRACE=$WORK/trace.txt
-traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
-traced_count() { grep -cE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
-traced_after() {
-  awk -v a="^[0-9]+ [0-9.]+ $1\$" -v b="^[0-9]+ [0-9.]+ $2\$" '$0 ~ a {seen = 1; found = 0; next} seen && $0 ~ b {found = 1} END {exit !found}' "$TRACE"
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# A screen of up to 4096x2048 made of dummy monitors. The first is always on; the
-# others light up when xrandr gives them a mode. The server's default configuration
-# folders are left out, so nothing of this machine's own setup gets in.
-cat >"$WORK/xorg.conf" <<'EOF'
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoAddGPU" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 65536
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual 4096 2048
-    Modes "1024x768"
-  EndSubSection
-EndSection
-EOF
-mkdir "$WORK/conf.d"
-exec 3>"$WORK/display"
-Xorg -config "$WORK/xorg.conf" -configdir "$WORK/conf.d" -noreset -nolisten tcp -logfile "$WORK/xorg.log" \
-  -displayfd 3 >"$WORK/xorg.out" 2>&1 &
-PIDS+=($!)
-exec 3>&-
-wait_for 30 test -s "$WORK/display" || {
-  echo "FAIL: Xorg did not start"
-  cat "$WORK/xorg.out"
-  tail -20 "$WORK/xorg.log"
-  exit 1
-}
-export DISPLAY=":$(head -1 "$WORK/display")"
+# A screen of dummy monitors (lib/xorg-dummy.conf): the first always on, the others lit
+# when xrandr gives them a mode.
+start_xorg_dummy "$WORK" || exit 1
 
 # xrandr ARGS: a change of monitors. The dummy driver's outputs count as plugged in
 # from their first mode on, but the server takes note only when it probes them again,
@@ -120,7 +66,6 @@ pointer_inside() {
 
 # Counts of white, black, grey and coloured pixels in the picture area of a window,
 # in the 640x480 picture's own coordinates.
-field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 title_in() {
   local c
   c=$("$PROBE" sample "$1" 48 16 300 47) || return 1
@@ -182,22 +127,6 @@ start_intruder() {
   wait_for 10 grep -q mapped "$WORK/intruder.out"
 }
 
-start_vurn() {
-  if [ -n "${VURN_PID:-}" ] && alive "$VURN_PID"; then
-    kill -KILL "$VURN_PID"
-    wait "$VURN_PID" 2>/dev/null
-  fi
-  rm -f "$TRACE"
-  (SDL_AUDIODRIVER=none exec "$VURN" --trace "$TRACE" "$@" 2>"$WORK/stderr") &
-  VURN_PID=$!
-  PIDS+=("$VURN_PID")
-}
-wait_exit() {
-  status=timeout
-  wait_for "$1" gone "$VURN_PID" || return
-  wait "$VURN_PID"
-  status=$?
-}
 # within_a_second WHAT COMMAND...: COMMAND comes true within a second; says how long.
 within_a_second() {
   local what=$1 from

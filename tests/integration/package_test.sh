@@ -13,8 +13,8 @@ done
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 
 if ! (cd "$BUILD" && cpack -G DEB -B "$WORK") >"$WORK/cpack.log" 2>&1; then
   echo "FAIL: cpack"
@@ -32,9 +32,9 @@ findings=$(grep -v 'running with root privileges is not recommended' "$WORK/lint
 check "lintian --pedantic finds nothing (status $status): $findings" \
   bash -c "[ '$status' = 0 ] && [ -z \"\$1\" ]" _ "$findings"
 
-field() { dpkg-deb -f "$deb" "$1"; }
-check "Version is $VERSION-1 (got $(field Version))" test "$(field Version)" = "$VERSION-1"
-check "Section is games (got $(field Section))" test "$(field Section)" = games
+deb_field() { dpkg-deb -f "$deb" "$1"; }
+check "Version is $VERSION-1 (got $(deb_field Version))" test "$(deb_field Version)" = "$VERSION-1"
+check "Section is games (got $(deb_field Section))" test "$(deb_field Section)" = games
 contents=$(dpkg-deb -c "$deb")
 check "the programs are in /usr/games" grep -q ' \./usr/games/vurn-sim$' <<<"$contents"
 check "nothing is in /usr/bin" bash -c '! grep -q " \./usr/bin/" <<<"$1"' _ "$contents"

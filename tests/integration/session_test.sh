@@ -6,8 +6,8 @@
 #   session_test.sh BUILD_DIR
 set -uo pipefail
 BUILD=$(realpath "${1:?build dir}")
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 skip_without_xvfb
 for tool in xdotool import; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
@@ -17,9 +17,6 @@ WORK=$(mktemp -d)
 trap clean_up EXIT
 
 TRACE=$WORK/trace.txt
-traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 
 cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
   { echo "FAIL: cmake --install"; cat "$WORK/install.log"; exit 1; }

@@ -5,8 +5,8 @@ SIM=${1:?usage: sim_contract.sh PATH-TO-vurn-sim}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 
 size_of() { stat -c %s "$1"; }
 

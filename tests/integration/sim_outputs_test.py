@@ -16,19 +16,13 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
+from vurntest import checks  # noqa: E402
+from vurntest.checks import check  # noqa: E402
+
 SIM = os.path.realpath(sys.argv[1])
-failures = 0
-passes = 0
 TRACE_LINE = re.compile(r"^[0-9]+ [0-9]+\.[0-9]{6} [a-z]+( [^ ]+)*$")
-
-
-def check(what, ok, detail=""):
-    global failures, passes
-    if ok:
-        passes += 1
-    else:
-        failures += 1
-        print(f"FAIL: {what}" + (f" ({detail})" if detail else ""))
 
 
 def run(args, cwd):
@@ -229,8 +223,8 @@ def main():
         full_disk(work)
         signals(work)
         wav_limit(work)
-    print(f"sim_outputs: {passes} passed, {failures} failed")
-    return 1 if failures else 0
+    print(f"sim_outputs: {checks.passes} passed, {len(checks.failures)} failed")
+    return 1 if checks.failures else 0
 
 
 if __name__ == "__main__":

@@ -6,8 +6,8 @@ set -uo pipefail
 VURN=${1:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
 PROBE=${2:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
 
-# shellcheck source=checks.sh
-. "$(dirname "$0")/checks.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
 skip_without_xvfb
 for tool in xdotool openbox; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
@@ -18,20 +18,12 @@ trap clean_up EXIT
 
 
 
-# Trace lines are "<poll> <show seconds> <event>".
+# vurn's trace (traced and the rest: lib/vurn_test.sh).
 TRACE=$WORK/trace.txt
-traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
-# Whether an event matching $2 came after the last event matching $1.
-traced_after() {
-  awk -v a="^[0-9]+ [0-9.]+ $1\$" -v b="^[0-9]+ [0-9.]+ $2\$" '$0 ~ a {seen = 1; found = 0; next} seen && $0 ~ b {found = 1} END {exit !found}' "$TRACE"
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # The screen: white, black, grey and coloured pixels of a part of the picture, in the
 # 640x480 picture's own coordinates.
 counts() { "$PROBE" sample "$WID" "$@"; }
-field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 title_shown() {
   # Rows 2 and 3 of the title text, inside the flashing frame: white on black only.
   local c
@@ -53,18 +45,10 @@ PIDS+=($!)
 PIDS+=($!)
 wait_for 20 xdotool search --name '^other$' >/dev/null || { echo "FAIL: no second window"; exit 1; }
 
-# start_vurn ARGS...: vurn in a window with a trace; sets VURN_PID and WID. No sound
-# driver, so the run shows the no-sound path the same on every machine.
-start_vurn() {
-  # One at a time: a run that failed to end must not be mistaken for the next one.
-  if [ -n "${VURN_PID:-}" ] && alive "$VURN_PID"; then
-    kill -KILL "$VURN_PID"
-    wait "$VURN_PID" 2>/dev/null
-  fi
-  rm -f "$TRACE"
-  (SDL_AUDIODRIVER=none exec "$VURN" --windowed --trace "$TRACE" "$@" 2>"$WORK/stderr") &
-  VURN_PID=$!
-  PIDS+=("$VURN_PID")
+# start_vurn_window ARGS...: vurn in a window (start_vurn), found and activated; sets
+# VURN_PID and WID.
+start_vurn_window() {
+  start_vurn --windowed "$@"
   WID=""
   local deadline=$((SECONDS + 30))
   while [ -z "$WID" ] && ((SECONDS < deadline)) && alive "$VURN_PID"; do
@@ -73,16 +57,9 @@ start_vurn() {
   done
   [ -n "$WID" ] && xdotool windowactivate --sync "$WID" 2>/dev/null
 }
-# wait_exit SECONDS: waits for vurn to end and sets status to its exit status.
-wait_exit() {
-  status=timeout
-  wait_for "$1" gone "$VURN_PID" || return
-  wait "$VURN_PID"
-  status=$?
-}
 
 # ---- The whole way through: title, a phase, Kid-Secure mode and out, the farewell.
-start_vurn
+start_vurn_window
 check "vurn opens its window" test -n "$WID"
 # The desktop file's id, for desktops to know the window's program by (its name and icon
 # in a task switcher; StartupWMClass in the desktop file says the same).
@@ -138,7 +115,7 @@ check "the trace ends with exit 0" bash -c "tail -1 '$TRACE' | grep -q ' exit 0$
 check "the window is gone" bash -c "! xdotool search --name '^Vurn$' >/dev/null 2>&1"
 
 # ---- Normal mode: a close request ends vurn at once, status 0.
-start_vurn
+start_vurn_window
 check "second run opens its window" test -n "$WID"
 wait_for 20 title_shown
 "$PROBE" close "$WID"
@@ -146,7 +123,7 @@ wait_exit 10
 check "a close request in normal mode ends vurn with status 0 (got $status)" test "$status" = 0
 
 # ---- Normal mode: Ctrl+C in the terminal (SIGINT) ends vurn at once, status 0.
-start_vurn
+start_vurn_window
 check "fourth run opens its window" test -n "$WID"
 wait_for 20 title_shown
 kill -INT "$VURN_PID"
@@ -154,7 +131,7 @@ wait_exit 10
 check "SIGINT ends vurn with status 0 (got $status)" test "$status" = 0
 
 # ---- SIGTERM ends vurn even in Kid-Secure mode, status 0.
-start_vurn --kid-secure
+start_vurn_window --kid-secure
 check "Kid-Secure run opens its window" test -n "$WID"
 check "--kid-secure starts in Kid-Secure mode" wait_for 20 traced "kidsecure on"
 kill -TERM "$VURN_PID"
@@ -164,7 +141,7 @@ check "SIGTERM in Kid-Secure mode ends vurn with status 0 (got $status)" test "$
 # ---- Any key going down cuts a timed wait short, Shift too. Phase U spends most of its
 # time in one-second waits between its bursts, each of which reseeds: with Shift going
 # down four times a second, the bursts come much faster.
-start_vurn
+start_vurn_window
 check "phase U run opens its window" test -n "$WID"
 wait_for 20 title_shown
 xdotool key u
@@ -194,7 +171,7 @@ tones_after_last_press() {
   awk '/ key #0#255$/ {n = 0; counting = 1; next} counting && / tone / {n++}
     counting && / scheduler$/ {counting = 0; last = n} END {print last + 0}' "$TRACE"
 }
-start_vurn
+start_vurn_window
 check "pointer run opens its window" test -n "$WID"
 wait_for 20 title_shown
 xdotool mousemove --window "$WID" 200 150 click 1
@@ -216,7 +193,7 @@ check "the sweep is 66 tones (got $(tones_after_last_press))" test "$(tones_afte
 kill -TERM "$VURN_PID"
 wait_exit 10
 
-start_vurn --no-pointer
+start_vurn_window --no-pointer
 check "--no-pointer run opens its window" test -n "$WID"
 wait_for 20 title_shown
 xdotool mousemove --window "$WID" 200 150 click 1 click 3 click 2
@@ -230,7 +207,7 @@ wait_exit 10
 # go the plain way, through SDL's window surface, and still show.
 start_xvfb "$WORK" -extension MIT-SHM || exit 1
 check "the second server has no MIT-SHM" bash -c "! xdpyinfo 2>/dev/null | grep -q MIT-SHM"
-start_vurn
+start_vurn_window
 check "without shared memory vurn opens its window" test -n "$WID"
 check "without shared memory the title is shown" wait_for 20 title_shown
 xdotool key z
@@ -248,7 +225,7 @@ for shm in with without; do
   else
     XVFB_DEPTH=30 start_xvfb "$WORK" -extension MIT-SHM || exit 1
   fi
-  start_vurn
+  start_vurn_window
   check "depth 30 $shm shared memory: vurn opens its window" test -n "$WID"
   check "depth 30 $shm shared memory: the title is shown, white on black" wait_for 20 title_shown
   xdotool key z
@@ -258,7 +235,7 @@ for shm in with without; do
   check "depth 30 $shm shared memory: vurn ends with status 0 (got $status)" test "$status" = 0
 done
 XVFB_DEPTH=8 start_xvfb "$WORK" || exit 1
-start_vurn
+start_vurn_window
 wait_exit 10
 check "depth 8: status 1 (got $status)" test "$status" = 1
 # Besides the line about sound (this run has no sound driver), one line: the depth and

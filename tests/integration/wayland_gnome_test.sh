@@ -33,7 +33,9 @@ done
 PYTHON=/usr/bin/python3  # Debian's, which has python3-dbus
 "$PYTHON" -c 'import dbus' 2>/dev/null || { echo "FAIL: python3-dbus is not installed"; exit 1; }
 
-. "$HERE/wayland_session.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$HERE/lib/vurn_test.sh"
+wayland_session
 cp "$HERE/gnome_shell_client.py" "$WORK/client.py"
 
 # The package's desktop file in the user's own applications folder, run from where the
@@ -123,8 +125,6 @@ stop_vurn() {
   wait_for 10 gone "$VURN_PID"
   wait "$VURN_PID" 2>/dev/null
 }
-more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
-last_key_is() { [ "$(traced_keys | tail -1)" = "$1" ]; }
 
 # locked_start NAME: vurn --kid-secure, up and locked, its window known to the shell as
 # Vurn's.

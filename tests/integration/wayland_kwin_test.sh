@@ -20,7 +20,9 @@ for tool in dbus-run-session setsid; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-. "$(dirname "$0")/wayland_session.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
+wayland_session
 # Debian's kwin_wayland carries a file capability (to raise its own limits) that an
 # unprivileged user cannot take up here; a plain copy runs without it.
 cp "$(command -v kwin_wayland)" "$WORK/kwin_wayland"
@@ -65,8 +67,6 @@ send() {
   read -r -t 20 answer <&"${KEYS[0]}"
   [ "$answer" = ok ] || { echo "FAIL: kwin_keys answered '$answer' to '$*'"; cat "$WORK/keys.log"; exit 1; }
 }
-more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
-last_key_is() { [ "$(traced_keys | tail -1)" = "$1" ]; }
 three_esc() {
   for _ in 1 2 3; do
     send tap 1

@@ -17,7 +17,9 @@ done
 PYTHON=/usr/bin/python3  # Debian's, which has python3-dbus
 "$PYTHON" -c 'import dbus' 2>/dev/null || { echo "FAIL: python3-dbus is not installed"; exit 1; }
 
-. "$(dirname "$0")/wayland_session.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
+wayland_session
 cp "$(dirname "$0")/wayland_mutter_keys.py" "$WORK/keys.py"
 start_x_display
 
@@ -95,8 +97,6 @@ plug_keyboard_and_touch() {
   sleep 1
 }
 
-more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
-last_key_is() { [ "$(traced_keys | tail -1)" = "$1" ]; }
 
 # The table of typed keys: evdev key codes (a chord is pressed in order and released in
 # reverse; 42 is left Shift), then the key text vurn must read for it. Digits and

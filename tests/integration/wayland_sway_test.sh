@@ -14,7 +14,9 @@ for tool in wtype swaymsg grim Xvfb python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-. "$(dirname "$0")/wayland_session.sh"
+# shellcheck source=lib/vurn_test.sh
+. "$(dirname "$0")/lib/vurn_test.sh"
+wayland_session
 start_x_display
 
 # The bindings a child must not reach while vurn is locked: close the window, switch
@@ -35,28 +37,11 @@ CONFIG
 sed '1a seat * shortcuts_inhibitor disable' "$WORK/sway.config" >"$WORK/sway-no-inhibit.config"
 [ "$(id -u)" = 0 ] && chown "$SESSION_USER" "$WORK/sway-no-inhibit.config"
 
-# start_sway [CONFIG]: a fresh headless sway; sets SWAY_PID and the session's environment.
-start_sway() {
-  local config=${1:-$WORK/sway.config}
-  stop_sway
-  rm -rf "$RUNTIME"/* "$EXEC_RAN"
-  SESSION_ENV=(PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$RUNTIME" WLR_BACKENDS=headless WLR_RENDERER=pixman
-    WLR_LIBINPUT_NO_DEVICES=1)
-  as_user_exec sway -c "$config" >"$WORK/sway.log" 2>&1 &
-  SWAY_PID=$!
-  PIDS+=("$SWAY_PID")
-  local socket=""
-  wait_for 20 bash -c "ls '$RUNTIME' | grep -q '^sway-ipc' && ls '$RUNTIME' | grep -q '^wayland-[0-9]*$'" ||
-    { echo "FAIL: sway did not start"; cat "$WORK/sway.log"; exit 1; }
-  socket=$(ls "$RUNTIME" | grep '^wayland-[0-9]*$' | head -1)
-  SESSION_ENV+=(WAYLAND_DISPLAY="$socket" SWAYSOCK="$RUNTIME/$(ls "$RUNTIME" | grep '^sway-ipc' | head -1)"
-    DISPLAY="$X_DISPLAY")
-}
-stop_sway() {
-  [ -n "${SWAY_PID:-}" ] || return 0
-  alive "$SWAY_PID" && kill "$SWAY_PID"
-  wait "$SWAY_PID" 2>/dev/null
-  SWAY_PID=""
+# case_sway [CONFIG]: a fresh headless sway for the next case (start_sway), its desktop
+# shortcut not run yet.
+case_sway() {
+  rm -f "$EXEC_RAN"
+  start_sway "${1:-$WORK/sway.config}"
 }
 
 # vurn's window as sway sees it: "<shell> <fullscreen> <focused>", or nothing.
@@ -83,7 +68,6 @@ def walk(n):
         walk(c)
 walk(json.load(sys.stdin))' "$1"
 }
-more_keys_than() { [ "$(key_count)" -gt "$1" ]; }
 # expect_exec_held WHAT WHAT_ELSE: Super+Enter, the exec binding, pressed while locked
 # reaches vurn as a key (WHAT) and starts no program (WHAT_ELSE).
 expect_exec_held() {
@@ -126,7 +110,6 @@ for y in range(y0, y1 + 1):
         counts["white" if p == b"\xff\xff\xff" else "black" if p == b"\0\0\0" else "grey" if grey else "colour"] += 1
 print(" ".join(f"{k} {v}" for k, v in counts.items()))' "$@"
 }
-field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 # The title's last lines of text: white on black, the letters' edges blended grey.
 title_on_screen() {
   local c
@@ -137,12 +120,6 @@ title_on_screen() {
 colour_on_screen() { [ "$(screen_counts 256 192 767 575 | field colour)" -gt 5000 ]; }
 
 # type ARGS...: one wtype run (a keyboard of its own that goes away when it is done).
-type_keys() { as_user wtype "$@"; }
-# A keyboard that stays on the seat, as a plugged-in one does.
-plug_keyboard() {
-  as_user_exec wtype -s 3600000 &
-  PIDS+=($!)
-}
 
 # The table of typed keys: wtype's arguments, then the key text vurn must read for it.
 # Digits and letters other than a to y, which would start and hold a phase, keep the
@@ -187,8 +164,8 @@ type_table() {
 }
 
 # ---- A keyboard on the seat before vurn starts; DISPLAY set as well.
-start_sway
-plug_keyboard
+case_sway
+plug_wtype_keyboard
 start_vurn
 check "vurn's window is native Wayland, full screen and focused, though DISPLAY is set" \
   wait_for 30 native_fullscreen_focused
@@ -205,16 +182,16 @@ check "Esc in normal mode ends vurn with status 0 (got $status)" test "$status" 
 check "the farewell ran" traced "farewell"
 
 # ---- No keyboard at the start; one is plugged in later.
-start_sway
+case_sway
 start_vurn
 check "vurn's window comes up with no keyboard on the seat" wait_for 30 native_fullscreen_focused
-plug_keyboard
+plug_wtype_keyboard
 sleep 0.5
 type_table "keyboard plugged in later"
 
 # ---- Kid-Secure mode: sway's own bindings do nothing; each press reaches vurn.
-start_sway
-plug_keyboard
+case_sway
+plug_wtype_keyboard
 start_vurn --kid-secure
 check "locked: the window comes up" wait_for 30 native_fullscreen_focused
 check "locked: Kid-Secure mode is on" wait_for 10 traced "kidsecure on"
@@ -275,8 +252,8 @@ wait_exit 20
 check "unlocked: a close request ends vurn with status 0 (got $status)" test "$status" = 0
 
 # ---- The user (here sway's own command) takes the shortcuts back: the lock asks again.
-start_sway
-plug_keyboard
+case_sway
+plug_wtype_keyboard
 start_vurn --kid-secure
 check "taken back: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
 wait_for 10 native_fullscreen_focused
@@ -285,7 +262,7 @@ as_user swaymsg 'seat - shortcuts_inhibitor deactivate' >/dev/null
 check "taken back: one line says so" wait_for 10 grep -q 'took its shortcuts back' "$WORK/stderr"
 # Sway's seat command applies the seat's settings anew and leaves the virtual keyboards
 # off the seat (WAYLAND_DEBUG shows the seat losing its keyboard): a new one comes in.
-plug_keyboard
+plug_wtype_keyboard
 sleep 1.5
 expect_exec_held "taken back: asked again, the exec binding reaches vurn as a key" \
   "taken back: and starts no program"
@@ -293,8 +270,8 @@ kill -TERM "$VURN_PID"
 wait_exit 20
 
 # ---- A compositor that does not grant the shortcuts: a working show, one line saying so.
-start_sway "$WORK/sway-no-inhibit.config"
-plug_keyboard
+case_sway "$WORK/sway-no-inhibit.config"
+plug_wtype_keyboard
 start_vurn --kid-secure
 check "not granted: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
 check "not granted: one line says the shortcuts still work" \
@@ -307,8 +284,8 @@ wait_exit 20
 check "not granted: SIGTERM ends vurn with status 0 (got $status)" test "$status" = 0
 
 # ---- A crash while locked: the watching parent starts the show again at once, locked.
-start_sway
-plug_keyboard
+case_sway
+plug_wtype_keyboard
 start_vurn --kid-secure
 check "crash: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
 wait_for 10 native_fullscreen_focused

@@ -1,4 +1,4 @@
-// What the X11 lock test asks of the X server about vurn's window.
+// What the X11 lock test asks of the X server about vurn's window (its pixels: x_probe).
 //   x11_lock_probe state WINDOW      one line: whether the window is shown, covers the
 //                                    screen, is on top, has the focus, and whether the
 //                                    keyboard and pointer are grabbed (by anyone else
@@ -10,7 +10,6 @@
 //                                    counts from SINCE, a CLOCK_MONOTONIC time in ms: when
 //                                    the attack was made) and the state at the end;
 //                                    status 0 when the end state holds
-//   x11_lock_probe count RRGGBB      how many pixels of the screen have that colour
 //   x11_lock_probe destroy WINDOW    destroys the window, as any client may
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -129,23 +128,6 @@ int Watch(Display* d, Window w, double ms, double since) {
   return s.All() ? 0 : 1;
 }
 
-int Count(Display* d, unsigned long rgb) {
-  const Window root = DefaultRootWindow(d);
-  const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
-  XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                          AllPlanes, ZPixmap);
-  if (img == nullptr) return 2;
-  long n = 0;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if ((XGetPixel(img, x, y) & 0xFFFFFF) == rgb) ++n;
-    }
-  }
-  XDestroyImage(img);
-  std::printf("%ld\n", n);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,9 +150,7 @@ int main(int argc, char** argv) {
     XSync(d, False);
     return 0;
   }
-  if (what == "count" && argc == 3) return Count(d, std::strtoul(argv[2], nullptr, 16));
   std::fprintf(stderr,
-               "usage: x11_lock_probe state WINDOW | watch WINDOW MS SINCE | count RRGGBB | "
-               "destroy WINDOW\n");
+               "usage: x11_lock_probe state WINDOW | watch WINDOW MS SINCE | destroy WINDOW\n");
   return 2;
 }

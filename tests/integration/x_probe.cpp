@@ -4,6 +4,7 @@
 //                                  screenshot of the window; counts the white, black, grey
 //                                  and coloured pixels of the picture area (X0,Y0)-(X1,Y1),
 //                                  given in the 640x480 picture's own coordinates
+//   x_probe count RRGGBB           how many pixels of the whole screen have that colour
 //   x_probe banner WINDOW SECONDS  watches the top of the picture for the banner text and
 //                                  its flickering line; succeeds once the text was seen
 //                                  with the line in two different colours
@@ -191,11 +192,28 @@ int OtherWindow(Display* d, const char* name, bool takeFocus) {
   }
 }
 
+int Count(Display* d, unsigned long rgb) {
+  const Window root = DefaultRootWindow(d);
+  const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+  XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                          AllPlanes, ZPixmap);
+  if (img == nullptr) return 2;
+  long n = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if ((XGetPixel(img, x, y) & 0xFFFFFF) == rgb) ++n;
+    }
+  }
+  XDestroyImage(img);
+  std::printf("%ld\n", n);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: x_probe close|sample|banner|wait-wm|other-window|intruder ...\n");
+    std::fprintf(stderr, "usage: x_probe close|sample|count|banner|wait-wm|other-window|intruder ...\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -206,6 +224,7 @@ int main(int argc, char** argv) {
   const std::string what = argv[1];
   auto window = [&]() { return static_cast<Window>(std::strtoul(argv[2], nullptr, 0)); };
   if (what == "close" && argc == 3) return Close(d, window());
+  if (what == "count" && argc == 3) return Count(d, std::strtoul(argv[2], nullptr, 16));
   if (what == "banner" && argc == 4) return Banner(d, window(), std::atof(argv[3]));
   if (what == "wait-wm" && argc == 3) return WaitForWindowManager(d, std::atof(argv[2]));
   if (what == "other-window") return OtherWindow(d, argc > 2 ? argv[2] : "other", false);

@@ -11,6 +11,7 @@
 #include "app/sim_options.h"
 #include "control/shared_state.h"
 #include "control/show.h"
+#include "phases/phases.h"
 #include "platform/model/cost_model.h"
 #include "platform/model/machine.h"
 #include "platform/model/tone_timeline.h"
@@ -96,7 +97,7 @@ TEST(LongShow, KidSecureTypingHoldsNoMoreHeapAfterTenMinutesThanAfterOne) {
   Machine machine(host, 0);
   ActiveMachine active(machine);
   try {
-    RunShow("", true);
+    RunShow(ThePhases(), "", true);
     FAIL() << "the show ended";
   } catch (const HostStop&) {}
   ASSERT_TRUE(afterOneMinute && atTheEnd);

@@ -5,8 +5,8 @@ set -uo pipefail
 WINE_RUN=${1:?usage: installer_wine_test.sh PATH-TO-wine-run PATH-TO-Vurn-Setup.exe}
 SETUP=${2:?usage: installer_wine_test.sh PATH-TO-wine-run PATH-TO-Vurn-Setup.exe}
 
-# shellcheck source=../integration/checks.sh
-. "$(dirname "$0")/../integration/checks.sh"
+# shellcheck source=../integration/lib/vurn_test.sh
+. "$(dirname "$0")/../integration/lib/vurn_test.sh"
 WORK=$(mktemp -d)
 trap 'clean_up; "$WINE_RUN" --fresh' EXIT
 "$WINE_RUN" --fresh

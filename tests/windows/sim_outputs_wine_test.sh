@@ -6,8 +6,8 @@ set -uo pipefail
 WINE_RUN=${1:?usage: sim_outputs_wine_test.sh PATH-TO-wine-run PATH-TO-vurn-sim.exe}
 SIM=${2:?usage: sim_outputs_wine_test.sh PATH-TO-wine-run PATH-TO-vurn-sim.exe}
 
-# shellcheck source=../integration/checks.sh
-. "$(dirname "$0")/../integration/checks.sh"
+# shellcheck source=../integration/lib/vurn_test.sh
+. "$(dirname "$0")/../integration/lib/vurn_test.sh"
 WORK=$(mktemp -d)
 trap clean_up EXIT
 export DISPLAY=

@@ -16,8 +16,8 @@ VURN=${2:?$usage}
 PROBE=${3:?$usage}
 END_PROCESS=${4:?$usage}
 
-# shellcheck source=../integration/checks.sh
-. "$(dirname "$0")/../integration/checks.sh"
+# shellcheck source=../integration/lib/vurn_test.sh
+. "$(dirname "$0")/../integration/lib/vurn_test.sh"
 skip_without_xvfb
 for tool in xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
@@ -30,13 +30,6 @@ start_xvfb "$WORK" || exit 1
 
 TRACE=$WORK/trace.txt
 AUDIO=$WORK/audio.raw
-traced() { grep -qE "^[0-9]+ [0-9.]+ $1\$" "$TRACE" 2>/dev/null; }
-# Whether an event matching $2 came after the last event matching $1.
-traced_after() {
-  awk -v a="^[0-9]+ [0-9.]+ $1\$" -v b="^[0-9]+ [0-9.]+ $2\$" '$0 ~ a {seen = 1; found = 0; next} seen && $0 ~ b {found = 1} END {exit !found}' "$TRACE"
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
 # Calls of a low-level keyboard hook so far, as wine's hook channel reports them.
 hook_calls() { grep -ac 'calling hook .* WH_KEYBOARD_LL' "$WORK/stderr"; }
 hook_installed() { grep -aq 'SetWindowsHookEx WH_KEYBOARD_LL' "$WORK/stderr"; }
@@ -126,7 +119,8 @@ check "and goes on to the hooks behind, for Windows" wait_for 20 probe_saw down 
 
 # Locked again, for the parent's part.
 xdotool key space
-check "Space turns Kid-Secure mode on again" wait_for 20 bash -c "[ \$(grep -cE '^[0-9]+ [0-9.]+ kidsecure on\$' '$TRACE') -eq 2 ]"
+twice() { [ "$(traced_count "$1")" -eq 2 ]; }
+check "Space turns Kid-Secure mode on again" wait_for 20 twice "kidsecure on"
 
 # The show runs in a child of vurn.exe's own (the same program, started again): ended
 # from outside while locked, as Task Manager ends a program (status 1), it comes back
@@ -136,12 +130,12 @@ child=$(awk '/CreateProcessInternalW app \(null\) cmdline L".*vurn\.exe/ { threa
     print $5; exit }' "$WORK/stderr")
 check "the show runs in a child process" test -n "$child"
 [ -n "$child" ] && DISPLAY= "$WINE_RUN" "$END_PROCESS" "0x$child" 1
-check "the parent starts the show again" wait_for 30 bash -c "[ \$(grep -cE '^[0-9]+ [0-9.]+ video windows\$' '$TRACE') -eq 2 ]"
+check "the parent starts the show again" wait_for 30 twice "video windows"
 check "locked from its first moment" wait_for 30 traced_after "video windows" "kidsecure on"
 check "the parent says so on stderr" grep -aq "starting it again, locked" "$WORK/stderr"
 check "the show is back on the screen, at its title" wait_for 30 traced_after "video windows" "title [0-9]+"
 for _ in 1 2 3; do xdotool key Escape; sleep 0.3; done
-check "three Esc end the restarted show's Kid-Secure mode" wait_for 20 bash -c "[ \$(grep -cE '^[0-9]+ [0-9.]+ kidsecure off\$' '$TRACE') -eq 2 ]"
+check "three Esc end the restarted show's Kid-Secure mode" wait_for 20 twice "kidsecure off"
 
 xdotool key Escape
 status=timeout

@@ -220,13 +220,6 @@ def process_tree(pid):
     return pids
 
 
-def show_pid(pid):
-    """The process that runs the show: the deepest descendant of the started vurn (the
-    started process itself when it has no child)."""
-    tree = process_tree(pid)
-    return tree[-1]
-
-
 def _cpu_of(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:
