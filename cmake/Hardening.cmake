@@ -15,6 +15,12 @@ if(VURN_HARDENING AND NOT EMSCRIPTEN)
   add_compile_options(
     "$<${vurn_optimised}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
     "$<${vurn_optimised}:-fstack-protector-strong;-Wformat;-Werror=format-security>")
-  add_link_options("$<${vurn_optimised}:LINKER:-z,relro,-z,now>")
+  if(WIN32)
+    # Windows' PE linker has no relocation table to make read-only; MinGW's fortified
+    # functions and stack protector live in libssp, which the link then needs.
+    add_link_options("$<${vurn_optimised}:-fstack-protector-strong>")
+  else()
+    add_link_options("$<${vurn_optimised}:LINKER:-z,relro,-z,now>")
+  endif()
   unset(vurn_optimised)
 endif()

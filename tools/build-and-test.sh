@@ -8,12 +8,15 @@
 # with its result; its own output goes to a log in BUILD_DIR/test-logs/, shown when the
 # stage fails. The last line sums up the whole run: "vurn tests: N passed, N failed".
 #   VURN_EVIDENCE=OFF  only the build and ctest (skips the sanitizer, fuzz and soak stages)
+#   VURN_WINDOWS=OFF   skips the Windows build and its tests under wine
 #   VURN_WERROR=ON     warnings are errors (as in CI)
-#   BUILD_DIR, ASAN_BUILD_DIR  the two build folders (default build, build-asan)
+#   BUILD_DIR, ASAN_BUILD_DIR, WINDOWS_BUILD_DIR  the build folders (default build,
+#                      build-asan, build-windows)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 ASAN_DIR=${ASAN_BUILD_DIR:-build-asan}
+WINDOWS_DIR=${WINDOWS_BUILD_DIR:-build-windows}
 LOGS=$BUILD_DIR/test-logs
 mkdir -p "$LOGS"
 JOBS=$(nproc)
@@ -113,6 +116,21 @@ gate
 [ "$STAGE_OK" = 1 ] || summary
 stage ctest "5 minutes" "unit and integration tests (ctest)" run_ctest "$BUILD_DIR"
 ctest_counts ctest
+
+# The Windows build: cross-built (its dependencies from Debian's sources the first time),
+# then its programs, unit tests and installer under wine.
+if [ "${VURN_WINDOWS:-ON}" = ON ]; then
+  stage windows-build "3 minutes" "cross-building for Windows into $WINDOWS_DIR" \
+    env VURN_WINDOWS_TESTS=ON VURN_WERROR="${VURN_WERROR:-OFF}" JOBS="$JOBS" tools/build-windows.sh "$WINDOWS_DIR"
+  gate
+  if [ "$STAGE_OK" = 1 ]; then
+    stage windows-ctest "2 minutes" "the Windows programs, tests and installer under wine" \
+      run_ctest "$WINDOWS_DIR/cmake"
+    ctest_counts windows-ctest
+  fi
+else
+  echo "== the Windows stages are skipped (VURN_WINDOWS=OFF)"
+fi
 
 if [ "${VURN_EVIDENCE:-ON}" = OFF ]; then
   echo "== the sanitizer, fuzz and soak stages are skipped (VURN_EVIDENCE=OFF)"

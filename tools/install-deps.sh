@@ -3,7 +3,8 @@
 #   tools/install-deps.sh          what building and running needs (tools/debian-packages.txt)
 #   tools/install-deps.sh --test   that, plus what the tests add (tools/debian-packages-test.txt,
 #                                  and tools/debian-packages-test-bare.txt without the
-#                                  packages they recommend)
+#                                  packages they recommend) and the Windows build's tools
+#   tools/install-deps.sh --windows  what tools/build-windows.sh needs (tools/debian-packages-windows.txt)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lists=(tools/debian-packages.txt)
@@ -12,8 +13,12 @@ lists=(tools/debian-packages.txt)
 bare=()
 case "${1:-}" in
   "") ;;
-  --test) lists+=(tools/debian-packages-test.txt); bare=(tools/debian-packages-test-bare.txt) ;;
-  -h|--help) sed -n '2,6s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  --test)
+    lists+=(tools/debian-packages-test.txt tools/debian-packages-windows.txt)
+    bare=(tools/debian-packages-test-bare.txt)
+    ;;
+  --windows) lists=(tools/debian-packages-windows.txt) ;;
+  -h|--help) sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "install-deps.sh: unknown option ${1:0:60} (try --help)" >&2; exit 2 ;;
 esac
 SUDO=""

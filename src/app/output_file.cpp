@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -27,16 +30,43 @@ struct Split {
   std::string folder, name;
 };
 
+// Windows takes either slash, and writes its own paths with the backslash.
+#ifdef _WIN32
+constexpr const char* kSlashes = "/\\";
+#else
+constexpr const char* kSlashes = "/";
+#endif
+
 Split SplitPath(const std::string& path) {
-  const auto slash = path.rfind('/');
+  const auto slash = path.find_last_of(kSlashes);
   if (slash == std::string::npos) return {".", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 std::optional<std::string> RealPath(const std::string& path) {
+#ifdef _WIN32
+  // Windows' full path is only a name: whether it is there is asked first, as realpath()
+  // does. The program follows no links there.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  const std::unique_ptr<char, void (*)(void*)> full(_fullpath(nullptr, path.c_str(), 0), std::free);
+#else
   const std::unique_ptr<char, void (*)(void*)> full(realpath(path.c_str(), nullptr), std::free);
+#endif
   if (!full) return std::nullopt;
   return std::string(full.get());
+}
+
+// Puts `from` in the place of `to`, which may be there already: rename() does so on
+// POSIX systems, Windows has to be told.
+bool Replace(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -59,6 +89,7 @@ std::optional<std::string> ResolvedPath(const std::string& given) {
     if (auto full = RealPath(path)) return full;
     if (errno != ENOENT) return std::nullopt;
     const Split split = SplitPath(path);
+#ifndef _WIN32
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       // A link to a file not there yet: writing creates its target.
@@ -69,6 +100,7 @@ std::optional<std::string> ResolvedPath(const std::string& given) {
       path = target.starts_with('/') ? target : Joined(split.folder, target);
       continue;
     }
+#endif
     if (split.name.empty() || split.name == "." || split.name == "..") {
       errno = EISDIR;
       return std::nullopt;
@@ -101,7 +133,9 @@ std::string SharedOutput(const std::vector<NamedOutput>& outputs) {
   for (std::size_t i = 0; i < seen.size(); ++i) {
     for (std::size_t j = i + 1; j < seen.size(); ++j) {
       const Seen &a = seen[i], &b = seen[j];
-      const bool sameFile = a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+      // Windows' C library gives every file the number 0: there the names decide.
+      const bool sameFile =
+          a.exists && b.exists && a.device == b.device && a.inode == b.inode && a.inode != 0;
       // A name whose folder cannot be reached is compared as given: the run fails on it
       // anyway, but two options giving it are still one file.
       const bool sameName =
@@ -158,7 +192,13 @@ bool WholeFile::Open(const std::string& path, std::string& error) {
     error = CannotWrite(path);
     return false;
   }
+#ifdef _WIN32
+  // A file takes its folder's permissions there: a mode has nothing to keep.
+  static_cast<void>(mode);
+  const bool ready = true;
+#else
   const bool ready = fchmod(fd, mode) == 0;
+#endif
   close(fd);
   path_ = path;
   target_ = *target;
@@ -174,7 +214,7 @@ bool WholeFile::Open(const std::string& path, std::string& error) {
 bool WholeFile::Commit(std::string& error) {
   if (temporary_.empty()) return true;
   errno = 0;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!Replace(temporary_, target_)) {
     error = CannotWrite(path_);
     Abandon();
     return false;

@@ -13,6 +13,11 @@ namespace vurn::app {
 // start; again: it is a restart) and returns its exit status; it writes its lock changes
 // to lockFd. SIGINT, SIGTERM and
 // SIGHUP sent to the parent go on to the show and end it for good.
+//
+// On Windows (restarting_parent_windows.cpp) the child is the program started again
+// with the same command line: RunRestarting returns there the status of `show`, run in
+// that child. Ctrl+C and a closed console reach the show as well as the parent, and end
+// it for good; the show never outlives the parent (a job object).
 int RunRestarting(bool startLocked,
                   const std::function<int(bool locked, int lockFd, bool again)>& show);
 

@@ -31,11 +31,16 @@ void OnStopSignal(int sig) { stopSignal = sig; }
 // SIGINT and SIGTERM end the run through the host's stop, as a stop rule would: the trace
 // is written out and the files not yet whole are removed. SIGHUP (a closed terminal) too.
 void StopOnSignals() {
+#ifdef _WIN32
+  // Windows' C library has SIGINT (Ctrl+C) and SIGTERM only.
+  for (const int sig : {SIGINT, SIGTERM}) std::signal(sig, OnStopSignal);
+#else
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sa.sa_flags = SA_RESTART;
   sigemptyset(&sa.sa_mask);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+#endif
 }
 
 bool Signalled() { return stopSignal != 0; }

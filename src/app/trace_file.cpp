@@ -24,6 +24,14 @@ namespace {
 // The simulator's lines are gathered into writes of about this size.
 constexpr std::size_t kBulkWrite = 64 * 1024;
 
+// Windows says "not inherited" by another name, and opens a file as text unless told
+// otherwise, with a CR before every LF: a trace's lines end in LF alone everywhere.
+#ifdef _WIN32
+constexpr int kOpenFlags = O_NOINHERIT | O_BINARY;
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+#endif
+
 }  // namespace
 
 TraceFile::~TraceFile() {
@@ -35,7 +43,7 @@ TraceFile::~TraceFile() {
 bool TraceFile::Open(const std::string& path, bool append, std::string& error) {
   path_ = path;
   errno = 0;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags | (append ? O_APPEND : O_TRUNC), 0666);
   if (fd_ < 0) {
     error = CannotWrite(path);
     return false;

@@ -3,13 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "app/binary_stdio.h"
 #include "app/command_line.h"
 #include "app/restarting_parent.h"
 #include "app/vurn_options.h"
 #include "app/vurn_run.h"
+#ifndef _WIN32
 #include "platform/sdl/wayland/gnome_shortcuts.h"
+#endif
 
 int main(int argc, char** argv) {
+  vurn::app::UseBinaryStdio();
   using namespace vurn::app;
   VurnOptions options;
   try {
@@ -25,6 +29,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (options.shortcuts != VurnOptions::Shortcuts::kUnchanged) {
+#ifdef _WIN32
+    // GNOME's answer is kept on a Linux desktop only; the Windows lock asks nobody.
+    std::fputs("vurn: there is no GNOME on Windows: no answer to keep or forget\n", stderr);
+    return 1;
+#else
     using vurn::sdl::ShortcutsAnswer;
     std::string said;
     const int status = vurn::sdl::SetShortcutsAnswer(
@@ -33,6 +42,7 @@ int main(int argc, char** argv) {
         said);
     std::fputs(said.c_str(), status == 0 ? stdout : stderr);
     return status;
+#endif
   }
   // The show runs in a child: a parent watches it and brings it back locked when a lock
   // ends without the three Esc (a crash, the X connection killed, the window destroyed).

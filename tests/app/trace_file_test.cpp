@@ -1,7 +1,9 @@
 // The trace file both programs write: from empty or after a restart's earlier lines,
 // each line at once when the show is live, and a reason when it cannot be written.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 
@@ -52,6 +54,9 @@ TEST(TraceFile, SaysWhichFileAndWhyWhenItCannotWrite) {
   EXPECT_FALSE(missing.Open("/nonexistent-folder/trace.txt", false, error));
   EXPECT_EQ(error, "cannot write '/nonexistent-folder/trace.txt': No such file or directory");
 
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#endif
   TraceFile full;
   ASSERT_TRUE(full.Open("/dev/full", false, error)) << error;
   full.Sink(false)(std::string(1 << 16, 'x'));  // more than a buffer: the write is tried
@@ -61,6 +66,7 @@ TEST(TraceFile, SaysWhichFileAndWhyWhenItCannotWrite) {
 
 // A disk that fills mid-line, as a file size limit makes one without root: the trace ends
 // on its last whole line, and the reason is given.
+#ifndef _WIN32  // no file size limit to fill a disk with there
 TEST(TraceFile, AFullDiskLeavesTheTraceOnItsLastWholeLine) {
   const std::string path = ::testing::TempDir() + "trace_file_full.txt";
   std::string expected;
@@ -92,6 +98,8 @@ TEST(TraceFile, AFullDiskLeavesTheTraceOnItsLastWholeLine) {
         << live << " ends in " << got.substr(got.size() - 10);
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace vurn::app

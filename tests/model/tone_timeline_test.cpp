@@ -60,11 +60,13 @@ TEST(ToneTimeline, QuietBeforeTheFirstTone) {
   EXPECT_EQ(timeline.ReadyAt(123), 123);
 }
 
+#ifndef _WIN32
 // Heap in use, as glibc counts it: small blocks and the large ones mapped on their own.
 [[maybe_unused]] std::size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
+#endif
 
 // Kid-Secure typing on the simulator's own host: a key every second, each answered by
 // the banner's 66 tones, and nobody keeping the tones. Whatever grows with the keys or
@@ -72,6 +74,8 @@ TEST(ToneTimeline, QuietBeforeTheFirstTone) {
 TEST(LongShow, KidSecureTypingHoldsNoMoreHeapAfterTenMinutesThanAfterOne) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator does not report the heap in use";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "Windows' C library does not report the heap in use";
 #else
   constexpr int kSeconds = 600;
   std::vector<sim::ScriptedKey> keys;

@@ -13,7 +13,13 @@ namespace {
 TEST(SimHost, ASignalEndsTheRunAtItsNextStepWithItsStatus) {
   const struct Case {
     int signal, status;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  } cases[] = {
+      {SIGINT, 130},
+      {SIGTERM, 143},
+#ifdef SIGHUP  // not on Windows
+      {SIGHUP, 129},
+#endif
+  };
   for (const Case& c : cases) {
     // The run would go on for an hour; the signal comes one second in, as a handler
     // would set it, from outside the show.

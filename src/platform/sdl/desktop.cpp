@@ -32,19 +32,27 @@ void SetHints() {
   // would ignore like a close request. Ours end the program in any mode.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   // The windows carry the desktop file's id, for the desktop to know the program by
-  // (SDL 2 reads these from the environment, not from hints).
+  // (SDL 2 reads these from the environment, not from hints). Windows has no such id.
+#ifndef _WIN32
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
   setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
+#endif
 }
 
 void OnSignal(int) { RequestStop(); }
 
 void InstallSignalHandlers() {
+#ifdef _WIN32
+  // Windows' C library turns Ctrl+C (and Ctrl+Break) in the console into SIGINT.
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+#else
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+#endif
 }
 
 }  // namespace
@@ -134,7 +142,11 @@ double Desktop::TimeOfDay() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now.tv_sec);  // Microsoft's, with its arguments the other way round
+#else
   localtime_r(&now.tv_sec, &local);
+#endif
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 

@@ -80,8 +80,14 @@ bool GifWriter::Open(const std::string& path, int fps, std::string& error) {
     return false;
   }
   fps_ = fps;
-  // Opened here rather than by giflib, which would make the file readable by its owner only.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // Opened here rather than by giflib, which would make the file readable by its owner
+  // only. Windows would otherwise open it as text, and write a CR before every byte 10.
+#ifdef O_BINARY
+  constexpr int kBinary = O_BINARY;
+#else
+  constexpr int kBinary = 0;
+#endif
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kBinary, 0666);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
