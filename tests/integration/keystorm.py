@@ -98,8 +98,11 @@ def main():
         print(f"storm: {KEYS} keys in {ended - started:.3f} s; the show read {len(during)} during "
               f"it and {len(late)} more after it")
         check("the program is still running after the storm", process.poll() is None)
-        gap = sampler.longest_gap(started, ended + 1.0)
-        check("frames kept coming during the storm and the second after it", gap < 0.25,
+        # During the storm every key going down ends the show's pauses at once, so frames
+        # must keep coming. After it, a phase may pause for a whole second (SleepSeconds(1)
+        # waits for a key that goes down after it began) and rightly draws nothing then.
+        gap = sampler.longest_gap(started, ended)
+        check("frames kept coming during the storm", gap < 0.25,
               f"longest time without a new frame {gap * 1000:.0f} ms")
         check(f"no more than the queue's {QUEUE} keys were left when the storm ended",
               len(late) <= QUEUE, f"{len(late)} read after it")
