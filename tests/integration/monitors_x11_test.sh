@@ -68,12 +68,12 @@ pointer_inside() {
 # in the 640x480 picture's own coordinates.
 title_in() {
   local c
-  c=$("$PROBE" sample "$1" 48 16 300 47) || return 1
+  c=$(pixels sample "$1" 48 16 300 47) || return 1
   [ "$(field white <<<"$c")" -gt 300 ] && [ "$(field colour <<<"$c")" -eq 0 ]
 }
 drawn_in() {
   local c
-  c=$("$PROBE" sample "$1" 0 0 639 479) || return 1
+  c=$(pixels sample "$1" 0 0 639 479) || return 1
   [ $(($(field white <<<"$c") + $(field grey <<<"$c") + $(field colour <<<"$c"))) -gt "$2" ]
 }
 # Pixels of the screen that are not black in the rectangle X Y W H.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the real vurn in a virtual X server under a window manager: keys go in with
-# xdotool, the picture comes back as screenshots (x_probe), events from vurn's --trace.
+# xdotool, the picture comes back as screenshots (lib's pixel probe), events from vurn's --trace.
 # Skips (status 77) only when Xvfb is not installed.
 set -uo pipefail
 VURN=${1:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
@@ -23,7 +23,7 @@ TRACE=$WORK/trace.txt
 
 # The screen: white, black, grey and coloured pixels of a part of the picture, in the
 # 640x480 picture's own coordinates.
-counts() { "$PROBE" sample "$WID" "$@"; }
+counts() { pixels sample "$WID" "$@"; }
 title_shown() {
   # Rows 2 and 3 of the title text, inside the flashing frame: white on black only.
   local c
@@ -75,7 +75,7 @@ check "z starts a phase" wait_for 20 traced_after "key z" "phase [A-Y]"
 check "the phase draws" wait_for 20 phase_drawn
 
 xdotool key space
-check "Space shows the banner with its flickering line" "$PROBE" banner "$WID" 20
+check "Space shows the banner with its flickering line" pixels banner "$WID" 20
 check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
 
 xdotool key alt+F4

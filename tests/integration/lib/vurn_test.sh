@@ -92,6 +92,9 @@ traced_after() {
 }
 # field KEY: from "KEY VALUE KEY VALUE ..." lines on stdin (a probe's counts), the VALUE
 # of KEY.
+# pixels sample WINDOW X0 Y0 X1 Y1 | count RRGGBB | banner WINDOW SECONDS: the tests' one
+# pixel probe (the package vurntest beside this file), on $DISPLAY.
+pixels() { PYTHONPATH="$VURN_TEST_LIB${PYTHONPATH:+:$PYTHONPATH}" python3 -m vurntest.xprobe "$@"; }
 field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'; }
 
 # start_vurn ARGS...: $VURN with a trace in $TRACE and its stderr in $WORK/stderr, with

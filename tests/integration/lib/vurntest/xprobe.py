@@ -1,15 +1,27 @@
 """Watching vurn in a private X server: start Xvfb, press keys through XTest, read the
 screen back, and stamp trace lines with the wall time they appear.
 
+It is also the tests' one pixel probe, runnable from shell on $DISPLAY:
+  python3 -m vurntest.xprobe sample WINDOW X0 Y0 X1 Y1
+        counts the white, black, grey and coloured pixels of the picture area
+        (X0,Y0)-(X1,Y1), given in the 640x480 picture's own coordinates
+  python3 -m vurntest.xprobe count RRGGBB
+        how many pixels of the whole screen have that colour
+  python3 -m vurntest.xprobe banner WINDOW SECONDS
+        watches the top of the picture for the banner text and its flickering line;
+        succeeds once the text was seen with the line in two different colours
+
 Only the runtime libraries are needed (libX11, libXtst: xdotool brings them); they are
 called through ctypes, so the timing of a key press is the time of the call itself, not of
 starting a helper program.
 """
 
+import collections
 import ctypes
 import ctypes.util
 import os
 import subprocess
+import sys
 import threading
 import time
 
@@ -63,12 +75,13 @@ class Xvfb:
 class Display:
     """An Xlib connection: XTest key presses and screen reads of the root window."""
 
-    def __init__(self, name):
+    def __init__(self, name=None):
+        """On the display `name`, or on $DISPLAY when it is None."""
         self.x = _load("X11")
         self.xtst = _load("Xtst")
         self.x.XOpenDisplay.restype = ctypes.c_void_p
         self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.dpy = self.x.XOpenDisplay(name.encode())
+        self.dpy = self.x.XOpenDisplay(name.encode() if name is not None else None)
         if not self.dpy:
             raise RuntimeError(f"cannot open display {name}")
         self.x.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -126,6 +139,162 @@ class Display:
         """How many pixels of the rectangle are not black."""
         data = self.grab(x, y, width, height)
         return sum(1 for i in range(0, len(data), 4) if data[i] | data[i + 1] | data[i + 2])
+
+    def pixels(self, drawable, x, y, width, height):
+        """The pixel values of a rectangle of a window, row by row, as the server keeps
+        them (depth bits only), and the image's red, green and blue masks; None when the
+        server gives no image."""
+        all_planes = (1 << 64) - 1
+        image = self.x.XGetImage(self.dpy, drawable, x, y, width, height, all_planes, 2)
+        if not image:
+            return None
+        img = image.contents
+        try:
+            data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+            size = img.bits_per_pixel // 8
+            native = 0 if sys.byteorder == "little" else 1  # LSBFirst, MSBFirst
+            order = "little" if img.byte_order == 0 else "big"
+            values = []
+            if size in (2, 4) and img.byte_order == native and img.bits_per_pixel % 8 == 0:
+                view = memoryview(data).cast("H" if size == 2 else "I")
+                stride = img.bytes_per_line // size
+                for row in range(img.height):
+                    values.extend(view[row * stride:row * stride + img.width])
+            else:
+                for row in range(img.height):
+                    base = row * img.bytes_per_line
+                    values.extend(int.from_bytes(data[base + i * size:base + (i + 1) * size], order)
+                                  for i in range(img.width))
+            if img.depth < 32:
+                keep = (1 << img.depth) - 1
+                values = [v & keep for v in values]
+            return values, (img.red_mask, img.green_mask, img.blue_mask)
+        finally:
+            img.destroy_image(ctypes.cast(image, ctypes.c_void_p))
+
+    def geometry(self, window):
+        """(width, height) of a window."""
+        g = self.x.XGetGeometry
+        g.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not g(self.dpy, window, *(ctypes.byref(v) for v in (root, x, y, w, h, border, depth))):
+            raise RuntimeError(f"no window {window:#x}")
+        return w.value, h.value
+
+    def picture(self, window):
+        """(x, y, width, height) of the picture: the largest 4:3 box in the middle of the
+        window."""
+        width, height = self.geometry(window)
+        pw, ph = width, height
+        if pw * 3 > ph * 4:
+            pw = (ph * 4 + 1) // 3
+        else:
+            ph = (pw * 3 + 2) // 4
+        return (width - pw) // 2, (height - ph) // 2, pw, ph
+
+    def sample(self, window, x0, y0, x1, y1):
+        """Counts of the picture area [x0, x1] x [y0, y1], in the 640x480 picture's own
+        coordinates: a dict of white, black, grey and colour, and "dominant", the most
+        common coloured pixel as 0xRRGGBB (0 when there is none). None when the window
+        gives no image."""
+        px, py, pw, ph = self.picture(window)
+        wx0, wy0 = px + int(x0 * pw / 640), py + int(y0 * ph / 480)
+        wx1, wy1 = px + int((x1 + 1) * pw / 640), py + int((y1 + 1) * ph / 480)
+        got = self.pixels(window, wx0, wy0, max(1, wx1 - wx0), max(1, wy1 - wy0))
+        if got is None:
+            return None
+        values, masks = got
+        counts = {"white": 0, "black": 0, "grey": 0, "colour": 0, "dominant": 0}
+        kinds = {}
+        for value, n in collections.Counter(values).items():
+            rgb = _rgb(value, masks)
+            kind = _kind(rgb)
+            kinds[value] = (kind, rgb)
+            counts[kind] += n
+        if counts["colour"]:
+            # The first colour to lead, in screen order, among colours told apart by
+            # their 4 high bits a channel.
+            by_key, best = collections.Counter(), 0
+            for value in values:
+                kind, rgb = kinds[value]
+                if kind == "colour":
+                    key = (rgb >> 20 & 0xF) << 8 | (rgb >> 12 & 0xF) << 4 | (rgb >> 4 & 0xF)
+                    by_key[key] += 1
+                    if by_key[key] > best:
+                        best = by_key[key]
+                        counts["dominant"] = rgb
+        return counts
+
+    def count(self, rgb):
+        """How many pixels of the whole screen have the colour 0xRRGGBB (the low 24 bits of
+        the pixel value)."""
+        self.x.XDefaultScreen.argtypes = [ctypes.c_void_p]
+        self.x.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        screen = self.x.XDefaultScreen(self.dpy)
+        width = self.x.XDisplayWidth(self.dpy, screen)
+        height = self.x.XDisplayHeight(self.dpy, screen)
+        got = self.pixels(self.root, 0, 0, width, height)
+        if got is None:
+            return None
+        return sum(n for value, n in collections.Counter(got[0]).items()
+                   if value & 0xFFFFFF == rgb)
+
+    def banner(self, window, seconds, say=print):
+        """Watches for the banner "Entering Kid-Secure mode": 24 white characters on text
+        row 1 (y 0 to 15), and the line under it at y = 22 from x = 0 to 192 that takes a
+        new random colour 3333 times. True once the text was seen with the line in two
+        colours, False when `seconds` pass first, None when the window gives no image."""
+        colours, frames = set(), 0
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            text = self.sample(window, 0, 2, 190, 13)
+            line = self.sample(window, 0, 22, 191, 22)
+            if text is None or line is None:
+                return None
+            if text["white"] > 200 and text["colour"] == 0:
+                frames += 1
+                if line["colour"] > line["white"] and line["colour"] > line["black"]:
+                    name = f"{line['dominant']:06x}"
+                else:
+                    name = "white" if line["white"] > line["black"] else "black"
+                colours.add(name)
+                say(f"banner frame: line {name}")
+                if len(colours) >= 2:
+                    return True
+            time.sleep(0.005)
+        say(f"banner: {frames} frames with the text, {len(colours)} line colours")
+        return False
+
+
+def _channel(value, mask):
+    """A channel of a pixel value scaled to 8 bits from its own width (10 bits on a screen
+    of depth 30, 5 or 6 on depths 15 and 16)."""
+    if mask == 0:
+        return 0
+    shift = (mask & -mask).bit_length() - 1
+    mask >>= shift
+    return (((value >> shift) & mask) * 255 + mask // 2) // mask
+
+
+def _rgb(value, masks):
+    red, green, blue = masks
+    return _channel(value, red) << 16 | _channel(value, green) << 8 | _channel(value, blue)
+
+
+def _kind(rgb):
+    """Black, white, grey or colour, as the eye would sort the pixel: dark, light, a
+    channel spread under 40 (grey), the rest coloured."""
+    r, g, b = rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF
+    hi, lo = max(r, g, b), min(r, g, b)
+    if hi < 40:
+        return "black"
+    if lo > 215:
+        return "white"
+    if hi - lo < 40:
+        return "grey"
+    return "colour"
 
 
 class _XClientMessageEvent(ctypes.Structure):
@@ -306,3 +475,40 @@ class WindowManager:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+def _window(text):
+    return int(text, 0)
+
+
+def main(argv):
+    """The pixel commands for shell tests; exit status 0 yes, 1 no, 2 no answer."""
+    usage = "usage: python3 -m vurntest.xprobe sample WINDOW X0 Y0 X1 Y1 | count RRGGBB | banner WINDOW SECONDS"
+    if not argv or (argv[0], len(argv)) not in (("sample", 6), ("count", 2), ("banner", 3)):
+        print(usage, file=sys.stderr)
+        return 2
+    try:
+        display = Display()
+    except RuntimeError:
+        print("xprobe: cannot open the display", file=sys.stderr)
+        return 2
+    what = argv[0]
+    if what == "sample":
+        counts = display.sample(_window(argv[1]), *(float(a) for a in argv[2:6]))
+        if counts is None:
+            return 2
+        print("white {white} black {black} grey {grey} colour {colour}".format(**counts))
+        return 0
+    if what == "count":
+        n = display.count(int(argv[1], 16))
+        if n is None:
+            return 2
+        print(n)
+        return 0
+    seen = display.banner(_window(argv[1]), float(argv[2]),
+                          say=lambda line: print(line, flush=True))
+    return 2 if seen is None else 0 if seen else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
