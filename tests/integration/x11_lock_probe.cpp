@@ -1,4 +1,4 @@
-// What the X11 lock test asks of the X server about vurn's window (its pixels: x_probe).
+// What the X11 lock test asks of the X server about vurn's window (its pixels: the pixel probe, lib/vurntest/xprobe.py).
 //   x11_lock_probe state WINDOW      one line: whether the window is shown, covers the
 //                                    screen, is on top, has the focus, and whether the
 //                                    keyboard and pointer are grabbed (by anyone else

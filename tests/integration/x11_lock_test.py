@@ -4,7 +4,7 @@ a private X server: a held Esc, other programs that take the focus or come to th
 other clients acting on vurn's window, and its X connection killed. Each case starts a
 fresh `vurn --kid-secure`. The restart group checks the parent that watches the show.
 
-usage: x11_lock_test.py PATH-TO-vurn PATH-TO-x11_lock_probe PATH-TO-x_probe openbox|xfwm4|mutter [lock|restart]
+usage: x11_lock_test.py PATH-TO-vurn PATH-TO-x11_lock_probe openbox|xfwm4|mutter [lock|restart]
 Skips (status 77) when the window manager is not installed.
 """
 
@@ -156,7 +156,6 @@ class Vurn:
 
 
 PROBE = ""
-PIXELS = ""  # x_probe, the screen's pixels
 
 
 # ---- The held Esc.
@@ -241,8 +240,8 @@ def thieves(desktop, vurn, work):
             time.sleep(0.3)
             received = os.path.getsize(got)
             check(f"a program that {name}: it receives no key", received == 0, f"{received} bytes")
-            shown = desktop.run(PIXELS, "count", THIEF_COLOUR).stdout.strip()
-            check(f"a program that {name}: it never shows over vurn", shown == "0", f"{shown} of its pixels on screen")
+            shown = desktop.display.count(int(THIEF_COLOUR, 16))
+            check(f"a program that {name}: it never shows over vurn", shown == 0, f"{shown} of its pixels on screen")
             check(f"a program that {name}: vurn keeps the lock", vurn.state_ok(), vurn.state())
     finally:
         thief.terminate()
@@ -391,9 +390,9 @@ RESTART_CASES = [
 
 
 def main():
-    global PROBE, PIXELS
-    vurn_path, PROBE, PIXELS, wm = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
-    group = sys.argv[5] if len(sys.argv) > 5 else "lock"
+    global PROBE
+    vurn_path, PROBE, wm = sys.argv[1], sys.argv[2], sys.argv[3]
+    group = sys.argv[4] if len(sys.argv) > 4 else "lock"
     needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", wm] + (["dbus-run-session"] if wm in ("mutter", "xfwm4") else [])
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
