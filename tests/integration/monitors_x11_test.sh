@@ -12,7 +12,7 @@ if ! command -v Xorg >/dev/null || [ ! -e /usr/lib/xorg/modules/drivers/dummy_dr
   echo "SKIP: Xorg or its dummy driver is not installed (xserver-xorg-core, xserver-xorg-video-dummy)"
   exit 77
 fi
-for tool in xrandr xdotool openbox import python3; do
+for tool in xrandr xdotool openbox python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -77,14 +77,7 @@ drawn_in() {
   [ $(($(field white <<<"$c") + $(field grey <<<"$c") + $(field colour <<<"$c"))) -gt "$2" ]
 }
 # Pixels of the screen that are not black in the rectangle X Y W H.
-lit_pixels() {
-  import -window root -crop "$3x$4+$1+$2" -depth 8 ppm:- 2>/dev/null | python3 -c '
-import sys
-data = sys.stdin.buffer.read()
-parts = data.split(maxsplit=4)  # P6, width, height, maximum, pixels
-pixels = parts[4]
-print(sum(1 for i in range(0, len(pixels), 3) if max(pixels[i:i + 3]) >= 40))'
-}
+lit_pixels() { pixels bright "$@"; }
 
 # intruder X Y: a window of a colour the show never has (no VGA palette colour), put at
 # (X, Y) after it is mapped and given the focus, as a program that pops up would be.
@@ -112,12 +105,7 @@ while True:
     time.sleep(1)
 PY
 # Pixels of the intruder's colour in the rectangle X Y W H.
-intruder_pixels() {
-  import -window root -crop "$3x$4+$1+$2" -depth 8 ppm:- 2>/dev/null | python3 -c '
-import sys
-pixels = sys.stdin.buffer.read().split(maxsplit=4)[4]
-print(sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] == b"\x12\x34\x56"))'
-}
+intruder_pixels() { pixels count 123456 "$@"; }
 intruder_shows() { [ "$(intruder_pixels "$@" 200 100)" -gt 10000 ]; }
 intruder_hidden() { [ "$(intruder_pixels "$@" 200 100)" -eq 0 ]; }
 start_intruder() {

@@ -5,8 +5,10 @@ It is also the tests' one pixel probe, runnable from shell on $DISPLAY:
   python3 -m vurntest.xprobe sample WINDOW X0 Y0 X1 Y1
         counts the white, black, grey and coloured pixels of the picture area
         (X0,Y0)-(X1,Y1), given in the 640x480 picture's own coordinates
-  python3 -m vurntest.xprobe count RRGGBB
-        how many pixels of the whole screen have that colour
+  python3 -m vurntest.xprobe count RRGGBB [X Y WIDTH HEIGHT]
+        how many pixels of the whole screen (or of that rectangle) have that colour
+  python3 -m vurntest.xprobe bright X Y WIDTH HEIGHT
+        how many pixels of that screen rectangle are not black
   python3 -m vurntest.xprobe banner WINDOW SECONDS
         watches the top of the picture for the banner text and its flickering line;
         succeeds once the text was seen with the line in two different colours
@@ -226,20 +228,30 @@ class Display:
                         counts["dominant"] = rgb
         return counts
 
-    def count(self, rgb):
-        """How many pixels of the whole screen have the colour 0xRRGGBB (the low 24 bits of
-        the pixel value)."""
+    def count(self, rgb, area=None):
+        """How many pixels of the whole screen, or of the rectangle area (x, y, width,
+        height), have the colour 0xRRGGBB (the low 24 bits of the pixel value)."""
         self.x.XDefaultScreen.argtypes = [ctypes.c_void_p]
         self.x.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
         screen = self.x.XDefaultScreen(self.dpy)
         width = self.x.XDisplayWidth(self.dpy, screen)
         height = self.x.XDisplayHeight(self.dpy, screen)
-        got = self.pixels(self.root, 0, 0, width, height)
+        got = self.pixels(self.root, *(area or (0, 0, width, height)))
         if got is None:
             return None
         return sum(n for value, n in collections.Counter(got[0]).items()
                    if value & 0xFFFFFF == rgb)
+
+    def bright(self, x, y, width, height):
+        """How many pixels of a screen rectangle are not black (a channel of 40 or more
+        out of 255); None when the server gives no image."""
+        got = self.pixels(self.root, x, y, width, height)
+        if got is None:
+            return None
+        values, masks = got
+        return sum(n for value, n in collections.Counter(values).items()
+                   if _kind(_rgb(value, masks)) != "black")
 
     def banner(self, window, seconds, say=print):
         """Watches for the banner "Entering Kid-Secure mode": 24 white characters on text
@@ -483,8 +495,10 @@ def _window(text):
 
 def main(argv):
     """The pixel commands for shell tests; exit status 0 yes, 1 no, 2 no answer."""
-    usage = "usage: python3 -m vurntest.xprobe sample WINDOW X0 Y0 X1 Y1 | count RRGGBB | banner WINDOW SECONDS"
-    if not argv or (argv[0], len(argv)) not in (("sample", 6), ("count", 2), ("banner", 3)):
+    usage = ("usage: python3 -m vurntest.xprobe sample WINDOW X0 Y0 X1 Y1 | count RRGGBB [X Y W H]"
+             " | bright X Y WIDTH HEIGHT | banner WINDOW SECONDS")
+    if not argv or (argv[0], len(argv)) not in (("sample", 6), ("count", 2), ("count", 6), ("bright", 5),
+                                                ("banner", 3)):
         print(usage, file=sys.stderr)
         return 2
     try:
@@ -500,7 +514,13 @@ def main(argv):
         print("white {white} black {black} grey {grey} colour {colour}".format(**counts))
         return 0
     if what == "count":
-        n = display.count(int(argv[1], 16))
+        n = display.count(int(argv[1], 16), tuple(int(a) for a in argv[2:6]) or None)
+        if n is None:
+            return 2
+        print(n)
+        return 0
+    if what == "bright":
+        n = display.bright(*(int(a) for a in argv[1:5]))
         if n is None:
             return 2
         print(n)
