@@ -9,7 +9,7 @@ BUILD=$(realpath "${1:?build dir}")
 # shellcheck source=lib/vurn_test.sh
 . "$(dirname "$0")/lib/vurn_test.sh"
 skip_without_xvfb
-for tool in xdotool import; do
+for tool in xdotool; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -45,11 +45,7 @@ geometry() { xdotool getwindowgeometry "$WID" 2>/dev/null | awk '/Position|Geome
 fills_screen() { [ "$(geometry)" = "0,0 1024x768 " ]; }
 check "with no window manager the show still fills the screen (got $(geometry))" wait_for 10 fills_screen
 # The screen as the child sees it: the title's white text on black.
-white() {
-  import -window root "$WORK/screen.png" 2>/dev/null &&
-    [ "$(convert "$WORK/screen.png" -fill black +opaque white -fill white -opaque white \
-      -format '%[fx:int(mean*w*h)]' info:)" -gt 2000 ]
-}
+white() { [ "$(pixels count ffffff)" -gt 2000 ]; }
 check "the title shows on the screen" wait_for 20 white
 check "it starts locked, before any key" bash -c "grep -m1 -E ' (kidsecure on|key .*)$' '$TRACE' | grep -q 'kidsecure on$'"
 
