@@ -69,7 +69,15 @@ CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> 
       if (i + 1 >= args.size()) {
         throw OptionError("option " + std::string(option->name) + " needs a value (see --help)");
       }
-      given.value = args[++i];
+      const std::string_view next = args[++i];
+      // A dash word is an option: "--trace --kid-secure" taking "--kid-secure" as the file
+      // would write a file of that name and quietly drop the option the user meant. A value
+      // that really starts with a dash is written after "=".
+      if (!next.empty() && next[0] == '-') {
+        throw OptionError("option " + std::string(option->name) + " needs a value, not " +
+                          Quoted(next) + " (one that starts with a dash goes after \"=\", see --help)");
+      }
+      given.value = next;
     }
     if (option == &kHelp) {
       line.help = true;

@@ -109,6 +109,11 @@ TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
       {{"--volume", "50%"}, "50%"},
       {{"--volume", ""}, "--volume"},
       {{"--trace"}, "--trace"},
+      // An option is never the value of the one before: no trace named "--kid-secure", and
+      // no show that starts unlocked for it.
+      {{"--trace", "--kid-secure"}, "'--kid-secure'"},
+      {{"--display", "--windowed"}, "'--windowed'"},
+      {{"--volume", "--mute"}, "'--mute'"},
       {{"--display"}, "--display"},
       {{"--display", "-1"}, "-1"},
       {{"--display", "one"}, "one"},
