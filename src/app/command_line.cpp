@@ -42,10 +42,16 @@ CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> 
   line.options.reserve(args.size());
   std::vector<std::string_view> tail;
   bool onlyTail = false;
+  const KnownOption* action = nullptr;
+  std::optional<std::string_view> besides;  // the first word given beside an action
+  const auto noteBesides = [&](std::string_view word) {
+    if (!besides) besides = word;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     if (onlyTail || a.empty() || a[0] != '-' || StartsANumber(a)) {
       tail.push_back(a);
+      noteBesides(a);
       continue;
     }
     if (a == "--") {
@@ -85,7 +91,16 @@ CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> 
       line.version = true;
     } else {
       line.options.push_back(std::move(given));
+      if (option->alone && action == nullptr) {
+        action = option;
+      } else {
+        noteBesides(a);
+      }
     }
+  }
+  if (action != nullptr && besides) {
+    throw OptionError(std::string(action->name) + " is done alone, not with " + Quoted(*besides) +
+                      " (see --help)");
   }
   for (std::size_t i = 0; i < tail.size(); ++i) {
     if (i > 0) line.tail += ' ';

@@ -9,7 +9,7 @@ namespace {
 constexpr KnownOption kOptions[] = {
     {"--windowed"},    {"--volume", true},  {"--mute"},          {"--kid-secure"},
     {"--trace", true}, {"--display", true}, {"--list-displays"}, {"--no-pointer"},
-    {"--allow-shortcuts"}, {"--forget-shortcuts"},
+    {"--allow-shortcuts", false, true}, {"--forget-shortcuts", false, true},
 };
 
 }  // namespace
@@ -74,8 +74,9 @@ slower; -7 and other negative numbers are delays too, not options).
   --list-displays the displays, one line each: number, name, size, position
   --allow-shortcuts  tell GNOME, once for all, to hand its shortcuts (Super,
                   Alt+Tab, ...) to Kid-Secure mode without asking whoever is at
-                  the keyboard, then exit
-  --forget-shortcuts take that answer back (GNOME asks again), then exit
+                  the keyboard, then exit; no other option or DELAY with it
+  --forget-shortcuts take that answer back (GNOME asks again), then exit; alone
+                  too
   --trace FILE    write one line per event to FILE, as vurn-sim --trace does
   --version       the version, then exit
   -h, --help      this text, then exit

@@ -14,7 +14,7 @@ using Args = std::vector<std::string>;
 // The reader takes views, as main() gives them; the cases own their words.
 Arguments Views(const Args& words) { return {words.begin(), words.end()}; }
 
-constexpr KnownOption kKnown[] = {{"--flag"}, {"--value", true}};
+constexpr KnownOption kKnown[] = {{"--flag"}, {"--value", true}, {"--act", false, true}};
 
 // The options as "name=value" (a switch as its name) and the tail, for comparing.
 std::string Read(const Args& args) {
@@ -64,6 +64,9 @@ TEST(CommandLine, WordsAreOptionsOrTail) {
       {{"--flag", "--", "-h"}, "--flag | -h"},
       // Empty words still take their place in the tail.
       {{"", "7"}, "|  7"},
+      // An action comes alone, but for --help and --version.
+      {{"--act"}, "--act | "},
+      {{"--help", "--act", "--version"}, "help version --act | "},
   };
   for (const Case& c : cases) {
     std::string given;
@@ -107,6 +110,14 @@ TEST(CommandLine, BadWordsAreOneLineErrorsThatNameThem) {
       {{"--value", "-"},
        "option --value needs a value, not '-' (one that starts with a dash goes after \"=\", "
        "see --help)"},
+      // Whatever comes beside an action, the first such word is named.
+      {{"--act", "--flag"}, "--act is done alone, not with '--flag' (see --help)"},
+      {{"--value=v", "--act"}, "--act is done alone, not with '--value=v' (see --help)"},
+      {{"--act", "--value", "v"}, "--act is done alone, not with '--value' (see --help)"},
+      {{"7", "--act"}, "--act is done alone, not with '7' (see --help)"},
+      {{"--act", "--", "-7"}, "--act is done alone, not with '-7' (see --help)"},
+      {{"--act", ""}, "--act is done alone, not with '' (see --help)"},
+      {{"--act", "--act"}, "--act is done alone, not with '--act' (see --help)"},
       {{"--value", "--"},
        "option --value needs a value, not '--' (one that starts with a dash goes after \"=\", "
        "see --help)"},

@@ -135,6 +135,17 @@ if [ -n "$VURN" ]; then
     check "vurn --kid-secure with $what: status 1 and one line, no restart" \
       bash -c "[ $status -eq 1 ] && [ \$(wc -l <'$WORK/err') -eq 1 ] && ! grep -q 'again' '$WORK/err'"
   done
+  # A GNOME answer comes alone: beside anything else the line is refused before any bus
+  # is asked (here one that is not there, which would give status 1).
+  for words in "--allow-shortcuts --forget-shortcuts" "--kid-secure --allow-shortcuts" \
+    "--forget-shortcuts 500" "--allow-shortcuts --trace $WORK/gnome.txt"; do
+    read -r -a given <<<"$words"
+    run env DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" "$VURN" "${given[@]}"
+    check "vurn $words: status 2 (got $status)" test "$status" -eq 2
+    check "vurn $words: one short line" one_short_line
+    check "vurn $words: the line says the answer comes alone" grep -q "is done alone, not with '" "$WORK/err"
+  done
+  check "vurn --allow-shortcuts --trace: no trace written" test ! -e "$WORK/gnome.txt"
   # The parent's answer for GNOME goes to the session bus; without one it says so, in one
   # line, and starts none (a bus found nowhere, a bus that is not there).
   for bus in "no bus at all|env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR" \
