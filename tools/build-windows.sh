@@ -120,11 +120,13 @@ fi
 version=$(sed -nE 's/^project\(vurn VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 out=$BUILD_DIR/windows
 say "building vurn.exe and vurn-sim.exe"
-# The tests install the installer this script makes at its end.
+# The tests install the installer this script makes at its end, and read the zip's
+# notices against the sources in DEPS/src.
 cmake -S . -B "$BUILD_DIR/cmake" "${cross_cmake[@]}" "${zlib[@]}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/ \
   -DBUILD_TESTING="$TESTS" -DVURN_WERROR="${VURN_WERROR:-OFF}" \
-  -DVURN_WINDOWS_INSTALLER="$out/Vurn-Setup-$version.exe"
+  -DVURN_WINDOWS_INSTALLER="$out/Vurn-Setup-$version.exe" \
+  -DVURN_WINDOWS_ZIP="$out/vurn-$version-windows-x64.zip" -DVURN_WINDOWS_SOURCES="$DEPS/src"
 cmake --build "$BUILD_DIR/cmake" -j"$JOBS"
 
 rm -rf "$out" && mkdir -p "$out/Vurn"
@@ -134,15 +136,62 @@ for exe in vurn vurn-sim; do
 done
 cp "$PREFIX/bin/SDL2.dll" "$out/Vurn/"
 "$TRIPLE-strip" "$out/Vurn/SDL2.dll"
+# notice PACKAGE NAME WHERE FILE...: a section of the notices for one library: its name,
+# Debian's version of its source, where it is in Vurn, and each licence FILE of that
+# source (relative to its folder) as it is there.
+notice() {
+  local package=$1 name=$2 where=$3 dir version file
+  shift 3
+  dir=$(fetch "$package")
+  version=$(sed -n 's/^Version: //p' "$DEPS/src/${package}_"*.dsc | head -1)
+  printf '\n\n==== %s (Debian source package %s %s), %s ====\n' "$name" "$package" "$version" "$where"
+  for file in "$@"; do
+    [ -f "$dir/$file" ] || { echo "build-windows.sh: $package has no $file" >&2; return 1; }
+    printf '\n---- %s ----\n\n' "$file"
+    cat "$dir/$file"
+  done
+}
+# The licence notices of every library inside the programs or beside them, taken from the
+# very sources the build used: the ones built here, and those of Debian's MinGW-w64
+# packages that the programs link (the thread library and the C runtime's start-up code
+# in both, zlib in vurn-sim.exe).
+write_notices() {
+  cat <<'TEXT'
+The libraries inside Vurn's programs for Windows, and their licences
+
+Vurn's own code is under the MIT License (LICENSE.txt), its font under the licence in
+FONT-LICENSE.txt. Built into the programs, or beside them, are these libraries; each one's
+licence follows, as its source has it:
+
+- SDL2: SDL2.dll, which vurn.exe uses for its window, sound and keys
+- libpng, giflib and zlib: inside vurn-sim.exe, for its pictures
+- MinGW-w64's thread library (winpthreads) and C runtime: inside both programs
+
+The GCC runtime libraries inside both programs (libstdc++, libgcc, libssp) are under the
+GCC Runtime Library Exception, which asks for no notice.
+TEXT
+  notice libsdl2 SDL2 "SDL2.dll" LICENSE.txt src/hidapi/LICENSE.txt src/hidapi/LICENSE-bsd.txt \
+    src/video/yuv2rgb/LICENSE
+  notice libpng1.6 libpng "inside vurn-sim.exe" LICENSE
+  notice giflib giflib "inside vurn-sim.exe" COPYING
+  notice libz-mingw-w64 zlib "inside vurn-sim.exe" LICENSE
+  notice mingw-w64 "MinGW-w64 winpthreads" "inside vurn.exe and vurn-sim.exe" \
+    mingw-w64-libraries/winpthreads/COPYING
+  notice mingw-w64 "MinGW-w64 runtime" "inside vurn.exe and vurn-sim.exe" \
+    COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt
+}
 # Windows' editors want CR LF.
 sed 's/$/\r/' LICENSE >"$out/Vurn/LICENSE.txt"
 sed 's/$/\r/' src/platform/model/FONT-LICENSE >"$out/Vurn/FONT-LICENSE.txt"
 sed 's/$/\r/' packaging/windows/README-windows.txt >"$out/Vurn/README.txt"
+write_notices >"$out/notices"
+sed 's/$/\r/' "$out/notices" >"$out/Vurn/THIRD-PARTY-NOTICES.txt"
+rm "$out/notices"
 cp "$out"/Vurn/*.exe "$out"/Vurn/SDL2.dll "$out/"
 
 zip_name=vurn-$version-windows-x64.zip
 (cd "$out" && rm -f "$zip_name" && zip -q -r -X "$zip_name" Vurn)
-makensis -V2 -DVERSION="$version" -DFILES="$out/Vurn" -DOUTFILE="$out/Vurn-Setup-$version.exe" \
-  packaging/windows/vurn.nsi
+makensis -V2 -DVERSION="$version" -DFILES="$out/Vurn" -DICON="$SOURCE/packaging/windows/vurn.ico" \
+  -DOUTFILE="$out/Vurn-Setup-$version.exe" packaging/windows/vurn.nsi
 rm -rf "$out/Vurn"
 say "the Windows programs, $zip_name and Vurn-Setup-$version.exe are in $out"

@@ -6,6 +6,10 @@
 //   console_run none PROGRAM ARGS...      with no console and no standard handles at all,
 //       as from the Start menu: a message box titled "Vurn" is printed as
 //       "box: TEXT" (each line of its text) and closed with its OK, then "status N"
+//   console_run window TITLE PROGRAM ARGS...   as from Explorer: once a dialog window
+//       whose title starts with TITLE is up with its buttons, each visible control with
+//       a text is printed as "CLASS: TEXT" (its first line), and the program is ended
+//       (status 1 of its own)
 // Status 1 when the program cannot be started or does not end within 60 seconds.
 #include <windows.h>
 
@@ -66,16 +70,21 @@ void SayConsoleText() {
 }
 
 struct Found {
+  std::wstring title;
+  bool titlePrefix = false;  // whether the window's title only starts with `title`
   HWND box = nullptr;
   HWND said = nullptr;  // the box already said, while it closes
+  int waits = 0;        // rounds the window has been up without its page's text
 };
 
 BOOL CALLBACK FindBox(HWND w, LPARAM data) {
-  wchar_t cls[64] = {}, title[64] = {};
+  wchar_t cls[64] = {}, title[128] = {};
   GetClassNameW(w, cls, 64);
-  GetWindowTextW(w, title, 64);
+  GetWindowTextW(w, title, 128);
   auto* found = reinterpret_cast<Found*>(data);
-  if (std::wstring(cls) == L"#32770" && std::wstring(title) == L"Vurn" && IsWindowVisible(w) &&
+  const bool titled = found->titlePrefix ? std::wstring(title).starts_with(found->title)
+                                         : title == found->title;
+  if (std::wstring(cls) == L"#32770" && titled && IsWindowVisible(w) &&
       w != found->said) {
     found->box = w;
     return FALSE;
@@ -101,17 +110,45 @@ BOOL CALLBACK SayStatic(HWND w, LPARAM) {
   return TRUE;
 }
 
+std::wstring TextOf(HWND w) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+BOOL CALLBACK SayControl(HWND w, LPARAM) {
+  if (!IsWindowVisible(w)) return TRUE;
+  wchar_t cls[64] = {};
+  GetClassNameW(w, cls, 64);
+  std::wstring text = TextOf(w);
+  text = text.substr(0, text.find_first_of(L"\r\n"));
+  if (!text.empty()) Say(std::wstring(cls) + L": " + text);
+  return TRUE;
+}
+
+// Whether the window's page is up: its buttons have their text.
+BOOL CALLBACK FindFilled(HWND w, LPARAM data) {
+  wchar_t cls[64] = {};
+  GetClassNameW(w, cls, 64);
+  if (std::wstring(cls) == L"Button" && IsWindowVisible(w) && !TextOf(w).empty()) {
+    *reinterpret_cast<bool*>(data) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   out = GetStdHandle(STD_OUTPUT_HANDLE);
   const std::wstring mode = argc > 1 ? argv[1] : L"";
-  if (argc < 3 || (mode != L"console" && mode != L"none")) {
-    Say(L"usage: console_run console|none PROGRAM ARGS...");
+  const int first = mode == L"window" ? 3 : 2;  // the program's place on the command line
+  if (argc <= first || (mode != L"console" && mode != L"none" && mode != L"window")) {
+    Say(L"usage: console_run console|none|window TITLE PROGRAM ARGS...");
     return 2;
   }
   std::wstring commandLine;
-  for (int i = 2; i < argc; ++i) commandLine += (i > 2 ? L" " : L"") + Quoted(argv[i]);
+  for (int i = first; i < argc; ++i) commandLine += (i > first ? L" " : L"") + Quoted(argv[i]);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -136,12 +173,23 @@ int wmain(int argc, wchar_t** argv) {
   CloseHandle(child.hThread);
   bool ended = false;
   Found found;
+  found.title = mode == L"window" ? argv[2] : L"Vurn";
+  found.titlePrefix = mode == L"window";
   for (int waited = 0; waited < 600 && !ended; ++waited) {
     ended = WaitForSingleObject(child.hProcess, 100) == WAIT_OBJECT_0;
-    if (ended || mode != L"none") continue;
+    if (ended || mode == L"console") continue;
     found.box = nullptr;
     EnumWindows(FindBox, reinterpret_cast<LPARAM>(&found));
     if (found.box == nullptr) continue;
+    if (mode == L"window") {
+      bool filled = false;
+      EnumChildWindows(found.box, FindFilled, reinterpret_cast<LPARAM>(&filled));
+      if (!filled && ++found.waits < 50) continue;
+      Sleep(1000);  // the rest of the page's controls come with its buttons
+      EnumChildWindows(found.box, SayControl, 0);
+      TerminateProcess(child.hProcess, 1);
+      continue;
+    }
     EnumChildWindows(found.box, SayStatic, 0);
     PostMessageW(found.box, WM_COMMAND, IDOK, 0);
     found.said = found.box;
