@@ -119,8 +119,9 @@ Runs the Vurn show headless, in show time, deterministically.
   -h, --help      this text, then exit
 An option's value may also follow it after "=": --seconds=2.5.
 KEY: one printable character or a name: space esc enter tab backspace up down left
-     right home end pgup pgdn ins del f1 ... f12 shift ctrl alt, or click (a press
-     of a mouse button, a finger or a pen)
+     right home end pgup pgdn ins del f1 ... f12 shift ctrl alt, click (a press
+     of a mouse button, a finger or a pen), or a key text as the trace writes it
+     (#27 Esc, #0H up, #0#26 the key beyond ASCII where US keyboards have [)
 )";
 }
 

@@ -60,7 +60,8 @@ std::optional<char> CodeAtFront(std::string_view& form) {
   if (form.size() < 2 || form[0] != '#') return std::nullopt;
   std::size_t i = 1;
   int code = 0;
-  while (i < form.size() && i <= 3 && form[i] >= '0' && form[i] <= '9') {
+  // Written as the trace writes it: no leading zeros, so "#01" is NUL and '1'.
+  while (i < form.size() && i <= 3 && form[i] >= '0' && form[i] <= '9' && !(i > 1 && form[1] == '0')) {
     code = code * 10 + (form[i] - '0');
     ++i;
   }
