@@ -208,6 +208,7 @@ KeyboardReader::Result KeyboardReader::OnEvent(const SDL_Event& event) {
       } else {
         before_ = Before::KeyLeftItsText;
         fromKeysym_ = KeysymText(k.sym, k.scancode, k.mod);
+        modifierDown_ = !fromKeysym_.has_value();
       }
       beforeTimestamp_ = event.key.timestamp;
       break;
@@ -218,10 +219,16 @@ KeyboardReader::Result KeyboardReader::OnEvent(const SDL_Event& event) {
       const bool ofThatKey =
           before != Before::Nothing && event.text.timestamp - beforeTimestamp <= 1;
       if (ofThatKey) {
-        fromKeysym_.reset();
         if (before == Before::KeyGaveItsText) break;  // that key gave its text
-        // One press, one key text, whatever it typed.
-        r.keys.push_back(keys::TypedKeyText(press_, event.text.text));
+        // One press, one key text, whatever it typed; a modifier gives none of its
+        // own, so what it typed (if ever) is text of no key.
+        if (!modifierDown_) {
+          r.keys.push_back(keys::TypedKeyText(press_, event.text.text));
+        } else {
+          for (std::string& key : keys::TextWithoutKeyTexts(event.text.text))
+            r.keys.push_back(std::move(key));
+        }
+        fromKeysym_.reset();
         break;
       }
       if (before == Before::Nothing && tookKeysym_) {

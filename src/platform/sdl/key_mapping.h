@@ -79,6 +79,7 @@ class KeyboardReader {
   Uint32 beforeTimestamp_ = 0;
   keys::Press press_;                      // that KEYDOWN, as the key rules take it
   std::optional<std::string> fromKeysym_;  // that KEYDOWN's key text, should no text come
+  bool modifierDown_ = false;              // that KEYDOWN was a modifier's
   // The last KEYDOWN's character came from its keysym: a TEXTINPUT that turns up
   // after all, before the next key goes down, is that key's and is dropped.
   bool tookKeysym_ = false;
