@@ -232,6 +232,32 @@ test('the start screen speaks of taps, keys or both as the device has them', asy
   })));
 });
 
+// The start screen as first painted, before the program has arrived, is the one that
+// stays: nothing shifts when the page's scripts fill it in (here the program comes a
+// second late, as over a slow network).
+test('the start screen does not shift as the page\'s scripts arrive', async (t) => {
+  await Promise.all(kDevices.map((d) => t.test(d.name, async () => {
+    const page = await tabletPage(null, {...d});
+    await page.setViewport({width: 412, height: 915, isMobile: d.touchPoints > 0, hasTouch: d.touchPoints > 0});
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      if (/\/vurn\.js$/.test(new URL(r.url()).pathname)) setTimeout(() => r.continue(), 1000);
+      else r.continue();
+    });
+    await page.goto(server.url + 'index.html?test=1&startscreen=1', {waitUntil: 'domcontentloaded'});
+    await until(page, () => document.body.dataset.ready === '1');
+    await sleep(200);
+    const shift = await page.evaluate(() => new Promise((resolve) => {
+      new PerformanceObserver((list) => resolve(list.getEntries().filter((e) => !e.hadRecentInput)
+        .reduce((sum, e) => sum + e.value, 0))).observe({type: 'layout-shift', buffered: true});
+      setTimeout(() => resolve(0), 500);
+    }));
+    assert.equal(shift, 0, `the layout shifted by ${shift}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  })));
+});
+
 test('only the Start button or a key starts the show, not a tap on the words', async () => {
   const page = await tabletPage(server.url + 'index.html?test=1&startscreen=1&delay=700');
   await until(page, () => document.body.dataset.ready === '1');
