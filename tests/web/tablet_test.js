@@ -100,6 +100,12 @@ test('a hand on the glass zooms only outside the show, and never selects, opens 
     if (s.zooms) assert.ok(await scale() > 1.5, `a pinch did not zoom (scale ${await scale()})`);
     else assert.equal(await scale(), 1, 'a pinch zoomed');
     assert.equal(await page.evaluate(() => document.body.className), s.screen, 'the hand changed the screen');
+    // Zoomed in on the start screen, the show still fills the glass at scale 1.
+    if (s.screen === 'start') {
+      await page.keyboard.press('Enter');
+      await until(page, () => vurnTest.polls() > 0);
+      await until(page, () => visualViewport.scale === 1, null, 5000);
+    }
     // A swipe back from the edge: the show stays.
     if (s.screen === 'show') {
       await page.evaluate(() => history.back());
