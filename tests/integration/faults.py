@@ -6,9 +6,10 @@ status 1 (vurn_xvfb_test.sh runs with no DISPLAY at all); SIGTERM in normal mode
 SIGINT in both modes end the program at once with status 0 (vurn_xvfb_test.sh sends
 SIGTERM in Kid-Secure mode); a show stopped and continued, or whose clock jumps ahead,
 goes on from where it stood instead of racing through the lost time, and still ends at
-once on SIGINT; a trace that cannot be written is said, and in the status, while the
-show goes on; the manual page names every file a run leaves behind; --list-displays
-into a full output fails.
+once on SIGINT; too few file descriptors to reach a display are named as the reason; a
+trace that cannot be written is said, and in the status, while the show goes on; the
+manual page names every file a run leaves behind; --list-displays into a full output
+fails.
 
 usage: faults.py PATH-TO-vurn
 """
@@ -143,6 +144,20 @@ def no_display(vurn, work):
     lines = stderr.strip().splitlines()
     check("no display: one line on stderr", len(lines) == 1 and lines[0].startswith("vurn:"),
           repr(stderr))
+
+
+def few_descriptors(vurn, display):
+    """A display that is there, but too few file descriptors left to connect to it (a low
+    ulimit -n): the line names that, not a missing display."""
+    for limit in (5, 6):
+        done = subprocess.run(["bash", "-c", f'ulimit -n {limit} && exec "$0" --mute', vurn],
+                              env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True, timeout=20)
+        said = [line for line in done.stderr.splitlines() if line.startswith("vurn:")]
+        check(f"ulimit -n {limit}: status 1", done.returncode == 1, f"status {done.returncode}")
+        check(f"ulimit -n {limit}: one line, naming the descriptors as the reason",
+              len(said) == 1 and "Too many open files" in said[0] and "ulimit -n" in said[0]
+              and "no X11 or Wayland display" not in said[0], repr(done.stderr))
 
 
 def signals(vurn, display, work):
@@ -364,6 +379,7 @@ def main():
         server = xprobe.Xvfb("1024x768")
         try:
             no_audio(vurn, server.display, work)
+            few_descriptors(vurn, server.display)
             signals(vurn, server.display, work)
             stop_and_continue(vurn, server.display, work)
             clock_step(vurn, server.display, work)
