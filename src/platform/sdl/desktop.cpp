@@ -15,6 +15,9 @@
 #include "platform/sdl/app_id.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/quiet_stderr.h"
+#if VURN_SESSION_BUS
+#include "platform/sdl/session_bus.h"
+#endif
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/show_windows.h"
 #include "platform/sdl/video_driver.h"
@@ -119,6 +122,11 @@ Desktop::~Desktop() = default;
 std::unique_ptr<Desktop> Desktop::Open(std::string& why) {
   SetHints();
   ChooseVideoDriver();
+#if VURN_SESSION_BUS
+  // Before SDL_Init, which would wait on a silent bus with no time limit.
+  if (const std::string said = AvoidASilentSessionBus(); !said.empty())
+    std::fprintf(stderr, "vurn: %s\n", said.c_str());
+#endif
   int init;
   {
     const QuietStderr quiet;
