@@ -342,6 +342,7 @@ void Follow(const std::shared_ptr<GnomeLookout::Shared>& shared) {
     const std::lock_guard<std::mutex> hold(shared->m);
     shared->news.shell = true;
     shared->news.keptDenyTaken = keptDeny;
+    shared->news.keptDenyTakenAt = GnomeLookout::NowMs();
   }
   for (;;) {
     bool held = false;
@@ -407,6 +408,11 @@ void GnomeLookout::CheckDeny() {
 void GnomeLookout::CloseOverview() {
   const std::lock_guard<std::mutex> hold(shared_->m);
   ++shared_->closes;
+}
+
+std::int64_t GnomeLookout::NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+      .count();
 }
 
 GnomeLookout::News GnomeLookout::Take() {

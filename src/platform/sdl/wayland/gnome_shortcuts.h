@@ -16,6 +16,7 @@
 // few seconds.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,13 +81,16 @@ class GnomeLookout {
 
   struct News {
     bool shell = false;           // GNOME Shell is on the bus (stays true once found)
-    bool keptDenyTaken = false;   // a Deny kept from before the lock was taken away
+    bool keptDenyTaken = false;   // a Deny kept from before the lock was taken away,
+    std::int64_t keptDenyTakenAt = 0;  // ... at this steady_clock time, in ms
     bool denied = false;          // a Deny was kept while held; it is gone again
     bool checked = false;         // a CheckDeny() was answered
     bool overviewClosed = false;  // the overview opened while held; it was closed
   };
   // What happened since the last call.
   News Take();
+  // The steady_clock time News speaks in.
+  static std::int64_t NowMs();
 
   struct Shared;
 

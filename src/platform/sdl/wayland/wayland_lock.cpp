@@ -3,6 +3,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -103,6 +104,7 @@ class WaylandLock : public DesktopLock {
   // new one with it, without a question); since when it waits for the store.
   Uint64 askAnewAfterCheck_ = 0;
   Uint64 storeReadAt_ = 0;  // SDL_GetTicks64 of the last look at a Deny kept
+  std::int64_t firstAskedAt_ = 0;  // GnomeLookout::NowMs() of the first request
   // A request that waits this long with the focus on the show is not being asked about.
   static constexpr Uint64 kQuestionWithinMs = 250;
   // A first focus that comes this long after the request came from the question.
@@ -189,6 +191,7 @@ void WaylandLock::Ask(const Seat& seat, Request& r) {
   r.dropped = false;
   r.granted = false;
   r.askedAt = SDL_GetTicks64();
+  if (firstAskedAt_ == 0) firstAskedAt_ = GnomeLookout::NowMs();
 }
 
 void WaylandLock::Withdraw(Request& r) {
@@ -230,8 +233,11 @@ void WaylandLock::HearGnome() {
     std::fprintf(stderr,
                  "vurn: GNOME kept a Deny for Vurn's shortcuts; took it away, GNOME asks again "
                  "(to answer once for all, run: vurn --allow-shortcuts)\n");
-    // A request made before it went was answered with it.
-    if (held_ && WaitingSince() != 0) windows_.AskAnew();
+    // A request made before it went may have been answered with it: only a new window
+    // is asked again.
+    if (held_ && firstAskedAt_ != 0 && firstAskedAt_ <= news.keptDenyTakenAt &&
+        WaitingSince() != 0)
+      windows_.AskAnew();
   }
   if (news.overviewClosed) {
     // What took the focus was the overview, not the question.
