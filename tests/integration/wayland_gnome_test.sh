@@ -261,7 +261,7 @@ print(" ".join(steps))')
   escape_tried "a storm with Super+Esc" $storm
   check "the storm: vurn still runs" alive "$VURN_PID"
   check "the storm: still locked" test "$(traced_count 'kidsecure off')" = 0
-  check "the storm: a letter still reaches vurn" letter_reaches "the storm" 10
+  check "the storm: a letter still reaches vurn" letter_reaches "the storm" 10 || { ask windows; echo "DEBUG windows $ANSWER"; tail -5 "$TRACE"; cat "$WORK/stderr"; as_user gsettings list-recursively org.gnome.desktop.wm.keybindings | head -50; }
   ;;
 crash)
   as_user "$WORK/vurn" --allow-shortcuts >/dev/null 2>&1
