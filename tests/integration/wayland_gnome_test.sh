@@ -27,8 +27,9 @@
 #            storm of the shell's bindings with Super+Esc among them, on one vurn
 #   crash    an Allow kept: the show killed, then Alt+F2 or Super 50-100 ms later
 #   endings  GNOME's settings (some set by the user, the rest at their defaults) read
-#            back the same after an unlock, a normal exit, a crash of the show, and a
-#            parent killed with SIGKILL then the next start; held shut while locked.
+#            back the same after an unlock, a normal exit, a crash of the show, a
+#            parent killed with SIGKILL, and a power cut (the parent and the settings'
+#            holder killed) then the next start; held shut while locked.
 #            With that, the control: unlocked, Alt+F2 starts the program and Super
 #            opens the overview, so the looks above do see an escape. One shell: the
 #            settings outlive a shell, and each ending starts from the settings read.
@@ -227,12 +228,15 @@ deny)
   for try in "0 $ALT_F2_ZZ" "50 $ALT_F2_ZZ" "100 $ALT_F2_ZZ" "200 $ALT_F2_ZZ" "400 $ALT_F2_ZZ" \
     "0 125" "100 125" "200 125" "400 125" "0 56+60 38 34 28"; do
     read -r ms keys <<<"$try"
+    # GNOME may keep a Deny for the window of the try before as it goes.
     ask forget
+    check "nothing kept before the try" kept_answer_is none
     locked_start "Deny, then $keys ${ms} ms later"
     asked "Deny, then $keys ${ms} ms later"
     # shellcheck disable=SC2086 # keys are words
     escape_tried "Deny, then $keys ${ms} ms later" 1 "wait:$ms" $keys
     stop_vurn
+    sleep 0.5
   done
   check "deny: vurn said it asks again" grep -q 'answered Deny' "$WORK/stderr"
   ;;
@@ -261,7 +265,9 @@ print(" ".join(steps))')
   escape_tried "a storm with Super+Esc" $storm
   check "the storm: vurn still runs" alive "$VURN_PID"
   check "the storm: still locked" test "$(traced_count 'kidsecure off')" = 0
-  check "the storm: a letter still reaches vurn" letter_reaches "the storm" 10 || { ask windows; echo "DEBUG windows $ANSWER"; tail -5 "$TRACE"; cat "$WORK/stderr"; as_user gsettings list-recursively org.gnome.desktop.wm.keybindings | head -50; }
+  # The storm's last key's sweep throws away the keys typed during it.
+  check "the storm: a phase starts after it" wait_for 20 traced_after "key z" "phase [A-Y]"
+  check "the storm: a letter still reaches vurn" letter_reaches "the storm" 10
   ;;
 crash)
   as_user "$WORK/vurn" --allow-shortcuts >/dev/null 2>&1
@@ -348,12 +354,28 @@ endings)
   check "crash, then SIGTERM: every setting reads back as before" same_as_before || differences
 
   before=$(settings_now)
+  # The parent killed: its holder of the settings (a process of its own) sees it go.
+  before=$(settings_now)
   locked_start "parent killed"
   check "parent killed: held shut" wait_for 10 held_shut
   kill -KILL "$VURN_PID"
   wait "$VURN_PID" 2>/dev/null
-  check "parent killed: the note stays" note_left
-  check "parent killed: held shut still (nobody gave them back)" held_shut
+  check "parent killed: every setting reads back as before" wait_for 10 same_as_before || differences
+  check "parent killed: no note left" wait_for 5 eval '! note_left'
+
+  # A power cut: the parent, the show and the holder gone at once; the next start.
+  before=$(settings_now)
+  locked_start "power cut"
+  check "power cut: held shut" wait_for 10 held_shut
+  holder=""
+  for p in $(pgrep -x vurn-settings); do
+    grep -qzx "XDG_RUNTIME_DIR=$RUNTIME" "/proc/$p/environ" 2>/dev/null && holder=$p
+  done
+  check "power cut: the holder runs in a process of its own" test -n "$holder"
+  kill -KILL $holder $(pgrep -P "$VURN_PID") "$VURN_PID"
+  wait "$VURN_PID" 2>/dev/null
+  check "power cut: the note stays" note_left
+  check "power cut: held shut still (nobody gave them back)" held_shut
   run_vurn
   check "the next start gives every setting back as before" wait_for 10 same_as_before || differences
   check "the next start says so" grep -q 'giving GNOME.s settings back' "$WORK/stderr"
@@ -446,7 +468,7 @@ granted)
   locked_start "granted ahead"
   check "granted ahead: no question, a letter reaches vurn at once" letter_reaches "granted ahead" 3
   granted_lock "granted ahead"
-  child=$(pgrep -P "$VURN_PID" | head -1)
+  child=$(show_of "$VURN_PID")
   check "granted ahead: the show runs in a child of vurn" test -n "$child"
   kill -KILL "$child"
   check "killed show: the parent starts it again, locked" wait_for 30 shows_locked 2

@@ -2,21 +2,22 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
-#include <mutex>
 #include <sstream>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -239,16 +240,6 @@ bool ShellOnBus() {
 
 }  // namespace
 
-struct GnomeSettingsHold::Shared {
-  std::mutex m;
-  std::condition_variable changed;
-  enum class Op { kClose, kOpen };
-  std::deque<Op> ops;
-  bool busy = true;  // until the first look at a note left behind is done
-  bool quit = false;
-  std::string note;
-};
-
 namespace {
 
 // Gives back every setting the note at `note` names, then removes it.
@@ -303,10 +294,19 @@ bool Shut(const std::string& note) {
   return noted;
 }
 
-void Hold(const std::shared_ptr<GnomeSettingsHold::Shared>& shared) {
-  const std::string note = shared->note;
+// The holder process: reads its orders ('c' close, 'o' open) from the socket `parent`
+// and answers each once it is carried out. When the orders end (the parent gone, even
+// by SIGKILL), it gives everything back and ends.
+[[noreturn]] void Hold(const std::string& note, int parent) {
+  // Ctrl+C at a terminal and a hang-up reach the whole process group: the parent passes
+  // them on to the show and ends, and then its orders end here.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGCHLD, SIG_DFL);
   // GSettings sends its change news to this thread's own context, drained after each
-  // step, never to the program's default one.
+  // step.
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
   // One holder at a time: a second vurn that held too would note the first one's shut
@@ -319,68 +319,130 @@ void Hold(const std::shared_ptr<GnomeSettingsHold::Shared>& shared) {
   const bool owner = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0;
   if (owner && access(note.c_str(), F_OK) == 0) {
     std::fprintf(stderr, "vurn: giving GNOME's settings back as they were before vurn held them\n");
+    alarm(30);
     GiveBack(note);
+    alarm(0);
   }
   bool held = false;
-  std::unique_lock<std::mutex> wait(shared->m);
   for (;;) {
-    shared->busy = false;
-    shared->changed.notify_all();
-    shared->changed.wait(wait, [&] { return shared->quit || !shared->ops.empty(); });
-    if (shared->ops.empty()) break;  // quit, with everything done
-    const GnomeSettingsHold::Shared::Op op = shared->ops.front();
-    shared->ops.pop_front();
-    shared->busy = true;
-    wait.unlock();
-    if (owner && op == GnomeSettingsHold::Shared::Op::kClose && !held) {
+    char order = 0;
+    const ssize_t n = read(parent, &order, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) order = 'o';  // the parent is gone
+    // A bus that hangs must not keep the holder for ever: the note covers what it did
+    // not get to.
+    alarm(30);
+    if (owner && order == 'c' && !held) {
       held = ShellOnBus() && Shut(note);
-    } else if (owner && op == GnomeSettingsHold::Shared::Op::kOpen && held) {
+    } else if (owner && order == 'o' && held) {
       GiveBack(note);
       held = false;
     }
     while (g_main_context_iteration(context, FALSE) == TRUE) {
     }
-    wait.lock();
+    alarm(0);
+    if (n <= 0) break;
+    const char ok = 'k';
+    if (send(parent, &ok, 1, MSG_NOSIGNAL) < 0) {
+      // the parent no longer waits for it
+    }
   }
-  if (lock >= 0) close(lock);
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
+  std::fflush(stderr);
+  _exit(0);
+}
+
+}  // namespace
+
+struct GnomeSettingsHold::Shared {
+  std::string note;
+  bool started = false;
+  int holder = -1;  // our end of the socket to the holder (its end closes as it ends)
+  int asked = 0;    // orders sent, not yet answered
+};
+
+namespace {
+
+// Starts the holder's process. Not a thread: the parent forks the show again and
+// again, and a fork while a GLib thread holds a lock would leave the show that lock
+// held; the parent itself stays without threads. Not a child either: the parent's
+// children are its shows (the holder's child ends at once, and its own child does the
+// work).
+void Start(GnomeSettingsHold::Shared& shared) {
+  if (shared.started) return;
+  shared.started = true;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[0]);
+    if (fork() != 0) _exit(0);
+    prctl(PR_SET_NAME, "vurn-settings");
+    Hold(shared.note, ends[1]);
+  }
+  close(ends[1]);
+  if (pid < 0) {
+    close(ends[0]);
+    return;
+  }
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  shared.holder = ends[0];
+}
+
+// A holder gone makes no signal here (MSG_NOSIGNAL), only no answer.
+void Send(GnomeSettingsHold::Shared& shared, char order) {
+  Start(shared);
+  if (shared.holder >= 0 && send(shared.holder, &order, 1, MSG_NOSIGNAL) == 1) ++shared.asked;
 }
 
 }  // namespace
 
 GnomeSettingsHold::GnomeSettingsHold(std::string note) : shared_(std::make_shared<Shared>()) {
   shared_->note = std::move(note);
-  // Detached: a thread stuck on a hung bus is not waited for at exit.
-  std::thread([shared = shared_] { Hold(shared); }).detach();
+  // A note left behind is given back now; else the holder starts with the first hold.
+  if (!shared_->note.empty() && access(shared_->note.c_str(), F_OK) == 0) Start(*shared_);
 }
 
 GnomeSettingsHold::~GnomeSettingsHold() {
-  Open();
-  Settle(3000);
-  const std::lock_guard<std::mutex> hold(shared_->m);
-  shared_->quit = true;
-  shared_->changed.notify_all();
+  if (shared_->holder < 0) return;
+  // The end of the orders is the holder's order to give everything back and end; its
+  // end of the socket closes as it does.
+  shutdown(shared_->holder, SHUT_WR);
+  pollfd p{shared_->holder, POLLIN, 0};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) < 0) break;
+    char answers[64];
+    if (read(shared_->holder, answers, sizeof answers) <= 0) break;
+  }
+  // Still at work (a hung bus), it ends by itself, and the note covers what it has not
+  // given back yet.
+  close(shared_->holder);
 }
 
-void GnomeSettingsHold::Close() {
-  const std::lock_guard<std::mutex> hold(shared_->m);
-  shared_->ops.push_back(Shared::Op::kClose);
-  shared_->changed.notify_all();
-}
+void GnomeSettingsHold::Close() { Send(*shared_, 'c'); }
 
-void GnomeSettingsHold::Open() {
-  const std::lock_guard<std::mutex> hold(shared_->m);
-  shared_->ops.push_back(Shared::Op::kOpen);
-  shared_->changed.notify_all();
-}
+void GnomeSettingsHold::Open() { Send(*shared_, 'o'); }
 
 bool GnomeSettingsHold::Settle(int limitMs) {
-  std::unique_lock<std::mutex> wait(shared_->m);
-  return shared_->changed.wait_for(wait, std::chrono::milliseconds(limitMs),
-                                   [&] { return shared_->ops.empty() && !shared_->busy; });
+  if (shared_->holder < 0) return true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (shared_->asked > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{shared_->holder, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char answers[64];
+    const ssize_t n = read(shared_->holder, answers, sizeof answers);
+    if (n <= 0) return false;  // the holder is gone
+    shared_->asked -= static_cast<int>(n);
+  }
+  return true;
 }
-
 std::string GnomeSettingsHold::DefaultNote() {
   std::string state;
   if (const char* s = std::getenv("XDG_STATE_HOME"); s != nullptr && *s == '/') {

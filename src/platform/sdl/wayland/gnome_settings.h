@@ -10,11 +10,14 @@
 //
 // Before it changes anything it writes down what each setting was (set by the user,
 // and to what, or left at its default) in a note. Opening again gives each one back
-// exactly so and removes the note. A parent killed with SIGKILL (or a power cut)
-// leaves the note behind; the next start of vurn gives the settings back from it.
+// exactly so and removes the note.
 //
-// The settings go through GIO's GSettings (dconf under GNOME) on a thread of the
-// holder's own: a hung session bus never stops the caller.
+// The settings go through GIO's GSettings (dconf under GNOME) in a small process of
+// the holder's own, started with it: a hung session bus never stops the caller, and
+// the caller's later forks never copy a GLib thread's locks. That process outlives a
+// parent killed with SIGKILL, sees its orders end, and gives everything back; if it
+// is killed too (or the power goes), the note stays, and the next start of vurn gives
+// the settings back from it.
 #pragma once
 
 #include <memory>
@@ -25,12 +28,13 @@ namespace vurn::sdl {
 class GnomeSettingsHold {
  public:
   // `note`: where the note is kept; by default $XDG_STATE_HOME/vurn (else
-  // ~/.local/state/vurn)/gnome-settings-held. On the holder's thread it first gives
-  // back what a note left by a killed holder says. Only one holder of a note acts at a
-  // time (a lock beside it); another one does nothing.
+  // ~/.local/state/vurn)/gnome-settings-held. Starts the holder's process (call it
+  // before the caller has threads), which first gives back what a note left behind
+  // says. Only one holder of a note acts at a time (a lock beside it); another one
+  // does nothing.
   explicit GnomeSettingsHold(std::string note = DefaultNote());
-  // Opens what is held, waiting for that up to a few seconds; what is still held then
-  // stays in the note for the next start.
+  // Opens what is held and ends the holder's process, waiting for that up to 3 s; what
+  // is still held then stays in the note for the next start.
   ~GnomeSettingsHold();
   GnomeSettingsHold(const GnomeSettingsHold&) = delete;
   GnomeSettingsHold& operator=(const GnomeSettingsHold&) = delete;
