@@ -233,6 +233,7 @@
       this.node.port.postMessage({type: 'tones', tones: this.batch});
       this.batch = [];
     },
+    // Asks the audio thread what it has played (for the test interface).
     report() {
       if (!this.node) return Promise.resolve(null);
       return new Promise((resolve) => {
@@ -617,7 +618,6 @@
     if (!document.fullscreenElement || !screen.orientation || !screen.orientation.lock) return;
     screen.orientation.lock('landscape').catch(() => {});
   });
-
 
   // ---- Offline: the whole folder kept by a service worker ----------------------------------
   // Only from a server (a page from a local file has no service worker, and needs none:
