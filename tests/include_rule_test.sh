@@ -60,6 +60,17 @@ plant "a window system that is new to the tree includes another" \
   src/platform/sdl/fresh/fresh_window_system.cpp '#include "platform/sdl/wayland/wayland_queue.h"'
 plant "the programs include SDL" src/app/vurn_run.cpp '#include <SDL.h>'
 plant "the programs name SDL" src/app/vurn_run.h '// SDL_Init here'
+plant "the programs include a plug-in's header" src/app/vurn_main.cpp \
+  '#include "platform/sdl/wayland/gnome_shortcuts.h"'
+plant "the programs ask which system they are on" src/app/output_file.cpp '#ifdef _WIN32'
+plant "a host asks which system it is on" src/platform/sdl/desktop.cpp '#ifndef _WIN32'
+plant "the model asks which system it is on" src/platform/model/screen.cpp '#if defined(_WIN32)'
+plant "the model reaches the operating system" src/platform/model/screen.cpp \
+  '#include "platform/os/clocks.h"'
+plant "the show reaches the operating system" src/control/show.cpp \
+  '#include "platform/os/stop_signals.h"'
+plant "the operating system reaches a host" src/platform/os/posix/files.cpp \
+  '#include "platform/sdl/sdl_host.h"'
 plant "a test builds a program's source by path" tests/CMakeLists.txt \
   'add_executable(planted ${PROJECT_SOURCE_DIR}/src/app/run_show.cpp)'
 plant "a host builds another layer's source by path" src/platform/web/CMakeLists.txt \

@@ -46,6 +46,7 @@ class TraceFile {
 
   std::string path_;
   int fd_ = -1;
+  bool mayBlock_ = false;  // not a file on a disk: a pipe, a FIFO, a terminal
   std::string held_;       // whole lines not written yet
   long long written_ = 0;  // where the file's whole lines end
   int failure_ = 0;        // the errno of the first write that failed

@@ -50,12 +50,24 @@ TEST(VurnOptions, ReadsEachOption) {
   EXPECT_EQ(ParseVurnOptions({"--display", "2", "500"}).tail, "500");
   EXPECT_TRUE(ParseVurnOptions({"--list-displays"}).listDisplays);
   EXPECT_FALSE(ParseVurnOptions({"--no-pointer"}).pointer);
-  EXPECT_EQ(ParseVurnOptions({}).shortcuts, VurnOptions::Shortcuts::kUnchanged);
-  EXPECT_EQ(ParseVurnOptions({"--allow-shortcuts"}).shortcuts, VurnOptions::Shortcuts::kAllow);
-  EXPECT_EQ(ParseVurnOptions({"--forget-shortcuts"}).shortcuts, VurnOptions::Shortcuts::kForget);
-  // The last one given counts, as with every other option.
-  EXPECT_EQ(ParseVurnOptions({"--allow-shortcuts", "--forget-shortcuts"}).shortcuts,
-            VurnOptions::Shortcuts::kForget);
+}
+
+// A window system's actions, as a build with such a plug-in hands them over.
+constexpr ActionOption kActions[] = {
+    {"--grant-keys", "  --grant-keys    hand the desktop's keys over, then exit\n"},
+    {"--forget-keys", "  --forget-keys   take that back, then exit\n"},
+};
+
+TEST(VurnOptions, WindowSystemsActionsAreOptionsOnlyWhereTheyAreBuilt) {
+  EXPECT_EQ(ParseVurnOptions({}, kActions).action, "");
+  EXPECT_EQ(ParseVurnOptions({"--grant-keys"}, kActions).action, "--grant-keys");
+  EXPECT_EQ(ParseVurnOptions({"--forget-keys", "500"}, kActions).action, "--forget-keys");
+  // A build without the plug-in (Windows has no GNOME) does not know them.
+  EXPECT_THROW(ParseVurnOptions({"--grant-keys"}), OptionError);
+  const std::string usage = VurnUsage(kActions);
+  for (const ActionOption& a : kActions)
+    EXPECT_NE(usage.find(a.help), std::string::npos) << a.option;
+  EXPECT_EQ(VurnUsage().find("--grant-keys"), std::string::npos);
 }
 
 TEST(VurnOptions, ValuesAfterAnEqualsSignAndShortHelp) {
@@ -152,8 +164,7 @@ TEST(VurnOptions, UsageNamesEveryOption) {
   const std::string usage = VurnUsage();
   for (const char* option :
        {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version",
-        "-h, --help", "--volume=50", "--display N", "--list-displays", "--no-pointer",
-        "--allow-shortcuts", "--forget-shortcuts"}) {
+        "-h, --help", "--volume=50", "--display N", "--list-displays", "--no-pointer"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

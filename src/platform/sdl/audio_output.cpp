@@ -1,6 +1,6 @@
 #include "platform/sdl/audio_output.h"
 
-#include "platform/sdl/quiet_stderr.h"
+#include "platform/os/quiet_stderr.h"
 #include "platform/sdl/wall_clock.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ constexpr std::int64_t kLeadMargin = 2'000'000;
 }  // namespace
 
 AudioOutput::AudioOutput(int volume) {
-  const QuietStderr quiet;
+  const os::QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error_ = SDL_GetError();
     return;

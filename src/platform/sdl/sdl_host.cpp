@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <limits>
 
@@ -11,12 +10,11 @@
 #include "platform/model/key_text.h"
 #include "platform/model/machine.h"
 #include "platform/model/wake_plan.h"
+#include "platform/os/stop_signals.h"
 #include "platform/sdl/wall_clock.h"
 
 namespace vurn::sdl {
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
 
 constexpr std::int64_t kMs = 1'000'000;
 // While the show is behind (it runs without sleeping), events and frames still get
@@ -32,8 +30,6 @@ constexpr ShowTime kNever = std::numeric_limits<ShowTime>::max();
 constexpr WallTime kNeverOnTheWall{std::numeric_limits<std::int64_t>::max()};
 
 }  // namespace
-
-void RequestStop() { stopRequested = 1; }
 
 SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
     : window_(window),
@@ -147,7 +143,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
   while (SDL_PollEvent(&e) != 0) Handle(m, e);
   HoldForTheShow(keyboard_.EndOfBatch());
   lock_->Service();
-  if (stopRequested != 0) throw HostStop{0};
+  if (os::StopSignal() != 0) throw HostStop{os::StopStatus()};
   if (closeRequested_) {
     closeRequested_ = false;
     // Kid-Secure mode: a child's click on the close button, or a desktop shortcut that

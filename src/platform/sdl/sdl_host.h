@@ -19,9 +19,6 @@
 
 namespace vurn::sdl {
 
-// Set from a signal handler: the program should end now.
-void RequestStop();
-
 class SdlHost : public Host {
  public:
   // `audio` may be null (muted, or no device).
