@@ -19,7 +19,7 @@ VurnOptions::VurnOptions() : volume(Synth::kDefaultVolume) {}
 
 VurnOptions ParseVurnOptions(const Arguments& args, std::span<const ActionOption> actions) {
   std::vector<KnownOption> known(std::begin(kOptions), std::end(kOptions));
-  for (const ActionOption& a : actions) known.push_back({a.option});
+  for (const ActionOption& a : actions) known.push_back({a.option, false, true});
   const CommandLine line = ReadCommandLine(args, known);
   VurnOptions o;
   static_cast<CommonOptions&>(o) = line;
@@ -62,10 +62,10 @@ std::string VurnUsage(std::span<const ActionOption> actions) {
   std::string actionLines;
   for (const ActionOption& a : actions) actionLines += a.help;
   return std::string(R"(usage: vurn [OPTIONS] [--] [DELAY]
-A full-screen keyboard toy for small children: an endless show of patterns, a beep on
-every key. DELAY is the starting pacing delay (default 3000; larger is slower; -7 and
-other negative numbers are delays too, not options).
-  --windowed      one resizable window instead of the full screen on every monitor
+A full-screen keyboard toy for small children: an endless show of patterns, a
+beep on every key. DELAY is the starting pacing delay (default 3000; larger is
+slower; -7 and other negative numbers are delays too, not options).
+  --windowed      one resizable window instead of full screen on every monitor
   --volume N      loudness from 0 to 100 (default )") +
          std::to_string(Synth::kDefaultVolume) + R"()
   --mute          no sound at all
@@ -78,10 +78,12 @@ other negative numbers are delays too, not options).
 )" + actionLines + R"(  --trace FILE    write one line per event to FILE, as vurn-sim --trace does
   --version       the version, then exit
   -h, --help      this text, then exit
-An option's value may also follow it after "=": --volume=50. After "--" every word is
-part of DELAY.
-Keys: a to y hold a pattern, z random patterns, + and - the speed, Space Kid-Secure
-mode, Esc the farewell and exit; any other key, a click or a tap beeps.
+An option's value may also follow it after "=": --volume=50. A value that starts
+with a dash goes after "=" only (--trace=-x): as the next word it is an option.
+After "--" every word is part of DELAY.
+Keys: a to y hold a pattern, z random patterns, + and - the speed, Space
+Kid-Secure mode, Esc the farewell and exit; any other key, a click or a tap
+beeps.
 )";
 }
 

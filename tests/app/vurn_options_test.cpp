@@ -54,20 +54,46 @@ TEST(VurnOptions, ReadsEachOption) {
 
 // A window system's actions, as a build with such a plug-in hands them over.
 constexpr ActionOption kActions[] = {
-    {"--grant-keys", "  --grant-keys    hand the desktop's keys over, then exit\n"},
-    {"--forget-keys", "  --forget-keys   take that back, then exit\n"},
+    {"--allow-shortcuts", "  --allow-shortcuts  hand GNOME's shortcuts over, then exit\n"},
+    {"--forget-shortcuts", "  --forget-shortcuts take that back, then exit\n"},
 };
 
 TEST(VurnOptions, WindowSystemsActionsAreOptionsOnlyWhereTheyAreBuilt) {
   EXPECT_EQ(ParseVurnOptions({}, kActions).action, "");
-  EXPECT_EQ(ParseVurnOptions({"--grant-keys"}, kActions).action, "--grant-keys");
-  EXPECT_EQ(ParseVurnOptions({"--forget-keys", "500"}, kActions).action, "--forget-keys");
+  EXPECT_EQ(ParseVurnOptions({"--allow-shortcuts"}, kActions).action, "--allow-shortcuts");
+  EXPECT_EQ(ParseVurnOptions({"--forget-shortcuts"}, kActions).action, "--forget-shortcuts");
   // A build without the plug-in (Windows has no GNOME) does not know them.
-  EXPECT_THROW(ParseVurnOptions({"--grant-keys"}), OptionError);
+  EXPECT_THROW(ParseVurnOptions({"--allow-shortcuts"}), OptionError);
   const std::string usage = VurnUsage(kActions);
   for (const ActionOption& a : kActions)
     EXPECT_NE(usage.find(a.help), std::string::npos) << a.option;
-  EXPECT_EQ(VurnUsage().find("--grant-keys"), std::string::npos);
+  EXPECT_EQ(VurnUsage().find("--allow-shortcuts"), std::string::npos);
+}
+
+// The GNOME answers are actions done instead of the show: anything beside one would be
+// dropped without a word (a --kid-secure that locks nothing), so it is refused, naming
+// the first word beside it. --help still wins, as everywhere.
+TEST(VurnOptions, AnActionComesAlone) {
+  const struct Case {
+    Args args;
+    std::string message;
+  } cases[] = {
+      {{"--allow-shortcuts", "--forget-shortcuts"},
+       "--allow-shortcuts is done alone, not with '--forget-shortcuts' (see --help)"},
+      {{"--forget-shortcuts", "--allow-shortcuts"},
+       "--forget-shortcuts is done alone, not with '--allow-shortcuts' (see --help)"},
+      {{"--kid-secure", "--allow-shortcuts"},
+       "--allow-shortcuts is done alone, not with '--kid-secure' (see --help)"},
+      {{"500", "--allow-shortcuts"}, "--allow-shortcuts is done alone, not with '500' (see --help)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseVurnOptions(Views(c.args), kActions);
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const OptionError& e) { EXPECT_EQ(std::string(e.what()), c.message); }
+  }
+  EXPECT_TRUE(ParseVurnOptions({"--allow-shortcuts", "--help"}, kActions).help);
+  EXPECT_TRUE(ParseVurnOptions({"--version", "--forget-shortcuts"}, kActions).version);
 }
 
 TEST(VurnOptions, ValuesAfterAnEqualsSignAndShortHelp) {
@@ -121,6 +147,11 @@ TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
       {{"--volume", "50%"}, "50%"},
       {{"--volume", ""}, "--volume"},
       {{"--trace"}, "--trace"},
+      // An option is never the value of the one before: no trace named "--kid-secure", and
+      // no show that starts unlocked for it.
+      {{"--trace", "--kid-secure"}, "'--kid-secure'"},
+      {{"--display", "--windowed"}, "'--windowed'"},
+      {{"--volume", "--mute"}, "'--mute'"},
       {{"--display"}, "--display"},
       {{"--display", "-1"}, "-1"},
       {{"--display", "one"}, "one"},
