@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/restarting_parent.h"
 #include "app/vurn_options.h"
 #include "app/vurn_run.h"
@@ -14,6 +15,7 @@
 #include "platform/sdl/parent_watcher.h"
 
 int main(int argc, char** argv) {
+  vurn::app::UseStartingConsole();
   vurn::os::UseBinaryStdio();
   using namespace vurn::app;
   // The window systems' own options, which this build has.
@@ -24,14 +26,14 @@ int main(int argc, char** argv) {
   try {
     options = ParseVurnOptions(ArgumentsOf(argc, argv), actionOptions);
   } catch (const OptionError& e) {
-    std::fprintf(stderr, "vurn: %s\n", e.what());
+    SayFailure("vurn: " + std::string(e.what()) + "\n");
     return 2;
   }
   if (options.help || options.version) {
     std::string error;
-    if (PrintOut(options.help ? VurnUsage(actionOptions) : "vurn " VURN_VERSION "\n", error))
+    if (SayOut(options.help ? VurnUsage(actionOptions) : "vurn " VURN_VERSION "\n", error))
       return 0;
-    std::fprintf(stderr, "vurn: %s\n", error.c_str());
+    SayFailure("vurn: " + error + "\n");
     return 1;
   }
   if (!options.action.empty()) {
@@ -39,7 +41,12 @@ int main(int argc, char** argv) {
                                      [&](const auto& a) { return options.action == a.option; });
     std::string said;
     const int status = action->run(said);
-    std::fputs(said.c_str(), status == 0 ? stdout : stderr);
+    if (status == 0) {
+      std::string error;
+      if (!SayOut(said, error)) SayFailure("vurn: " + error + "\n");
+    } else {
+      SayFailure(said);
+    }
     return status;
   }
   // The show runs in a child: a parent watches it and brings it back locked when a lock
@@ -55,7 +62,7 @@ int main(int argc, char** argv) {
         run.kidSecure = locked;
         std::string error;
         const int status = RunVurn(run, error, RunWatch{lockFd, again});
-        if (!error.empty()) std::fprintf(stderr, "vurn: %s\n", error.c_str());
+        if (!error.empty()) SayFailure("vurn: " + error + "\n");
         return status;
       },
       watching);
