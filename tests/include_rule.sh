@@ -73,8 +73,8 @@ forbid phases "app/|platform/($any_host)/|SDL|emscripten|$clock_and_files" \
 forbid platform 'control/|phases/|app/' "platform/ reaches up into the show or the programs"
 forbid platform/model "platform/($any_host|os)/|SDL|emscripten|fstream|filesystem|thread|mutex|atomic|chrono|ctime|unistd\.h" \
   "the model is no longer pure"
-forbid platform/os "platform/($any_host)/|SDL|emscripten" \
-  "the operating system's layer reaches a host (the hosts reach it, not it them)"
+forbid platform/os "platform/($any_host|model)/|control/|phases/|app/|SDL|emscripten" \
+  "the operating system's layer reaches the model, a host, the show or the programs"
 forbid control "platform/os/" "control/ reaches the operating system"
 forbid phases "platform/os/" "phases/ reaches the operating system"
 
@@ -116,6 +116,25 @@ forbid app 'platform/[^/"]+/[^/"]+/' "app/ includes a plug-in's header (the host
 report "_WIN32 outside platform/os/windows/ and platform/sdl/windows/" \
   "$(grep -rnH _WIN32 . --include='*.h' --include='*.cpp' --include='*.in' |
     grep -vE '^\./platform/(os|sdl)/windows/')"
+
+# The model is what the hosts share: a header of it that one host alone includes is
+# that host's arithmetic, in the model only when platform/model/README.md says why
+# (it names it as `name` in its list). A header the model itself builds on is shared.
+single_host=""
+for h in platform/model/*.h; do
+  name=$(basename "$h" .h)
+  users=$(grep -rlE "${include_re}$h\"" --include='*.h' --include='*.cpp' . |
+    grep -v '^\./platform/model/' | sed -E 's|^\./(platform/[^/]+\|[^/]+)/.*|\1|' | sort -u)
+  # A header the model itself builds on (but for its own source) is the model's.
+  inside=$(grep -lE "${include_re}$h\"" platform/model/*.h platform/model/*.cpp |
+    grep -v "^platform/model/$name\.cpp$")
+  if [ -z "$inside" ] && [ "$(printf '%s\n' "$users" | grep -c .)" = 1 ] && [[ $users == platform/* ]] &&
+    ! grep -q "^- \`$name\`" platform/model/README.md 2>/dev/null; then
+    single_host+="$h: only ${users} includes it"$'\n'
+  fi
+done
+report "a header of the model that only one host uses, and platform/model/README.md does not say why" \
+  "${single_host%$'\n'}"
 
 # Every source is somewhere the rule knows.
 for f in $(find . -name '*.h' -o -name '*.cpp' | sort); do

@@ -80,5 +80,21 @@ plant "a list builds a folder's source that has a list of its own" src/CMakeList
 plant "a fuzz target builds the key mapping by path" fuzz/CMakeLists.txt \
   'add_library(planted STATIC ${VURN_SRC}/platform/sdl/key_mapping.cpp)'
 
+# A header of the model that the desktop host alone includes, which the model's README
+# does not name: planted with a header of its own.
+fresh
+printf '#pragma once\n' >"$work/tree/src/platform/model/planted_pixels.h"
+printf '#include "platform/model/planted_pixels.h"\n' >>"$work/tree/src/platform/sdl/window.cpp"
+if out=$(bash "$RULE" "$work/tree" 2>&1); then
+  echo "FAIL: the model holds one host's arithmetic unexplained: the rule passed"
+  failed=1
+elif ! grep -qF "platform/model/planted_pixels.h" <<<"$out"; then
+  echo "FAIL: the model holds one host's arithmetic unexplained: the rule failed without naming it:"
+  echo "$out" | sed 's/^/  /'
+  failed=1
+else
+  echo "ok: the model holds one host's arithmetic unexplained"
+fi
+
 [ "$failed" -eq 0 ] && echo "include rule test: every planted break is caught"
 exit "$failed"

@@ -1,8 +1,8 @@
 // What the desktop host needs of one window system beyond what SDL does on every one:
 // a lock that keeps the desktop away from the child, a cheaper way to get frames onto
 // a window, and word of monitors that SDL does not notice. Each window system's code
-// lives in a folder of its own below this one (x11/, wayland/) and implements these
-// three; the host chooses one once, at start, from the video driver SDL opened, and
+// lives in a folder of its own below this one (x11/, wayland/, windows/) and implements
+// these three; the host chooses one once, at start, from the video driver SDL opened, and
 // falls back to SDL's own ways for any part a window system leaves out.
 //
 // A new window system is one more folder: see README.md beside this file.
