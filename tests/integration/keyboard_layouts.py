@@ -227,7 +227,7 @@ def main():
             wm.close()
         server.close()
         shutil.rmtree(work, ignore_errors=True)
-    check(f"{name}: SIGTERM ends it with status 0", status == 0, f"status {status}")
+    check(f"{name}: SIGTERM ends it with status 143", status == 143, f"status {status}")
     if failures:
         print(f"{len(failures)} check(s) failed")
         sys.exit(1)

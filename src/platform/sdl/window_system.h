@@ -45,10 +45,10 @@ class FrameTarget {
     std::vector<PixelRect> behind;
   };
   enum class Begun {
-    kReady,   // draw into `frame`, then Commit
-    kWait,    // no pixels free now (the window system still reads them): a later frame
-    kGiveUp,  // this target cannot show a frame of this size: use SDL's surface instead
-    kFailed,  // the connection failed; Error() says why
+    Ready,   // draw into `frame`, then Commit
+    Wait,    // no pixels free now (the window system still reads them): a later frame
+    GiveUp,  // this target cannot show a frame of this size: use SDL's surface instead
+    Failed,  // the connection failed; Error() says why
   };
   // Pixels of w x h for the next frame, in which `changed` (window pixels, at most a
   // few rectangles) changed since the frame before; everything when `whole`.

@@ -11,11 +11,11 @@ std::vector<CommandAction> CommandActions() {
        "  --allow-shortcuts  tell GNOME, once for all, to hand its shortcuts (Super,\n"
        "                  Alt+Tab, ...) to Kid-Secure mode without asking whoever is at\n"
        "                  the keyboard, then exit; no other option or DELAY with it\n",
-       [](std::string& said) { return SetShortcutsAnswer(ShortcutsAnswer::kGranted, said); }},
+       [](std::string& said) { return SetShortcutsAnswer(ShortcutsAnswer::Granted, said); }},
       {"--forget-shortcuts",
        "  --forget-shortcuts take that answer back (GNOME asks again), then exit; alone\n"
        "                  too\n",
-       [](std::string& said) { return SetShortcutsAnswer(ShortcutsAnswer::kNone, said); }},
+       [](std::string& said) { return SetShortcutsAnswer(ShortcutsAnswer::None, said); }},
   };
 }
 

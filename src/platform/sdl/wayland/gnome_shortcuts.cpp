@@ -95,7 +95,7 @@ std::optional<ShortcutsAnswer> GnomeShortcuts::Read() {
   if (reply.m == nullptr) {
     // The store says "not found" until something is kept in the entry.
     if (err.e.name != nullptr && std::strstr(err.e.name, "NotFound") != nullptr)
-      return ShortcutsAnswer::kNone;
+      return ShortcutsAnswer::None;
     error_ = std::string("cannot read the permission store: ") +
              (err.e.message != nullptr ? err.e.message : "no answer");
     return std::nullopt;
@@ -121,13 +121,13 @@ std::optional<ShortcutsAnswer> GnomeShortcuts::Read() {
     if (dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_ARRAY) continue;
     DBusMessageIter answers;
     dbus_message_iter_recurse(&pair, &answers);
-    if (dbus_message_iter_get_arg_type(&answers) != DBUS_TYPE_STRING) return ShortcutsAnswer::kNone;
+    if (dbus_message_iter_get_arg_type(&answers) != DBUS_TYPE_STRING) return ShortcutsAnswer::None;
     const char* answer = nullptr;
     dbus_message_iter_get_basic(&answers, &answer);
     // GNOME Shell reads anything but GRANTED as a Deny.
-    return std::strcmp(answer, kGranted) == 0 ? ShortcutsAnswer::kGranted : ShortcutsAnswer::kDenied;
+    return std::strcmp(answer, kGranted) == 0 ? ShortcutsAnswer::Granted : ShortcutsAnswer::Denied;
   }
-  return ShortcutsAnswer::kNone;
+  return ShortcutsAnswer::None;
 }
 
 bool GnomeShortcuts::Write(ShortcutsAnswer answer) {
@@ -135,7 +135,7 @@ bool GnomeShortcuts::Write(ShortcutsAnswer answer) {
   const char* table = kTable;
   const char* entry = kEntry;
   const char* app = kDesktopFileId;
-  const bool remove = answer == ShortcutsAnswer::kNone;
+  const bool remove = answer == ShortcutsAnswer::None;
   const Message call(dbus_message_new_method_call(kStore, kStorePath, kStore,
                                                   remove ? "DeletePermission" : "SetPermission"));
   if (remove) {
@@ -143,7 +143,7 @@ bool GnomeShortcuts::Write(ShortcutsAnswer answer) {
                              DBUS_TYPE_STRING, &app, DBUS_TYPE_INVALID);
   } else {
     const dbus_bool_t create = TRUE;
-    const char* value = answer == ShortcutsAnswer::kGranted ? kGranted : kDenied;
+    const char* value = answer == ShortcutsAnswer::Granted ? kGranted : kDenied;
     const char** values = &value;
     dbus_message_append_args(call.m, DBUS_TYPE_STRING, &table, DBUS_TYPE_BOOLEAN, &create,
                              DBUS_TYPE_STRING, &entry, DBUS_TYPE_STRING, &app, DBUS_TYPE_ARRAY,
@@ -206,7 +206,7 @@ int SetShortcutsAnswer(ShortcutsAnswer answer, std::string& out) {
     out = "vurn: " + store.Error() + "\n";
     return 1;
   }
-  if (answer == ShortcutsAnswer::kGranted) {
+  if (answer == ShortcutsAnswer::Granted) {
     out =
         "vurn: GNOME now hands its shortcuts (Super, Alt+Tab, ...) to Vurn's Kid-Secure mode "
         "without asking, on every start (undo: vurn --forget-shortcuts)\n";

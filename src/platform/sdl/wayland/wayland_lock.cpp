@@ -217,14 +217,14 @@ void WaylandLock::LookAtGnome() {
   auto gnome = std::make_unique<GnomeShortcuts>();
   if (!gnome->Ok() || !gnome->ShellRunning()) return;
   gnome_ = std::move(gnome);
-  if (gnome_->Read() != ShortcutsAnswer::kDenied) return;
+  if (gnome_->Read() != ShortcutsAnswer::Denied) return;
   // Kept from an earlier run (GNOME's settings, or a question answered then). A Deny
   // left standing would open the desktop to the child on every start: it goes, and
   // GNOME asks again now, as Kid-Secure mode starts.
   std::fprintf(stderr,
                "vurn: GNOME kept a Deny for Vurn's shortcuts; taking it away and asking again "
                "(to answer once for all, run: vurn --allow-shortcuts)\n");
-  gnome_->Write(ShortcutsAnswer::kNone);
+  gnome_->Write(ShortcutsAnswer::None);
 }
 
 void WaylandLock::Denied() {
@@ -237,7 +237,7 @@ void WaylandLock::Denied() {
   }
   // GNOME kept that answer, and would give it to every new window without asking. It
   // was the child's, so it goes (an Allow kept stays: the parent's).
-  if (gnome_ && gnome_->Read() == ShortcutsAnswer::kDenied) gnome_->Write(ShortcutsAnswer::kNone);
+  if (gnome_ && gnome_->Read() == ShortcutsAnswer::Denied) gnome_->Write(ShortcutsAnswer::None);
   // GNOME gives a window that asks again its last answer; only a new one is asked.
   windows_.AskAnew();
   asking_ = false;
@@ -332,7 +332,7 @@ void WaylandLock::Service() {
     // knows no desktop file of) after a wait no first focus takes.
     if (waitingSince != 0 &&
         (asking_ || (gnome_ && (now - waitingSince >= kAnsweredAfterMs ||
-                                gnome_->Read() == ShortcutsAnswer::kDenied))))
+                                gnome_->Read() == ShortcutsAnswer::Denied))))
       Denied();
     asking_ = false;
   } else if (gnome_ && waitingSince != 0 && SDL_GetKeyboardFocus() != nullptr &&
@@ -340,7 +340,7 @@ void WaylandLock::Service() {
     // A Deny GNOME kept a moment too late for the look above answers the new window
     // without a question.
     storeReadAt_ = now;
-    if (gnome_->Read() == ShortcutsAnswer::kDenied) Denied();
+    if (gnome_->Read() == ShortcutsAnswer::Denied) Denied();
   }
   bool asked = false;
   bool waiting = false;
