@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
-#include "app/trace_file.h"
+#include "app/cannot_write.h"
 #include "platform/os/files.h"
 #include "platform/os/stop_signals.h"
 

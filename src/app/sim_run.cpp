@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cannot_write.h"
 #include "app/output_file.h"
 #include "app/run_show.h"
 #include "app/trace_file.h"

@@ -8,20 +8,11 @@
 #include <cstring>
 #include <optional>
 
-#include "app/command_line.h"
+#include "app/cannot_write.h"
 #include "platform/os/files.h"
 #include "platform/os/stop_signals.h"
 
 namespace vurn::app {
-
-std::string CannotWrite(std::string_view path, std::string_view reason) {
-  return "cannot write " + Quoted(path) + ": " + std::string(reason);
-}
-
-std::string CannotWrite(std::string_view path) {
-  const int reason = errno;
-  return CannotWrite(path, reason != 0 ? std::strerror(reason) : "the file could not be written");
-}
 
 namespace {
 

@@ -35,6 +35,9 @@ for _ in $(seq "$LIMIT"); do
   blockers+=($!)
   PIDS+=($!)
 done
+# Each is the user's only once setpriv has changed to it.
+blocking() { [ "$(pgrep -u "$SESSION_USER" -x sleep | wc -l)" -ge "$LIMIT" ]; }
+check "the user's other processes fill the limit" wait_for 20 blocking || exit 1
 kill -SEGV "$show"
 check "the fork fails and the parent says it tries again" \
   wait_for 10 grep -q "cannot start the show: Resource temporarily unavailable; trying again" "$WORK/stderr"
