@@ -91,7 +91,7 @@ int RunRestartLoop(bool startLocked, const RestartSystem& system,
       Tell(watchers, &sdl::ParentWatcher::Exiting);
       return 1;
     }
-    for (sdl::ParentWatcher* w : watchers) w->ChildStarted(again);
+    for (sdl::ParentWatcher* w : watchers) w->ChildStarted(locked, again);
     LockReports reports{locked};
     std::string bytes;
     for (bool ended = false; !ended;) {

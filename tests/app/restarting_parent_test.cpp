@@ -84,7 +84,9 @@ struct Script {
 // Writes down what it hears.
 class Ears : public sdl::ParentWatcher {
  public:
-  void ChildStarted(bool again) override { heard += again ? "again " : "started "; }
+  void ChildStarted(bool locked, bool again) override {
+    heard += std::string(again ? "again" : "started") + (locked ? "(locked) " : " ");
+  }
   void Locked() override { heard += "locked "; }
   void Unlocked() override { heard += "unlocked "; }
   void Restarting() override { heard += "restarting "; }
@@ -155,7 +157,7 @@ TEST(RestartingParent, AStartThatFailsForNowIsTriedAgainLocked) {
   // 10, 20 and 40 ms between the tries.
   EXPECT_EQ(script.sleptNanos, 70'000'000);
   // The parent held on all along: no exit between the crash and the new show.
-  EXPECT_EQ(ears.heard, "started locked restarting again locked exiting");
+  EXPECT_EQ(ears.heard, "started(locked) locked restarting again(locked) locked exiting");
 }
 
 TEST(RestartingParent, StartsThatKeepFailingEndItAfterAMinuteOfTries) {
@@ -189,7 +191,8 @@ TEST(RestartingParent, WatchersHearEachChangeOnceInOrder) {
       {"a report repeated is no change", false, {{"1110", Status(0)}},
        "started locked unlocked exiting"},
       {"a crash while locked, and the new show locks again", true,
-       {{"1", Crash()}, {"1", Status(130)}}, "started locked restarting again locked exiting"},
+       {{"1", Crash()}, {"1", Status(130)}},
+       "started(locked) locked restarting again(locked) locked exiting"},
       {"a crash in normal mode", false, {{"", Crash()}}, "started exiting"},
   };
   for (const Case& c : cases) {

@@ -20,8 +20,12 @@ class ParentWatcher {
  public:
   virtual ~ParentWatcher() = default;
 
-  // A show has started in a new child; `again`: it is a restart, locked.
-  virtual void ChildStarted(bool again) { static_cast<void>(again); }
+  // A show has started in a new child: `locked`, in Kid-Secure mode from its start (it
+  // reports Locked() once it holds the lock); `again`, a restart.
+  virtual void ChildStarted(bool locked, bool again) {
+    static_cast<void>(locked);
+    static_cast<void>(again);
+  }
   // The running show has taken its lock (Space, --kid-secure, or a restarted show that
   // has its lock again).
   virtual void Locked() {}
