@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -10,6 +11,7 @@
 #include "app/restarting_parent.h"
 #include "app/vurn_options.h"
 #include "app/vurn_run.h"
+#include "platform/model/host_messages.h"
 #include "platform/os/binary_stdio.h"
 #include "platform/sdl/command_actions.h"
 #include "platform/sdl/parent_watcher.h"
@@ -18,6 +20,10 @@ int main(int argc, char** argv) {
   vurn::app::UseStartingConsole();
   vurn::os::UseBinaryStdio();
   using namespace vurn::app;
+  // What the desktop host has to say, in the program's one form: a line on stderr.
+  vurn::SetHostMessageSink([](std::string_view sentence) {
+    std::fprintf(stderr, "vurn: %.*s\n", static_cast<int>(sentence.size()), sentence.data());
+  });
   // The window systems' own options, which this build has.
   const std::vector<vurn::sdl::CommandAction> actions = vurn::sdl::AllCommandActions();
   std::vector<ActionOption> actionOptions;

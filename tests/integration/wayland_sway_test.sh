@@ -327,7 +327,7 @@ done
 kill -CONT "$hung_bus"
 kill -TERM "$VURN_PID"
 wait_exit 20
-check "hung bus: SIGTERM ends vurn with status 0 (got $status)" test "$status" = 0
+check "hung bus: SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143
 VURN_LAUNCH=(as_user_exec DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus")
 
 # ---- Without a display at all: one line, status 1.

@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/model/host_messages.h"
 #include "platform/os/clocks.h"
 #include "platform/os/quiet_stderr.h"
 #include "platform/os/stop_signals.h"
@@ -105,7 +105,7 @@ bool Desktop::Show(const DesktopOptions& options, std::string& error) {
     p.audio = std::make_unique<AudioOutput>(options.volume);
     if (!p.audio->Ok()) {
       // The show goes on silent, with the same timing: tones still take their time.
-      std::fprintf(stderr, "vurn: no sound (%s); going on without it\n", p.audio->Error().c_str());
+      TellHostMessage("no sound (" + p.audio->Error() + "); going on without it");
       p.audio.reset();
     }
   }

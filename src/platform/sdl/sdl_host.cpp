@@ -1,11 +1,11 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 #include <unistd.h>
 
+#include "platform/model/host_messages.h"
 #include "platform/model/key_repeat.h"
 #include "platform/model/key_text.h"
 #include "platform/model/machine.h"
@@ -165,7 +165,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
   }
   if (now >= nextFrame_ && windows_.Changed(m.screen)) {
     if (!windows_.Present(m.screen)) {
-      std::fprintf(stderr, "vurn: cannot show the picture: %s\n", windows_.Error().c_str());
+      TellHostMessage("cannot show the picture: " + windows_.Error());
       throw HostStop{1};
     }
     // On the refresh grid; after a stall, a new grid from now.
