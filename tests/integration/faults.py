@@ -175,7 +175,7 @@ def silent_session_bus(vurn, display, work):
         bus.close()
     check("silent session bus: the title within 10 s", took < 10, f"{took:.1f} s")
     check("silent session bus: the show answers keys", answered)
-    check("silent session bus: SIGINT still ends it with status 0", status == 0, f"status {status}")
+    check("silent session bus: SIGINT still ends it with status 130", status == 130, f"status {status}")
     said = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
     check("silent session bus: one line says the show goes on without it",
           said == ["vurn: the session bus did not answer within 2 s; going on without it"],
