@@ -23,4 +23,10 @@ void SayFailure(const std::string& message);
 // written.
 bool SayOut(const std::string& text, std::string& error);
 
+// Makes a crash of this process say so on standard error, as "PROGRAM: stopped by a fault
+// ...", and end it at once with the fault's code as its status: on Windows nothing else
+// says why (Linux's shell names the signal), and a status with no word of why is a fault
+// of its own; nor may a crash dialog hold a crashed show.
+void SayCrashes(const char* program);
+
 }  // namespace vurn::app

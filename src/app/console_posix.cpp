@@ -7,6 +7,9 @@ namespace vurn::app {
 
 void UseStartingConsole() {}
 
+// The shell says which signal ended a program.
+void SayCrashes(const char*) {}
+
 void SayFailure(const std::string& message) { std::fputs(message.c_str(), stderr); }
 
 bool SayOut(const std::string& text, std::string& error) { return PrintOut(text, error); }

@@ -47,7 +47,32 @@ void Box(std::string text, UINT icon) {
   MessageBoxW(nullptr, Wide(text).c_str(), L"Vurn", MB_OK | MB_SETFOREGROUND | MB_TOPMOST | icon);
 }
 
+const char* crashingProgram = "vurn";
+
+// Called by Windows for an exception nothing caught, on the thread that raised it; the
+// heap may be broken by then, so only a buffer on the stack and a plain write.
+LONG WINAPI SayCrash(EXCEPTION_POINTERS* crash) {
+  char line[200];
+  const int n = std::snprintf(line, sizeof line, "%s: stopped by a fault (exception 0x%08lx at %p)\n",
+                              crashingProgram,
+                              static_cast<unsigned long>(crash->ExceptionRecord->ExceptionCode),
+                              crash->ExceptionRecord->ExceptionAddress);
+  DWORD written = 0;
+  if (n > 0) WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(n), &written, nullptr);
+  // The process ends now, with the exception's code as its status: no crash dialog, no
+  // debugger (Windows' own or wine's) waits for anyone while the show is gone, and the
+  // watching parent starts the next show at once. Ended here, not by the handler this
+  // returns to: under wine that leaves a crashed thread of its own making hanging.
+  TerminateProcess(GetCurrentProcess(), crash->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
+
+void SayCrashes(const char* program) {
+  crashingProgram = program;
+  SetUnhandledExceptionFilter(SayCrash);
+}
 
 void UseStartingConsole() {
   const bool out = Leads(STD_OUTPUT_HANDLE), err = Leads(STD_ERROR_HANDLE);

@@ -18,6 +18,7 @@
 
 int main(int argc, char** argv) {
   vurn::app::UseStartingConsole();
+  vurn::app::SayCrashes("vurn");
   vurn::os::UseBinaryStdio();
   using namespace vurn::app;
   // What the desktop host has to say, in the program's one form: a line on stderr.

@@ -6,11 +6,13 @@
 
 #include "platform/os/binary_stdio.h"
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/sim_options.h"
 #include "app/sim_run.h"
 
 int main(int argc, char** argv) {
   vurn::os::UseBinaryStdio();
+  vurn::app::SayCrashes("vurn-sim");
   using namespace vurn::app;
   SimOptions options;
   try {

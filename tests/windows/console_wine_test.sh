@@ -36,6 +36,17 @@ none|--bogus|box: unknown option '--bogus' (see --help)|2
 none|--trace Z:/nonexistent/vurn/trace.txt|box: cannot write 'Z:/nonexistent/vurn/trace.txt': No such file or directory|1
 CASES
 
+# The help lists what Windows has: GNOME's answer is no part of it.
+"$WINE_RUN" "$CONSOLE_RUN" console "$VURN" --help >"$WORK/seen" 2>&1
+check "the help says what DELAY is" grep -q "DELAY" "$WORK/seen"
+for option in --allow-shortcuts --forget-shortcuts; do
+  check "the help on Windows lists no $option" bash -c "! grep -q -- '$option' '$WORK/seen'"
+  "$WINE_RUN" "$VURN" "$option" 2>"$WORK/err"
+  status=$?
+  check "vurn $option on Windows is an unknown option (status $status)" \
+    grep -qxF "vurn: unknown option '$option' (see --help)" "$WORK/err"
+done
+
 if [ "$failures" -gt 0 ]; then
   echo "what the user saw last:"
   sed 's/^/  /' "$WORK/seen"

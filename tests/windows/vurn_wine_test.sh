@@ -32,9 +32,14 @@ start_xvfb "$WORK" || exit 1
 # code page, and the trace is opened by that name.
 TRACE=$WORK/след.txt
 AUDIO=$WORK/audio.raw
-# Calls of a low-level keyboard hook so far, as wine's hook channel reports them.
-hook_calls() { grep -ac 'calling hook .* WH_KEYBOARD_LL' "$WORK/stderr"; }
-hook_installed() { grep -aq 'SetWindowsHookEx WH_KEYBOARD_LL' "$WORK/stderr"; }
+# Low-level keyboard hooks as wine's hook channel reports them: put in (with the hook
+# procedure's address) and called. The watching parent puts its hook in first, before
+# the show starts; every other one is the show's lock's.
+hooks_in() { sed -n 's/^.*SetWindowsHookEx WH_KEYBOARD_LL \(0x[0-9a-f]*\) .*$/\1/p' "$WORK/stderr"; }
+parent_hook() { hooks_in | head -1; }
+show_hook_installed() { hooks_in | tail -n +2 | grep -qv "^$PARENT_HOOK\$"; }
+# Calls of the show's hook so far.
+hook_calls() { grep -a 'calling hook 0x[0-9a-f]* WH_KEYBOARD_LL' "$WORK/stderr" | grep -vc "hook $PARENT_HOOK "; }
 
 # The title's rows 2 and 3 inside its flashing frame (48,16 to 300,47 of the 640x480
 # picture, 1.6 times as large on the 1024x768 screen): white text on black, no colour.
@@ -77,7 +82,9 @@ PIDS+=("$VURN_PID")
 check "vurn.exe opens its window" wait_for 60 bash -c "xdotool search --name '^Vurn\$' >/dev/null 2>&1"
 check "the trace says the show runs on SDL's Windows driver" wait_for 30 traced "video windows"
 check "the title is shown, white on black" wait_for 30 title_shown
-check "no keyboard hook before the lock" bash -c "! grep -aq 'SetWindowsHookEx WH_KEYBOARD_LL' '$WORK/stderr'"
+check "the watching parent's keyboard hook is in before the show" test -n "$(parent_hook)"
+PARENT_HOOK=$(parent_hook)
+check "  and it is the only one: the show has none before the lock" test "$(hooks_in | wc -l)" = 1
 
 before=$(size_of "$AUDIO")
 xdotool key z
@@ -87,7 +94,7 @@ check "the key sounds" wait_for 20 sounded_after "$before"
 
 xdotool key space
 check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
-check "the lock puts its keyboard hook in" wait_for 20 hook_installed
+check "the lock puts its keyboard hook in" wait_for 20 show_hook_installed
 
 xdotool key alt+F4
 check "Alt+F4 reaches the show as a key" wait_for 20 traced "key #0k"
@@ -127,9 +134,14 @@ check "Space turns Kid-Secure mode on again" wait_for 20 twice "kidsecure on"
 # The show runs in a child of vurn.exe's own (the same program, started again): ended
 # from outside while locked, as Task Manager ends a program (status 1), it comes back
 # locked, its trace going on after the first one's.
-child=$(awk '/CreateProcessInternalW app \(null\) cmdline L".*vurn\.exe/ { thread = substr($0, 1, 4); next }
-  thread != "" && index($0, thread ":trace:process:CreateProcessInternalW started process pid ") == 1 {
-    print $5; exit }' "$WORK/stderr")
+# The show's child the parent started last, by wine's process channel.
+last_child() {
+  awk '/CreateProcessInternalW app \(null\) cmdline L".*vurn\.exe/ { thread = substr($0, 1, 4); next }
+    thread != "" && index($0, thread ":trace:process:CreateProcessInternalW started process pid ") == 1 {
+      child = $5; thread = "" }
+    END { print child }' "$WORK/stderr"
+}
+child=$(last_child)
 check "the show runs in a child process" test -n "$child"
 [ -n "$child" ] && DISPLAY= "$WINE_RUN" "$END_PROCESS" "0x$child" 1
 check "the parent starts the show again" wait_for 30 twice "video windows"
@@ -138,6 +150,43 @@ check "the parent says so on stderr" grep -aq "starting it again, locked" "$WORK
 check "the show is back on the screen, at its title" wait_for 30 traced_after "video windows" "title [0-9]+"
 for _ in 1 2 3; do xdotool key Escape; sleep 0.3; done
 check "three Esc end the restarted show's Kid-Secure mode" wait_for 20 twice "kidsecure off"
+
+# A crash of the locked show: an access violation in it. No dialog waits for anyone (a
+# crash dialog would hold the restart until it is closed), the show is back, locked, and
+# during the gap the Windows key, pressed again and again, never gets past the lock to
+# the hooks behind it.
+thrice() { [ "$(traced_count "$1")" -eq 3 ]; }
+hooks_at_least() { [ "$(hooks_in | wc -l)" -ge "$1" ]; }
+hooks=$(hooks_in | wc -l)
+xdotool key space
+check "Space turns Kid-Secure mode on a third time" wait_for 20 thrice "kidsecure on"
+# The show tells the parent of its lock as it puts its hook in.
+check "  its lock's hook is in again" wait_for 20 hooks_at_least $((hooks + 1))
+child=$(last_child)
+check "the show runs in a new child process" test -n "$child"
+seen_before=$(probe_lines)
+[ -n "$child" ] && DISPLAY= "$WINE_RUN" "$END_PROCESS" "0x$child" crash
+# The Windows key every tenth of a second until the new show holds its lock.
+for _ in $(seq 1 300); do
+  traced_after "video windows" "kidsecure on" && [ "$(traced_count "video windows")" -eq 3 ] && break
+  xdotool key super
+  sleep 0.1
+done
+check "the crashed show is started again at once" wait_for 10 thrice "video windows"
+check "  locked from its first moment" wait_for 10 traced_after "video windows" "kidsecure on"
+check "  the crash said so, with the fault's code" \
+  grep -aq "vurn: stopped by a fault (exception 0xc0000005" "$WORK/stderr"
+check "  and the parent, with the same code as the show's status" \
+  grep -aq "the locked show stopped (status 0xC0000005); starting it again, locked" "$WORK/stderr"
+check "  no window but the show's came up (a crash dialog)" \
+  bash -c "[ -z \"\$(xdotool search --name . getwindowname %@ 2>/dev/null | grep -vxE 'Vurn|Default IME|')\" ]"
+check "  the Windows key never reached the hooks behind vurn's in the gap" \
+  bash -c "! tail -n +$((seen_before + 1)) '$WORK/probe' | grep -qE '^(down|up) $VK_LWIN\$'"
+# The Windows keys that reached the new show move it on with a sweep, which drops a key
+# pressed while it sounds: the three Esc come after it.
+wait_for 20 traced_after "key #0\\[" "phase [A-Y]"
+for _ in 1 2 3; do xdotool key Escape; sleep 0.3; done
+check "three Esc end the show's Kid-Secure mode after the crash" wait_for 20 thrice "kidsecure off"
 
 xdotool key Escape
 status=timeout

@@ -27,14 +27,29 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
+// A crash of the show must end its process at once, for the parent to start the next
+// show, locked: never a crash dialog that waits for someone to close it while the show
+// is gone. Both ways Windows has:
+// - the job's limit JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION, Windows' own promise
+//   for every process in the job, from its first instruction (it is put in the job
+//   while suspended), whatever the process sets later itself;
+// - the error mode SEM_NOGPFAULTERRORBOX, in the parent (a child inherits it) and again
+//   in the child, for whatever it starts (SDL's helpers) and for a job that could not
+//   be made.
+// Neither turns wine's crash dialog off: the show's own last-chance handler does that
+// (app/console.h, SayCrashes), on Windows too.
+void NoCrashDialog() { SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX); }
+
 // The job every child goes into: when the parent ends, however it ends, Windows ends
-// the show with it (nobody would be there to bring it back).
+// the show with it (nobody would be there to bring it back); and a crash in it ends
+// its process without a dialog.
 HANDLE TheJob() {
   static const HANDLE job = [] {
     HANDLE made = CreateJobObjectW(nullptr, nullptr);
     if (made == nullptr) return made;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
     SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     return made;
   }();
@@ -75,10 +90,11 @@ class WindowsChild : public ShowChild {
   }
 
  private:
+  // The read end never waits (PIPE_NOWAIT): what the pipe holds, and nothing more. Not
+  // asked of PeekNamedPipe first: wine's says nothing once the child has ended, and the
+  // last reports of a show that crashed just after taking its lock would be lost.
   void Read(std::string& reports) {
     for (;;) {
-      DWORD waiting = 0;
-      if (!PeekNamedPipe(reports_, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return;
       char buf[256];
       DWORD n = 0;
       if (!ReadFile(reports_, buf, sizeof buf, &n, nullptr) || n == 0) return;
@@ -103,13 +119,16 @@ std::unique_ptr<ShowChild> StartShowChild(bool locked, bool again, const ShowFun
     return nullptr;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);  // the child gets the write end only
-  // The show's reports never wait for the parent, as on every system.
+  // The show's reports never wait for the parent, as on every system, nor the parent's
+  // reading for the show.
   DWORD noWait = PIPE_NOWAIT;
   SetNamedPipeHandleState(writeEnd, &noWait, nullptr, nullptr);
+  SetNamedPipeHandleState(readEnd, &noWait, nullptr, nullptr);
   const std::wstring value = std::to_wstring(locked ? 1 : 0) + L" " +
                              std::to_wstring(again ? 1 : 0) + L" " +
                              std::to_wstring(reinterpret_cast<uintptr_t>(writeEnd));
   SetEnvironmentVariableW(kChildVariable, value.c_str());
+  NoCrashDialog();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
@@ -133,11 +152,14 @@ std::unique_ptr<ShowChild> StartShowChild(bool locked, bool again, const ShowFun
   return std::make_unique<WindowsChild>(child.hProcess, readEnd);
 }
 
+bool IsShowChild() { return GetEnvironmentVariableW(kChildVariable, nullptr, 0) != 0; }
+
 std::optional<int> RunAsShowChild(const ShowFunction& show) {
   wchar_t value[64];
   const DWORD length = GetEnvironmentVariableW(kChildVariable, value, 64);
   if (length == 0 || length >= 64) return std::nullopt;
   SetEnvironmentVariableW(kChildVariable, nullptr);  // for nothing the show starts
+  NoCrashDialog();
   int locked = 0, again = 0;
   unsigned long long handle = 0;
   if (swscanf(value, L"%d %d %llu", &locked, &again, &handle) != 3) return std::nullopt;
