@@ -152,9 +152,8 @@ for _ in 1 2 3; do xdotool key Escape; sleep 0.3; done
 check "three Esc end the restarted show's Kid-Secure mode" wait_for 20 twice "kidsecure off"
 
 # A crash of the locked show: an access violation in it. No dialog waits for anyone (a
-# crash dialog would hold the restart until it is closed), the show is back, locked, and
-# during the gap the Windows key, pressed again and again, never gets past the lock to
-# the hooks behind it.
+# crash dialog would hold the restart until it is closed), and the show is back, locked,
+# with the Windows key pressed again and again in the gap.
 thrice() { [ "$(traced_count "$1")" -eq 3 ]; }
 hooks_at_least() { [ "$(hooks_in | wc -l)" -ge "$1" ]; }
 hooks=$(hooks_in | wc -l)
@@ -164,7 +163,6 @@ check "Space turns Kid-Secure mode on a third time" wait_for 20 thrice "kidsecur
 check "  its lock's hook is in again" wait_for 20 hooks_at_least $((hooks + 1))
 child=$(last_child)
 check "the show runs in a new child process" test -n "$child"
-seen_before=$(probe_lines)
 [ -n "$child" ] && DISPLAY= "$WINE_RUN" "$END_PROCESS" "0x$child" crash
 # The Windows key every tenth of a second until the new show holds its lock.
 for _ in $(seq 1 300); do
@@ -180,8 +178,10 @@ check "  and the parent, with the same code as the show's status" \
   grep -aq "the locked show stopped (status 0xC0000005); starting it again, locked" "$WORK/stderr"
 check "  no window but the show's came up (a crash dialog)" \
   bash -c "[ -z \"\$(xdotool search --name . getwindowname %@ 2>/dev/null | grep -vxE 'Vurn|Default IME|')\" ]"
-check "  the Windows key never reached the hooks behind vurn's in the gap" \
-  bash -c "! tail -n +$((seen_before + 1)) '$WORK/probe' | grep -qE '^(down|up) $VK_LWIN\$'"
+# What wine cannot show: that the parent's hook keeps the Windows key from Windows in
+# the gap. Wine calls the low-level hooks only for a key that one of its windows gets
+# from the X server, and with the show's window gone none does: the probe behind vurn's
+# sees no key in the gap whether the parent holds its hook or not.
 # The Windows keys that reached the new show move it on with a sweep, which drops a key
 # pressed while it sounds: the three Esc come after it.
 wait_for 20 traced_after "key #0\\[" "phase [A-Y]"
