@@ -1,5 +1,4 @@
-// A trace written to a file, for either program; and how both say that a file could
-// not be written.
+// A trace written to a file, for either program.
 #pragma once
 
 #include <string>
@@ -8,11 +7,6 @@
 #include "platform/model/host.h"
 
 namespace vurn::app {
-
-// "cannot write 'PATH': REASON", the path quoted as every error quotes what it was given,
-// the reason from errno unless one is given.
-std::string CannotWrite(std::string_view path);
-std::string CannotWrite(std::string_view path, std::string_view reason);
 
 // A trace is a log: whatever ends the run (a signal, a full disk, a failed write of
 // another file), the file holds the lines written so far and ends on a whole line.
@@ -52,6 +46,7 @@ class TraceFile {
 
   std::string path_;
   int fd_ = -1;
+  bool mayBlock_ = false;       // not a file on a disk: a pipe, a FIFO, a terminal
   bool emptyAtBegin_ = false;  // a trace from empty, in a file that can be cut
   bool made_ = false;          // the file was not there before Open
   bool begun_ = false;
