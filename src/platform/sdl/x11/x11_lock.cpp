@@ -84,7 +84,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     XSelectInput(watch_, root_, kWatchedOnRoot);
     Withdraw();
     for (Shown& s : shown_) ShowOnTop(s);
-    TakeFocus();
+    refocus_ = !TakeFocus();
     Grab();
     Drain();
   }
@@ -157,14 +157,14 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       restack_ = false;
       KeepOnTop();
     }
-    if (refocus_) {
-      refocus_ = false;
-      TakeFocus();
-    }
-    // And now and then whatever the reason: should anything have slipped through, the
-    // grab is back well within the time a restore may take.
+    // And now and then whatever the reason: should anything have slipped through, focus
+    // and grab are back well within the time a restore may take. The focus is not only
+    // taken back when the window loses it: a window that never had it (a focus taken
+    // while the lock was being taken, whose news went with what the lock's own requests
+    // caused; a window not yet viewable when it asked) hears of no loss at all.
     const auto now = std::chrono::steady_clock::now();
-    if (now >= nextGrab_) regrab_ = true;
+    if (now >= nextGrab_) refocus_ = regrab_ = true;
+    if (refocus_) refocus_ = !TakeFocus();
     if (regrab_) {
       regrab_ = false;
       Grab();
@@ -347,13 +347,17 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     XRaiseWindow(watch_, main_);
   }
 
-  void TakeFocus() {
+  // Whether the main window has the focus, or has just been given it; a window that is
+  // not viewable cannot be given it, and is tried again at the next round.
+  bool TakeFocus() {
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(watch_, &focus, &revert);
-    if (focus != main_ && Viewable(main_))
-      XSetInputFocus(watch_, main_, RevertToParent, CurrentTime);
+    if (focus == main_) return true;
+    if (!Viewable(main_)) return false;
+    XSetInputFocus(watch_, main_, RevertToParent, CurrentTime);
     XSync(watch_, False);
+    return true;
   }
 
   // The grabs, on SDL's connection: only the grabbing client receives what is grabbed.

@@ -118,6 +118,15 @@ class Display:
         self.x.XSync(self.dpy, 0)
         return sent
 
+    def click(self, button=1):
+        """Presses and releases a mouse button where the pointer is."""
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 1, 0)
+        self.x.XSync(self.dpy, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 0, 0)
+        self.x.XSync(self.dpy, 0)
+
     def key(self, code, down):
         """One key going down or up, by keycode."""
         self.xtst.XTestFakeKeyEvent(self.dpy, code, 1 if down else 0, 0)
