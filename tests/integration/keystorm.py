@@ -67,8 +67,15 @@ def storm_keys():
 
 def main():
     vurn = sys.argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        storm(vurn, work)
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+
+
+def storm(vurn, work):
     server = xprobe.Xvfb("1024x768")
-    work = tempfile.mkdtemp()
     trace = os.path.join(work, "trace.txt")
     env = dict(os.environ, DISPLAY=server.display, SDL_AUDIODRIVER="dummy")
     process = subprocess.Popen([vurn, "--trace", trace], env=env)
@@ -133,9 +140,6 @@ def main():
         watcher.stop()
         server.close()
     check("SIGTERM after the storm ends it with status 0", status == 0, f"status {status}")
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ usage: x11_lock_test.py PATH-TO-vurn PATH-TO-x11_lock_probe openbox|xfwm4|mutter
 Skips (status 77) when the window manager is not installed.
 """
 
+import ctypes
 import os
 import shutil
 import signal
@@ -298,11 +299,61 @@ def ended_from_outside(name, command):
     return case
 
 
+def second_seat(desktop, vurn, work):
+    """A second master keyboard and pointer, made while the lock holds (xinput
+    create-master): its keys and clicks reach neither a desktop's shortcuts nor the
+    windows beneath; once the three Esc unlock, they do again."""
+    label = "a second keyboard and pointer"
+    shortcut = Helper(desktop, "shortcut")
+    made = desktop.run("xinput", "create-master", "kid")
+    kid = None
+    try:
+        if not check(f"{label}: made", made.returncode == 0 and shortcut.said("grabbed"), made.stderr):
+            return
+        key, button = shortcut.lines[0].split()[1:3]
+        ids = {name: desktop.run("xinput", "list", "--id-only", f"kid {name}").stdout.strip()
+               for name in ("pointer", "keyboard")}
+        for name, device in ids.items():
+            check(f"{label}: the lock holds the new {name}",
+                  wait_until(lambda: desktop.run(PROBE, "held", device).returncode == 0, 5), f"device {device}")
+        kid = xprobe.Display(desktop.server.display)
+        kid.use_master(int(ids["pointer"]))
+        kid.press(key)
+        kid.click(int(button))
+        check(f"{label}: its key does not reach a desktop shortcut", not shortcut.said("key", timeout=1),
+              " ".join(shortcut.lines))
+        check(f"{label}: its click does not reach the desktop", not shortcut.said("button", timeout=0.2),
+              " ".join(shortcut.lines))
+        schedulers = vurn.count("scheduler")
+        check(f"{label}: the first keyboard's keys still reach the show", vurn.key_reaches("q"))
+        # The key's sweep throws away a key that waits at its end: the Esc come after it.
+        vurn.traced("scheduler", schedulers + 1)
+        for _ in range(3):
+            time.sleep(0.2)
+            desktop.display.press("Escape")
+        if not check(f"{label}: three Esc unlock", vurn.traced("kidsecure off")):
+            return
+        check(f"{label}: unlocked, the lock lets go of the new keyboard",
+              wait_until(lambda: desktop.run(PROBE, "held", ids["keyboard"]).returncode != 0, 5))
+        kid.press(key)
+        check(f"{label}: unlocked, its key reaches the desktop shortcut again", shortcut.said("key", timeout=5),
+              " ".join(shortcut.lines))
+    finally:
+        if kid:
+            kid.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            kid.x.XCloseDisplay(kid.dpy)
+        shortcut.close()
+        pointer = desktop.run("xinput", "list", "--id-only", "kid pointer").stdout.strip()
+        if pointer:
+            desktop.run("xinput", "remove-master", pointer)
+
+
 LOCK_CASES = [
     ("a held Esc", held_esc),
     ("a held letter", held_letter),
     ("programs that take the focus", thieves),
     ("other clients acting on the window", window_attacks),
+    ("a second keyboard and pointer", second_seat),
     ("its X connection killed", ended_from_outside("its X connection killed", ["xkill", "-id", "{w}"])),
     ("its window destroyed", ended_from_outside("its window destroyed", ["{probe}", "destroy", "{w}"])),
 ]
@@ -525,7 +576,7 @@ def main():
     global PROBE
     vurn_path, PROBE, wm = sys.argv[1], sys.argv[2], sys.argv[3]
     group = sys.argv[4] if len(sys.argv) > 4 else "lock"
-    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", wm] + (["dbus-run-session"] if wm in ("mutter", "xfwm4") else [])
+    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", "xinput", wm] + (["dbus-run-session"] if wm in ("mutter", "xfwm4") else [])
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
         print("SKIP: not installed: " + " ".join(missing))

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
 #include <chrono>
 #include <thread>
@@ -31,6 +32,11 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         wmState_(XInternAtom(watch_, "WM_STATE", False)),
         netWmState_(XInternAtom(watch_, "_NET_WM_STATE", False)),
         fullscreenState_(XInternAtom(watch_, "_NET_WM_STATE_FULLSCREEN", False)) {
+    int event = 0, error = 0, major = 2, minor = 0;
+    if (!XQueryExtension(watch_, "XInputExtension", &xiOpcode_, &event, &error) ||
+        XIQueryVersion(watch_, &major, &minor) != Success) {
+      xiOpcode_ = -1;
+    }
     watcher_.Listen(this);
     SDL_AddEventWatch(&X11Lock::OnSdlEvent, this);
   }
@@ -82,6 +88,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       XSelectInput(watch_, s.id, kWatchedOnWindow);
     }
     XSelectInput(watch_, root_, kWatchedOnRoot);
+    WatchDevices(true);
     Withdraw();
     for (Shown& s : shown_) ShowOnTop(s);
     refocus_ = !TakeFocus();
@@ -94,6 +101,8 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     held_ = false;
     XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XSelectInput(watch_, root_, NoEventMask);
+    WatchDevices(false);
+    UngrabOtherMasters();
     for (Shown& s : shown_) XUnmapWindow(watch_, s.id);
     XSync(watch_, False);
     for (Shown& s : shown_) {
@@ -244,6 +253,11 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       case VisibilityNotify:
         if (e.xvisibility.state != VisibilityUnobscured) restack_ = true;
         break;
+      case GenericEvent:
+        // A master device added (xinput create-master) or changed: grabbed at once.
+        if (e.xcookie.extension == xiOpcode_ && e.xcookie.evtype == XI_HierarchyChanged)
+          regrab_ = true;
+        break;
       case FocusOut:
         // Our own grabs move the focus too (NotifyGrab, NotifyUngrab): those are fine.
         if (e.xfocus.window == main_ && e.xfocus.mode != NotifyGrab &&
@@ -370,7 +384,62 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     const ::Window confine = shown_.size() == 1 ? main_ : None;
     const int pointer = XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync,
                                      GrabModeAsync, confine, None, CurrentTime);
-    if (keyboard != GrabSuccess || pointer != GrabSuccess) regrab_ = true;
+    const bool others = GrabOtherMasters();
+    if (keyboard != GrabSuccess || pointer != GrabSuccess || !others) regrab_ = true;
+  }
+
+  // The core grabs hold the keyboard and pointer that SDL's connection has as its own
+  // (its client pointer and that pointer's keyboard). A server may have more of them (a
+  // second master pair, each with its own focus and cursor: xinput create-master): keys
+  // from those would reach any window, and the desktop's own shortcuts. Each is grabbed
+  // too, on our own connection, where what it sends is read and dropped. Whether all of
+  // them are held.
+  bool GrabOtherMasters() {
+    if (xiOpcode_ < 0) return true;
+    int core = 0;
+    XIGetClientPointer(sdl_, None, &core);
+    int n = 0;
+    XIDeviceInfo* devices = XIQueryDevice(watch_, XIAllMasterDevices, &n);
+    if (devices == nullptr) return true;
+    bool all = true;
+    xiGrabbed_.clear();
+    for (int i = 0; i < n; ++i) {
+      const XIDeviceInfo& d = devices[i];
+      if (d.deviceid == core || d.attachment == core) continue;
+      unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+      if (d.use == XIMasterKeyboard) {
+        XISetMask(bits, XI_KeyPress);
+        XISetMask(bits, XI_KeyRelease);
+      } else {
+        XISetMask(bits, XI_ButtonPress);
+        XISetMask(bits, XI_ButtonRelease);
+        XISetMask(bits, XI_Motion);
+      }
+      XIEventMask mask{d.deviceid, static_cast<int>(sizeof bits), bits};
+      if (XIGrabDevice(watch_, d.deviceid, main_, CurrentTime, None, GrabModeAsync, GrabModeAsync,
+                       False, &mask) == GrabSuccess) {
+        xiGrabbed_.push_back(d.deviceid);
+      } else {
+        all = false;
+      }
+    }
+    XIFreeDeviceInfo(devices);
+    return all;
+  }
+
+  void UngrabOtherMasters() {
+    // A device removed meanwhile gives an error, which this connection drops.
+    for (int id : xiGrabbed_) XIUngrabDevice(watch_, id, CurrentTime);
+    xiGrabbed_.clear();
+  }
+
+  // News of master devices coming and going, while the lock is held.
+  void WatchDevices(bool on) {
+    if (xiOpcode_ < 0) return;
+    unsigned char bits[XIMaskLen(XI_HierarchyChanged)] = {};
+    if (on) XISetMask(bits, XI_HierarchyChanged);
+    XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(watch_, root_, &mask, 1);
   }
 
   void Drain() { watcher_.Drop(); }
@@ -386,6 +455,8 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   bool held_ = false;
   std::chrono::steady_clock::time_point nextGrab_{};
   bool restack_ = false, refocus_ = false, regrab_ = false;
+  int xiOpcode_ = -1;            // XInput 2's, or -1 when the server has none
+  std::vector<int> xiGrabbed_;  // the other master devices held (GrabOtherMasters)
 };
 
 }  // namespace
