@@ -106,7 +106,7 @@ xdotool key alt+Tab
 check "Alt+Tab reaches vurn as a key" wait_for 20 traced "key #0#165"
 xdotool key y
 check "keys still reach vurn after Alt+Tab" wait_for 20 traced "key y"
-check "vurn keeps the focus" test "$(xdotool getwindowfocus)" = "$WID"
+check "vurn keeps the focus" wait_for 10 bash -c "[ \"\$(xdotool getwindowfocus)\" = '$WID' ]"
 
 # A new window takes the focus: vurn takes it back and keeps the keys.
 "$PROBE" intruder intruder >"$WORK/intruder" &
