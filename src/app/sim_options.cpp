@@ -127,8 +127,10 @@ An option's value may also follow it after "=": --seconds=2.5. A value that
 starts with a dash goes after "=" only (--trace=-x): as the next word it is an
 option.
 KEY: one printable character or a name: space esc enter tab backspace up down
-     left right home end pgup pgdn ins del f1 ... f12 shift ctrl alt, or click
-     (a press of a mouse button, a finger or a pen)
+     left right home end pgup pgdn ins del f1 ... f12 shift ctrl alt, click
+     (a press of a mouse button, a finger or a pen), or a key text as the
+     trace writes it (#27 Esc, #0H up, #0#26 the key beyond ASCII where US
+     keyboards have [)
 )";
 }
 

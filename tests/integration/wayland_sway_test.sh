@@ -141,6 +141,11 @@ KEYS=(
   "-k F10"       "#0D"
   "-k F12"       "#0#134"
   "-k Return"    "#13"
+  # Characters beyond ASCII: wtype puts them on keys of its own keymap that SDL knows no
+  # place for, so they come as text alone: one key each, NUL and 254.
+  "-k udiaeresis"  "#0#254"
+  "-k Cyrillic_ef" "#0#254"
+  "-k EuroSign"    "#0#254"
 )
 
 # type_table NAME: types the table key by key; checks that each press gives its key

@@ -487,6 +487,60 @@ test('real taps give the trace and screen vurn-sim gives for the same presses', 
   await page.close();
 });
 
+// ---- Keys beyond ASCII ------------------------------------------------------------------
+// Presses as a German, a Russian and a French keyboard and an input method send them,
+// through the DevTools protocol: each is one key (NUL and its place's scan code when what
+// it typed is not ASCII), and the trace is the one vurn-sim gives for those keys.
+const kWorldPresses = [
+  {code: 'Quote', key: '\u00e4', trace: '#0('},           // a umlaut, German
+  {code: 'BracketLeft', key: '\u00fc', trace: '#0#26'},   // u umlaut
+  {code: 'KeyE', key: '\u20ac', modifiers: 1 | 2, trace: '#0#18'},  // AltGr+e (Ctrl+Alt), euro
+  {code: 'KeyQ', key: '\u0439', trace: '#0#16'},          // Cyrillic short i
+  {code: 'Backquote', key: 'Dead', trace: '#0)'},         // a dead key alone
+  {code: 'KeyA', key: '\u00e2', trace: '#0#30'},          // then a: a circumflex
+  {code: 'Backquote', key: 'Dead', trace: '#0)'},
+  {code: 'Space', key: '^', trace: '^'},                  // then Space: the accent
+  {code: 'Digit2', key: '\u00e9', trace: '#0#3'},         // e acute, French
+  {code: 'KeyQ', key: 'a', trace: 'a'},                   // the French key labelled A
+];
+
+async function pressKey(page, {code, key, modifiers = 0}) {
+  await page.cdp.send('Input.dispatchKeyEvent', {type: 'rawKeyDown', code, key, modifiers});
+  await page.cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', code, key, modifiers});
+}
+
+test('keys beyond ASCII, dead keys and a composition: one key a press, as vurn-sim', async () => {
+  const clock = '40000', tail = '10000', polls = 700;
+  const page = await openPage(`test=1&clock=${clock}&delay=${tail}&polls=${polls}`);
+  page.cdp = await page.createCDPSession();
+  await until(page, () => vurnTest.polls() > 0);
+  const keyLines = async () => (await trace(page)).split('\n').filter((l) => / key /.test(l));
+  const want = [];
+  for (const press of kWorldPresses) {
+    await pressKey(page, press);
+    want.push(press.trace);
+    await until(page, (n) => vurnTest.trace().split('\n').filter((l) => / key /.test(l)).length >= n, want.length);
+  }
+  // An input method composing: each press comes as "Process" while the composition
+  // lasts, and the text it commits comes with no press of its own.
+  for (const code of ['KeyN', 'KeyI']) {
+    await page.evaluate((c) => window.dispatchEvent(new KeyboardEvent('keydown', {code: c, key: 'Process', isComposing: true, cancelable: true})), code);
+    want.push(code === 'KeyN' ? '#01' : '#0#23');  // scan codes 49 ('1') and 23
+    await until(page, (n) => vurnTest.trace().split('\n').filter((l) => / key /.test(l)).length >= n, want.length);
+  }
+  await page.cdp.send('Input.insertText', {text: '\u4f60'});
+  await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
+  const lines = await trace(page);
+  const keys = (await keyLines()).map((l) => l.split(' '));
+  assert.deepEqual(keys.map((k) => k.slice(3).join(' ')), want, 'one key a press, and no key for the committed text');
+  // Each key as the simulator scripts it: in its trace form, waiting at the poll that read it.
+  const script = keys.flatMap((k) => ['--key', '@' + k[0] + ':' + k.slice(3).join(' ')]);
+  const expected = simulate(['--clock', clock, ...script, '--polls', String(polls), '--', tail]);
+  assert.equal(lines, expected.trace);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async () => {
   const page = await openPage('test=1&kid-secure=1&delay=500');
   await until(page, () => vurnTest.locked());

@@ -307,7 +307,8 @@
   }
 
   function onShowKey(e) {
-    if (e.isComposing) return;
+    // Every press is one key, also while an input method composes (its key is
+    // "Process") and for a dead key ("Dead"): what the press typed is the show's to judge.
     // Every key is the show's: Tab, F5, Backspace and the rest do nothing else.
     e.preventDefault();
     e.stopPropagation();
