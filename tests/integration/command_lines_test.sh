@@ -158,6 +158,26 @@ if [ -n "$VURN" ]; then
         bash -c "[ $status -eq 1 ] && [ \$(wc -l <'$WORK/err') -eq 1 ] && grep -q 'session bus' '$WORK/err'"
     done
   done
+  # A bus that takes the connection and never answers: a few seconds, then one line
+  # that says so.
+  python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(8)
+held = []
+while True:
+    held.append(s.accept()[0])' "$WORK/silent-bus" &
+  silent=$!
+  wait_for 10 test -S "$WORK/silent-bus"
+  for option in --allow-shortcuts --forget-shortcuts; do
+    started=$SECONDS
+    run timeout 30 env DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/silent-bus" "$VURN" "$option"
+    check "vurn $option with a bus that never answers: status 1 within 10 s, one line naming the bus (status $status, $((SECONDS - started)) s: $(head -c 160 "$WORK/err"))" \
+      bash -c "[ $status -eq 1 ] && [ $((SECONDS - started)) -le 10 ] && [ \$(wc -l <'$WORK/err') -eq 1 ] && grep -q 'silent-bus.*did not answer' '$WORK/err'"
+  done
+  kill "$silent"
+  wait "$silent" 2>/dev/null
 fi
 
 echo "command_lines_test: $passes passed, $failures failed"

@@ -306,6 +306,30 @@ kill -TERM "$VURN_PID"
 wait_exit 20
 check "crash: SIGTERM ends the restarted show with status 0 (got $status)" test "$status" = 0
 
+# ---- A session bus that hangs (its daemon stopped): Space still locks at once, and
+# keys keep answering; nothing of the lock waits on the bus.
+case_sway
+as_user_exec dbus-daemon --session --nofork --address="unix:path=$RUNTIME/hung-bus" >/dev/null 2>&1 &
+hung_bus=$!
+PIDS+=("$hung_bus")
+wait_for 10 test -S "$RUNTIME/hung-bus"
+plug_wtype_keyboard
+VURN_LAUNCH=(as_user_exec DBUS_SESSION_BUS_ADDRESS="unix:path=$RUNTIME/hung-bus")
+start_vurn
+check "hung bus: the title starts" wait_for 30 traced "title 3000"
+kill -STOP "$hung_bus"
+type_keys -k space
+check "hung bus: Space locks within 3 s" wait_for 3 traced "kidsecure on"
+for key in x y z; do
+  type_keys "$key"
+  check "hung bus: '$key' reaches the show within 3 s" wait_for 3 traced "key $key" || break
+done
+kill -CONT "$hung_bus"
+kill -TERM "$VURN_PID"
+wait_exit 20
+check "hung bus: SIGTERM ends vurn with status 0 (got $status)" test "$status" = 0
+VURN_LAUNCH=(as_user_exec DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus")
+
 # ---- Without a display at all: one line, status 1.
 stop_sway
 timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$RUNTIME" "$VURN" >"$WORK/out" 2>"$WORK/err"
