@@ -15,7 +15,9 @@
 namespace vurn::sdl {
 namespace {
 
-constexpr long kWatchedOnWindow = StructureNotifyMask | FocusChangeMask | VisibilityChangeMask;
+constexpr long kWatchedOnWindow =
+    StructureNotifyMask | FocusChangeMask | VisibilityChangeMask | PropertyChangeMask;
+constexpr long kEveryDesktop = 0xFFFFFFFF;
 // Every top-level window: mapped, moved, raised, reparented.
 constexpr long kWatchedOnRoot = SubstructureNotifyMask;
 constexpr auto kGrabAgainEvery = std::chrono::milliseconds(100);
@@ -31,7 +33,10 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         root_(DefaultRootWindow(watch_)),
         wmState_(XInternAtom(watch_, "WM_STATE", False)),
         netWmState_(XInternAtom(watch_, "_NET_WM_STATE", False)),
-        fullscreenState_(XInternAtom(watch_, "_NET_WM_STATE_FULLSCREEN", False)) {
+        fullscreenState_(XInternAtom(watch_, "_NET_WM_STATE_FULLSCREEN", False)),
+        hiddenState_(XInternAtom(watch_, "_NET_WM_STATE_HIDDEN", False)),
+        netWmDesktop_(XInternAtom(watch_, "_NET_WM_DESKTOP", False)),
+        currentDesktop_(XInternAtom(watch_, "_NET_CURRENT_DESKTOP", False)) {
     int event = 0, error = 0, major = 2, minor = 0;
     if (!XQueryExtension(watch_, "XInputExtension", &xiOpcode_, &event, &error) ||
         XIQueryVersion(watch_, &major, &minor) != Success) {
@@ -90,7 +95,10 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     XSelectInput(watch_, root_, kWatchedOnRoot);
     WatchDevices(true);
     Withdraw();
-    for (Shown& s : shown_) ShowOnTop(s);
+    for (Shown& s : shown_) {
+      ShowOnTop(s);
+      ToDesktop(s.id, kEveryDesktop);
+    }
     refocus_ = !TakeFocus();
     Grab();
     Drain();
@@ -124,7 +132,10 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       XSelectInput(watch_, s.id, NoEventMask);
       XSelectInput(sdl_, s.id, s.sdlMask);
       if (s.id == main_) SDL_SetWindowKeyboardGrab(s.sdl, SDL_FALSE);
+      // Back from every desktop to the one shown.
+      XDeleteProperty(watch_, s.id, netWmDesktop_);
       XMapRaised(watch_, s.id);
+      ToDesktop(s.id, CurrentDesktop());
     }
     XSync(watch_, False);
     XUngrabPointer(sdl_, CurrentTime);
@@ -162,6 +173,21 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         restack_ = true;
       }
     }
+    for (Shown& s : shown_) {
+      if (!s.desk) continue;
+      s.desk = false;
+      if (Desktop(s.id) != kEveryDesktop || Hidden(s.id) || Managed(s.id)) {
+        // Minimised, as such a window manager marks it: not managed any more.
+        XDeleteProperty(watch_, s.id, wmState_);
+        ToDesktop(s.id, kEveryDesktop);
+        XChangeProperty(watch_, s.id, netWmState_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullscreenState_), 1);
+        // Mapped anew, which such a window manager's compositor draws again.
+        XUnmapWindow(watch_, s.id);
+        ShowOnTop(s);
+        refocus_ = regrab_ = true;
+      }
+    }
     if (restack_) {
       restack_ = false;
       KeepOnTop();
@@ -190,7 +216,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     bool wasFullscreen = true;
     int windowedW = 0, windowedH = 0;
     // What the next round has to put right.
-    bool remap = false, reshape = false, reparented = false;
+    bool remap = false, reshape = false, reparented = false, desk = false;
   };
 
   // SDL takes or drops its own grabs whenever it handles a change of a window (mapped,
@@ -246,6 +272,16 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         restack_ = true;
         break;
       case CirculateNotify: restack_ = true; break;
+      case PropertyNotify:
+        // A window manager that acts even on windows it does not manage (enlightenment)
+        // moves them to another desktop, hides or minimises them when told to: its
+        // compositor then no longer draws them, though to X they are shown and on top.
+        if (Shown* s = Find(e.xproperty.window);
+            s != nullptr && (e.xproperty.atom == netWmState_ || e.xproperty.atom == netWmDesktop_ ||
+                             e.xproperty.atom == wmState_)) {
+          s->desk = true;
+        }
+        break;
       case ReparentNotify:
         if (Shown* s = Find(e.xreparent.window); s != nullptr && e.xreparent.parent != root_)
           s->reparented = true;
@@ -335,6 +371,55 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
                       static_cast<unsigned>(r.h));
     XMapRaised(watch_, s.id);
     XSync(watch_, False);
+  }
+
+  // Asks the window manager to show the window on `desktop` (kEveryDesktop: on all),
+  // as a pager would.
+  void ToDesktop(::Window id, long desktop) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = netWmDesktop_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = desktop;
+    e.xclient.data.l[1] = 2;  // from a pager: the user's own wish
+    XSendEvent(watch_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XChangeProperty(watch_, id, netWmDesktop_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&desktop), 1);
+  }
+
+  // A window's or the root's 32-bit property, or `otherwise`.
+  long Cardinal(::Window id, Atom name, long otherwise) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = otherwise;
+    if (XGetWindowProperty(watch_, id, name, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      if (format == 32 && items == 1) value = *reinterpret_cast<long*>(data) & 0xFFFFFFFF;
+      XFree(data);
+    }
+    return value;
+  }
+  long Desktop(::Window id) { return Cardinal(id, netWmDesktop_, kEveryDesktop); }
+  long CurrentDesktop() { return Cardinal(root_, currentDesktop_, 0); }
+
+  bool Hidden(::Window id) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool hidden = false;
+    if (XGetWindowProperty(watch_, id, netWmState_, 0, 32, False, XA_ATOM, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < items; ++i) hidden = hidden || atoms[i] == hiddenState_;
+      XFree(data);
+    }
+    return hidden;
   }
 
   // Raises the show's windows when any other shown window is above one of them.
@@ -449,13 +534,13 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   X11Watch& watcher_;
   Display* watch_;
   ::Window root_;
-  Atom wmState_, netWmState_, fullscreenState_;
+  Atom wmState_, netWmState_, fullscreenState_, hiddenState_, netWmDesktop_, currentDesktop_;
   std::vector<Shown> shown_;
   ::Window main_ = None;  // the one with keyboard, pointer and focus
   bool held_ = false;
   std::chrono::steady_clock::time_point nextGrab_{};
   bool restack_ = false, refocus_ = false, regrab_ = false;
-  int xiOpcode_ = -1;            // XInput 2's, or -1 when the server has none
+  int xiOpcode_ = -1;           // XInput 2's, or -1 when the server has none
   std::vector<int> xiGrabbed_;  // the other master devices held (GrabOtherMasters)
 };
 
