@@ -60,7 +60,6 @@ class Desktop:
             # private one, as for mutter, keeps the test off the machine's own bus.
             "xfwm4": ["dbus-run-session", "--", "xfwm4"],
             "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
-            "enlightenment": ["dbus-run-session", "--", "enlightenment_start"],
         }[wm]
         self.wm_log = open(os.path.join(work, "wm.log"), "w")
         self.wm = subprocess.Popen(command, env=self.env, stdout=self.wm_log, stderr=subprocess.STDOUT,
@@ -577,7 +576,7 @@ def main():
     global PROBE
     vurn_path, PROBE, wm = sys.argv[1], sys.argv[2], sys.argv[3]
     group = sys.argv[4] if len(sys.argv) > 4 else "lock"
-    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", "xinput", wm] + (["dbus-run-session"] if wm in ("mutter", "xfwm4", "enlightenment") else [])
+    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", "xinput", wm] + (["dbus-run-session"] if wm in ("mutter", "xfwm4") else [])
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
         print("SKIP: not installed: " + " ".join(missing))
