@@ -520,7 +520,7 @@ async function pressKey(page, {code, key, modifiers = 0}) {
   await page.cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', code, key, modifiers});
 }
 
-test('keys beyond ASCII, dead keys and a composition: one key a press, as vurn-sim', async () => {
+test('keys beyond ASCII, dead keys and a composition: one key a press, as vurn-sim; the wheel none', async () => {
   const clock = '40000', tail = '10000', polls = 700;
   const page = await openPage(`test=1&clock=${clock}&delay=${tail}&polls=${polls}`);
   page.cdp = await page.createCDPSession();
@@ -540,10 +540,12 @@ test('keys beyond ASCII, dead keys and a composition: one key a press, as vurn-s
     await until(page, (n) => vurnTest.trace().split('\n').filter((l) => / key /.test(l)).length >= n, want.length);
   }
   await page.cdp.send('Input.insertText', {text: '\u4f60'});
+  // A mouse wheel's ticks are no presses: no key.
+  for (let i = 0; i < 6; i++) await page.mouse.wheel({deltaY: i % 2 ? -120 : 120});
   await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
   const lines = await trace(page);
   const keys = (await keyLines()).map((l) => l.split(' '));
-  assert.deepEqual(keys.map((k) => k.slice(3).join(' ')), want, 'one key a press, and no key for the committed text');
+  assert.deepEqual(keys.map((k) => k.slice(3).join(' ')), want, 'one key a press, and none for the committed text or the wheel');
   // Each key as the simulator scripts it: in its trace form, waiting at the poll that read it.
   const script = keys.flatMap((k) => ['--key', '@' + k[0] + ':' + k.slice(3).join(' ')]);
   const expected = simulate(['--clock', clock, ...script, '--polls', String(polls), '--', tail]);
