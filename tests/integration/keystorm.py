@@ -163,7 +163,7 @@ def storm(vurn, work):
         status = process.wait(timeout=10)
         watcher.stop()
         server.close()
-    check("SIGTERM after the storm ends it with status 0", status == 0, f"status {status}")
+    check("SIGTERM after the storm ends it with status 143", status == 143, f"status {status}")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <X11/extensions/XInput2.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -471,6 +472,16 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
                                      GrabModeAsync, confine, None, CurrentTime);
     const bool others = GrabOtherMasters();
     if (keyboard != GrabSuccess || pointer != GrabSuccess || !others) regrab_ = true;
+    // A window manager holds the keyboard for a moment now and then; one that keeps it
+    // a whole second is another program's grab, and the lock says so, once.
+    const auto now = std::chrono::steady_clock::now();
+    if (keyboard == GrabSuccess) {
+      keyboardRefusedSince_.reset();
+    } else if (!keyboardRefusedSince_) {
+      keyboardRefusedSince_ = now;
+    } else if (now - *keyboardRefusedSince_ >= std::chrono::seconds(1)) {
+      SayKeysNotHeld("another program holds the keyboard");
+    }
   }
 
   // The core grabs hold the keyboard and pointer that SDL's connection has as its own
@@ -539,6 +550,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   ::Window main_ = None;  // the one with keyboard, pointer and focus
   bool held_ = false;
   std::chrono::steady_clock::time_point nextGrab_{};
+  std::optional<std::chrono::steady_clock::time_point> keyboardRefusedSince_;
   bool restack_ = false, refocus_ = false, regrab_ = false;
   int xiOpcode_ = -1;           // XInput 2's, or -1 when the server has none
   std::vector<int> xiGrabbed_;  // the other master devices held (GrabOtherMasters)
