@@ -126,6 +126,27 @@ TEST_F(OutputFileTest, AFileIsUnderItsNameOnlyOnceWhole) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"dangling", "kept", "link", "sub", "sublink"}));
 }
 
+// What the run's end would meet is asked before any file takes its name: a name that
+// became a folder during the run, a part file that is gone.
+TEST_F(OutputFileTest, CanCommitSeesWhatChangedDuringTheRun) {
+  std::string error;
+  WholeFile kept, later, gone;
+  ASSERT_TRUE(kept.Open(At("kept"), error)) << error;
+  ASSERT_TRUE(later.Open(At("later"), error)) << error;
+  ASSERT_TRUE(gone.Open(At("gone"), error)) << error;
+  EXPECT_TRUE(kept.CanCommit(error)) << error;
+  EXPECT_TRUE(later.CanCommit(error)) << error;
+  fs::create_directory(dir_ / "later");
+  fs::remove(gone.WritePath());
+  EXPECT_FALSE(later.CanCommit(error));
+  EXPECT_EQ(error, "cannot write '" + At("later").substr(0, 60) + "'" +
+                       (At("later").size() > 60 ? "..." : "") + ": it is a folder");
+  EXPECT_FALSE(gone.CanCommit(error));
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  EXPECT_TRUE(kept.CanCommit(error)) << error;
+  EXPECT_EQ(Read("kept"), "kept");
+}
+
 TEST_F(OutputFileTest, KeepsTheModeOfTheFileItReplacesAndTheUmaskOfANewOne) {
   // A new file gets read and write for all, less the umask, as open() would give it.
   const struct Case {
