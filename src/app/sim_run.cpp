@@ -43,8 +43,8 @@ int RunSimulation(SimOptions options, std::string& error) {
   if (!error.empty()) return 2;
   os::CatchStopSignals();
   // Every file is made ready before the run, so that a long run cannot end in a file that
-  // could never have been written; the trace last, so that it is not emptied for a run
-  // that does not start. Nothing is written yet: a stop signal ends it all at once.
+  // could never have been written; the trace keeps what it held until the run starts.
+  // Nothing is written yet: a stop signal ends it all at once.
   std::optional<os::EndAtOnce> preparing(std::in_place);
   WholeFile gifFile, pngFile, dumpFile, wavFile;
   const std::array<std::pair<WholeFile*, const std::string*>, 4> wholeFiles{{
@@ -59,17 +59,20 @@ int RunSimulation(SimOptions options, std::string& error) {
   TraceFile trace;
   if (!options.traceFile.empty() && !trace.Open(options.traceFile, false, error)) return 1;
 
+  // The GIF is opened before anything else is set up: the last output that can fail
+  // before the run (too few file descriptors) fails before the run is made.
+  GifWriter gif;
+  if (gifFile.IsOpen() && !gif.Open(gifFile.WritePath(), options.gifFps, error)) {
+    error = CannotWrite(options.gifFile, error);
+    return 1;
+  }
+
   SimHost host(std::move(options.keys), options.polls, options.seconds);
   host.StopOnSignal(os::StopSignalFlag());
   if (trace.IsOpen()) host.SetTraceSink(trace.Sink(false));
-  GifWriter gif;
   // A stop at --seconds may come a little after that time; the GIF ends at it exactly.
   const ShowTime gifEnd = options.seconds.value_or(std::numeric_limits<ShowTime>::max());
   if (gifFile.IsOpen()) {
-    if (!gif.Open(gifFile.WritePath(), options.gifFps, error)) {
-      error = CannotWrite(options.gifFile, error);
-      return 1;
-    }
     // A GIF that goes to a pipe or a FIFO is written as the run goes, and may wait on
     // its reader: there a stop signal cannot wait for the next step.
     host.SetTimeSink([&, direct = gifFile.WrittenDirectly()](Machine& m) {
@@ -83,6 +86,7 @@ int RunSimulation(SimOptions options, std::string& error) {
   if (wavFile.IsOpen()) host.SetToneSink([&](const Tone& t) { tones.push_back(t); });
 
   Machine machine(host, options.clockSeconds);
+  if (!trace.Begin(error)) return 1;
   const int status = RunShowOn(machine, {options.tail, options.kidSecure}).status;
   // The trace is a log: written out whatever ends the run. The other files are put in
   // place only when the run ended as it should and every one of them is whole.
@@ -118,6 +122,11 @@ int RunSimulation(SimOptions options, std::string& error) {
     return 1;
   }
   if (Signalled()) return SignalStatus();
+  // No name changes unless every one can: each is checked again (a folder may have come
+  // in the file's place during the run) before the first takes its name.
+  for (const auto& [file, path] : wholeFiles) {
+    if (!file->CanCommit(error)) return 1;
+  }
   for (const auto& [file, path] : wholeFiles) {
     if (!file->Commit(error)) return 1;
   }
