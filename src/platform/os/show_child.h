@@ -50,10 +50,6 @@ std::unique_ptr<ShowChild> StartShowChild(bool locked, bool again, const ShowFun
 // gives its status. POSIX: nothing, ever.
 std::optional<int> RunAsShowChild(const ShowFunction& show);
 
-// Whether this process is such a child (Windows), before RunAsShowChild: what the
-// watching parent alone holds is not for it. POSIX: never.
-bool IsShowChild();
-
 // The watching parent's stop signals: each is noted (StopSignal) and passed on to the
 // child running then, and one noted before a child starts reaches it as it starts. On
 // Windows the console's Ctrl+C reaches the child by itself; the parent only notes it.

@@ -121,8 +121,6 @@ std::unique_ptr<ShowChild> StartShowChild(bool locked, bool again, const ShowFun
   return std::make_unique<PosixChild>(pid, fds[0]);
 }
 
-bool IsShowChild() { return false; }
-
 std::optional<int> RunAsShowChild(const ShowFunction&) { return std::nullopt; }
 
 void PassStopSignalsToShow() {

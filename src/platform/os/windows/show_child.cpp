@@ -152,8 +152,6 @@ std::unique_ptr<ShowChild> StartShowChild(bool locked, bool again, const ShowFun
   return std::make_unique<WindowsChild>(child.hProcess, readEnd);
 }
 
-bool IsShowChild() { return GetEnvironmentVariableW(kChildVariable, nullptr, 0) != 0; }
-
 std::optional<int> RunAsShowChild(const ShowFunction& show) {
   wchar_t value[64];
   const DWORD length = GetEnvironmentVariableW(kChildVariable, value, 64);

@@ -18,7 +18,6 @@
 #include <memory>
 #include <thread>
 
-#include "platform/os/show_child.h"
 #include "platform/sdl/parent_watcher.h"
 #include "platform/sdl/windows/windows_lock.h"
 
@@ -103,9 +102,8 @@ class WindowsKeyHold : public ParentWatcher {
 
 }  // namespace
 
+// Made in the parent only, before its first show.
 std::unique_ptr<ParentWatcher> OpenParentWatcher() {
-  // The show's own process watches nothing: its lock has a hook of its own.
-  if (os::IsShowChild()) return nullptr;
   auto keys = std::make_unique<WindowsKeyHold>();
   if (!keys->Start()) return nullptr;
   return keys;
