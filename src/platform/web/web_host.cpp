@@ -84,7 +84,7 @@ bool WebHost::KeyDown(Machine& m, const std::optional<std::string>& text, bool r
   return !repeat;
 }
 
-const std::vector<DirtyRect>& WebHost::TakeFrame(Machine& m) {
+const std::vector<PixelRect>& WebHost::TakeFrame(Machine& m) {
   frameAsked_ = false;
   return frame_.Take(m.screen);
 }

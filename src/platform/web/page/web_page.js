@@ -131,17 +131,22 @@
   function present() {
     frameRequested = false;
     if (!program || !frameCopy) return;
-    if (program._vurn_take_frame() === 0) return;
-    const [x, y, w, h] = new Int32Array(program.HEAP32.buffer, program._vurn_frame_area(), 4);
-    // The changed rows go from the program's memory into a copy of the whole canvas
-    // here, and from it to the canvas in one call (an ImageData over the program's
-    // memory would have the browser look at all of that memory each time).
+    const count = program._vurn_take_frame();
+    if (count === 0) return;
+    const areas = new Int32Array(program.HEAP32.buffer, program._vurn_frame_areas(), count * 4);
+    // Each changed part goes from the program's memory into a copy of the whole canvas
+    // here, and from it to the canvas in a call of its own: a few boxes apart cost their
+    // own pixels, not the box around them all (an ImageData over the program's memory
+    // would have the browser look at all of that memory each time).
     const width = frameCopy.width, heap = program.HEAPU8, from = program._vurn_frame_pixels();
-    for (let row = y; row < y + h; row++) {
-      const at = (row * width + x) * 4;
-      frameCopy.data.set(heap.subarray(from + at, from + at + w * 4), at);
+    for (let i = 0; i < areas.length; i += 4) {
+      const x = areas[i], y = areas[i + 1], w = areas[i + 2], h = areas[i + 3];
+      for (let row = y; row < y + h; row++) {
+        const at = (row * width + x) * 4;
+        frameCopy.data.set(heap.subarray(from + at, from + at + w * 4), at);
+      }
+      shown.putImageData(frameCopy, 0, 0, x, y, w, h);
     }
-    shown.putImageData(frameCopy, 0, 0, x, y, w, h);
     if (times.firstFrame === null) times.firstFrame = performance.now();
   }
 
