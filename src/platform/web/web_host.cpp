@@ -21,6 +21,10 @@ constexpr std::int64_t kMinSleep = 16 * kMs;
 // While the show runs without sleeping (it is behind), the page still gets its turn
 // this often, so keys, frames and sound go on.
 constexpr std::int64_t kTurnEvery = 50 * kMs;
+// The page ends a sleep on the animation frame nearest its end, which may come up to
+// half a frame before it (web_page.h): that is the end, not a reason to sleep again
+// until the frame after.
+constexpr std::int64_t kWokenEarly = 9 * kMs;
 
 }  // namespace
 
@@ -108,7 +112,7 @@ void WebHost::Sleep(Machine& m, WallTime until, bool stopAtKeyDown) {
                     stopAtKeyDown ? 1 : 0);
     lastTurn_ = WallNow();
     if (stopAtKeyDown && keyWentDown_) return;
-  } while (WallNow() < until);
+  } while (WallNow() < until - kWokenEarly);
 }
 
 }  // namespace vurn::web
