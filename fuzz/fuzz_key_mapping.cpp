@@ -19,10 +19,14 @@ bool IsKeyText(const std::string& t) {
   if (t.size() == 2) return t[0] == '\0' && t[1] != '\0';
   if (t.size() != 1) return false;
   const auto c = static_cast<unsigned char>(t[0]);
-  return (c >= 32 && c <= 126) || (c >= 1 && c <= 26) || c == 27;  // 1..26: Ctrl, Enter, Tab...
+  return (c >= 32 && c <= 126) || (c >= 1 && c <= 31);  // 1..31: Ctrl, Enter, Tab, Esc...
 }
 
-bool IsCharacter(const std::string& t) { return t.size() == 1 && t[0] >= 32 && t[0] <= 126; }
+// What a key gives from what it typed: a printable character, or NUL and a scan code.
+bool IsTypedKey(const std::string& t) {
+  if (t.size() == 2) return t[0] == '\0' && t[1] != '\0';
+  return t.size() == 1 && t[0] >= 32 && t[0] <= 126;
+}
 
 }  // namespace
 
@@ -41,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (x.wentDown) FUZZ_CHECK(r.wentDown == *x.wentDown);
     // Before its own text, at most the key before's character.
     const std::size_t handed = r.keys.size() - (x.own ? 1 : 0);
-    if (handed > 0) FUZZ_CHECK(IsCharacter(r.keys[0]));
+    if (handed > 0) FUZZ_CHECK(IsKeyText(r.keys[0]));
     if (x.own) FUZZ_CHECK(r.keys.back() == *x.own);
     if (x.characters) {
-      for (const std::string& k : r.keys) FUZZ_CHECK(IsCharacter(k));
+      for (const std::string& k : r.keys) FUZZ_CHECK(IsTypedKey(k));
     }
     model.Saw(g, x, r.keys.size());
   }

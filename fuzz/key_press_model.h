@@ -19,7 +19,8 @@ namespace vurn::fuzz {
 struct Expected {
   std::size_t fewest = 0, most = 0;  // key texts
   std::optional<std::string> own;    // the event's own text, which comes last
-  bool characters = false;           // every key text is one printable character
+  bool characters = false;           // every key text is what a key typed: a printable
+                                     // character, or NUL and a scan code
   // Whether the reader says a key went down; a TEXTINPUT may say either (the key's
   // KEYDOWN may have left that to it).
   std::optional<bool> wentDown = false;

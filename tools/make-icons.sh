@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the application icon from one of the show's own pictures: phase X's lattice of
 # sliding bars, rendered by vurn-sim, presented at 4:3, cropped square and scaled down.
-# Writes packaging/icons/vurn-{48,128,192,256,512}.png, which are committed (192 and 512
-# are the sizes an installed web page's manifest needs); run it again after
+# Writes packaging/icons/vurn-{48,128,192,256,512}.png (192 and 512 are the sizes an
+# installed web page's manifest needs) and packaging/windows/vurn.ico (16, 24, 32, 48
+# and 256 pixels: the sizes Windows' Start menu, taskbar, Explorer and Apps list take),
+# which are committed; run it again after
 # a change to the show's drawing or palette (needs ImageMagick and a built vurn-sim):
 #   tools/make-icons.sh [PATH-TO-vurn-sim]
 set -euo pipefail
@@ -27,4 +29,12 @@ for size in 48 128 192 256 512; do
   convert "$square" -filter box -resize "${size}x${size}" -strip \
     -define png:exclude-chunks=date,time "$OUT/vurn-$size.png"
 done
-echo "wrote $OUT/vurn-48.png, vurn-128.png, vurn-192.png, vurn-256.png, vurn-512.png"
+# Windows' icon: the small sizes as bitmaps, 256 as a PNG inside the file, as Windows
+# wants them.
+ico=()
+for size in 16 24 32 48 256; do
+  convert "$WORK/square.png" -filter box -resize "${size}x${size}" -strip "$WORK/ico-$size.png"
+  ico+=("$WORK/ico-$size.png")
+done
+convert "${ico[@]}" packaging/windows/vurn.ico
+echo "wrote $OUT/vurn-48.png, vurn-128.png, vurn-192.png, vurn-256.png, vurn-512.png and packaging/windows/vurn.ico"

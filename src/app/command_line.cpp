@@ -42,10 +42,16 @@ CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> 
   line.options.reserve(args.size());
   std::vector<std::string_view> tail;
   bool onlyTail = false;
+  const KnownOption* action = nullptr;
+  std::optional<std::string_view> besides;  // the first word given beside an action
+  const auto noteBesides = [&](std::string_view word) {
+    if (!besides) besides = word;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     if (onlyTail || a.empty() || a[0] != '-' || StartsANumber(a)) {
       tail.push_back(a);
+      noteBesides(a);
       continue;
     }
     if (a == "--") {
@@ -69,7 +75,15 @@ CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> 
       if (i + 1 >= args.size()) {
         throw OptionError("option " + std::string(option->name) + " needs a value (see --help)");
       }
-      given.value = args[++i];
+      const std::string_view next = args[++i];
+      // A dash word is an option: "--trace --kid-secure" taking "--kid-secure" as the file
+      // would write a file of that name and quietly drop the option the user meant. A value
+      // that really starts with a dash is written after "=".
+      if (!next.empty() && next[0] == '-') {
+        throw OptionError("option " + std::string(option->name) + " needs a value, not " +
+                          Quoted(next) + " (one that starts with a dash goes after \"=\", see --help)");
+      }
+      given.value = next;
     }
     if (option == &kHelp) {
       line.help = true;
@@ -77,7 +91,16 @@ CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> 
       line.version = true;
     } else {
       line.options.push_back(std::move(given));
+      if (option->alone && action == nullptr) {
+        action = option;
+      } else {
+        noteBesides(a);
+      }
     }
+  }
+  if (action != nullptr && besides) {
+    throw OptionError(std::string(action->name) + " is done alone, not with " + Quoted(*besides) +
+                      " (see --help)");
   }
   for (std::size_t i = 0; i < tail.size(); ++i) {
     if (i > 0) line.tail += ' ';

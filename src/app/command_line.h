@@ -2,7 +2,8 @@
 // other word joins the tail, which the show reads as its starting delay.
 //
 //   --name          a switch
-//   --name VALUE    an option with a value, also written --name=VALUE
+//   --name VALUE    an option with a value, also written --name=VALUE; a VALUE word that
+//                   starts with a dash is refused (it is an option), --name=-x is not
 //   --help, -h      help, and --version: every program has these two
 //   -7, -, -.5      words of the tail, not options: a starting delay may be negative
 //   -x              any other word that starts with a dash is an unknown option
@@ -26,6 +27,10 @@ struct OptionError : std::invalid_argument {
 struct KnownOption {
   std::string_view name;  // with its dashes: "--volume"
   bool takesValue = false;
+  // An action done instead of the program's work (then it exits): nothing else may come
+  // with it, since an option given beside it would be dropped without a word. --help and
+  // --version still may, for they print and exit before any action.
+  bool alone = false;
 };
 
 struct GivenOption {
@@ -53,8 +58,8 @@ Arguments ArgumentsOf(int argc, char** argv);
 
 // Reads `args` against the program's own options (not --help and --version, which the
 // reader knows itself). The values it gives are parts of `args`, so the line must not
-// outlive them. Throws OptionError on an unknown option, a missing value or a value
-// given to a switch.
+// outlive them. Throws OptionError on an unknown option, a missing value, a value word
+// that starts with a dash, a value given to a switch, or anything beside an action.
 CommandLine ReadCommandLine(const Arguments& args, std::span<const KnownOption> known);
 
 // What the user gave, quoted for an error message: at most 60 bytes of it, cut between

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "app/restart_policy.h"
+#include "platform/sdl/wayland/gnome_settings.h"
 
 namespace vurn::app {
 namespace {
@@ -83,6 +84,14 @@ int RunRestarting(bool startLocked,
   const pid_t parent = getpid();
   RestartPolicy policy;
   bool locked = startLocked;
+  vurn::sdl::GnomeSettingsHold gnomeSettings;
+  bool shut = false;
+  const auto follow = [&] {
+    if (locked != shut) {
+      if (locked) gnomeSettings.Close(); else gnomeSettings.Open();
+      shut = locked;
+    }
+  };
   for (bool again = false;; again = true) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -110,6 +119,7 @@ int RunRestarting(bool startLocked,
       pollfd p{fds[0], POLLIN, 0};
       poll(&p, 1, 1000);
       ReadReports(fds[0], locked, heard);
+      follow();
       const pid_t done = waitpid(pid, &wstatus, WNOHANG);
       if (done == pid) break;
       if (done < 0 && errno != EINTR) {

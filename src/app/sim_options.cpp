@@ -101,26 +101,36 @@ SimOptions ParseSimOptions(const Arguments& args) {
 std::string SimUsage() {
   return R"(usage: vurn-sim [OPTIONS] [--] [TAIL...]
 Runs the Vurn show headless, in show time, deterministically.
-  TAIL            the command-line tail exactly as vurn takes it (the starting delay)
-  --clock S       time of day at start, in seconds from 0 to 86399.99 (default 0)
-  --key @P:KEY    KEY is waiting in the queue when keyboard poll number P is made
+  TAIL            the command-line tail exactly as vurn takes it (the starting
+                  delay)
+  --clock S       time of day at start, in seconds from 0 to 86399.99
+                  (default 0)
+  --key @P:KEY    KEY is waiting in the queue when keyboard poll number P is
+                  made
   --key T:KEY     KEY goes down at show time T seconds (decimal)
   --polls N       stop just before poll N+1 would be made
   --seconds T     stop when show time reaches T seconds
                   (with neither, the run stops after 3600 seconds of show time)
-  --dump FILE     at the stop, write the screen's colour indices, one byte per pixel
+  --dump FILE     at the stop, write the screen's colour indices, one byte per
+                  pixel
   --png FILE      at the stop, the screen as a PNG
   --trace FILE    one line per event
   --wav FILE      the sound of the whole run (at most 48695 seconds of it)
-  --gif FILE      the whole run as an animated GIF, 640x480, as the window shows it
-  --fps N         frames per second of show time in the GIF (1 to 50, default 10)
+  --gif FILE      the whole run as an animated GIF, 640x480, as the window
+                  shows it
+  --fps N         frames per second of show time in the GIF (1 to 50,
+                  default 10)
   --kid-secure    start in Kid-Secure mode
   --version       the version, then exit
   -h, --help      this text, then exit
-An option's value may also follow it after "=": --seconds=2.5.
-KEY: one printable character or a name: space esc enter tab backspace up down left
-     right home end pgup pgdn ins del f1 ... f12 shift ctrl alt, or click (a press
-     of a mouse button, a finger or a pen)
+An option's value may also follow it after "=": --seconds=2.5. A value that
+starts with a dash goes after "=" only (--trace=-x): as the next word it is an
+option.
+KEY: one printable character or a name: space esc enter tab backspace up down
+     left right home end pgup pgdn ins del f1 ... f12 shift ctrl alt, click
+     (a press of a mouse button, a finger or a pen), or a key text as the
+     trace writes it (#27 Esc, #0H up, #0#26 the key beyond ASCII where US
+     keyboards have [)
 )";
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/binary_stdio.h"
 #include "app/command_line.h"
+#include "app/console.h"
 #include "app/restarting_parent.h"
 #include "app/vurn_options.h"
 #include "app/vurn_run.h"
@@ -13,25 +14,26 @@
 #endif
 
 int main(int argc, char** argv) {
+  vurn::app::UseStartingConsole();
   vurn::app::UseBinaryStdio();
   using namespace vurn::app;
   VurnOptions options;
   try {
     options = ParseVurnOptions(ArgumentsOf(argc, argv));
   } catch (const OptionError& e) {
-    std::fprintf(stderr, "vurn: %s\n", e.what());
+    SayFailure("vurn: " + std::string(e.what()) + "\n");
     return 2;
   }
   if (options.help || options.version) {
     std::string error;
-    if (PrintOut(options.help ? VurnUsage() : "vurn " VURN_VERSION "\n", error)) return 0;
-    std::fprintf(stderr, "vurn: %s\n", error.c_str());
+    if (SayOut(options.help ? VurnUsage() : "vurn " VURN_VERSION "\n", error)) return 0;
+    SayFailure("vurn: " + error + "\n");
     return 1;
   }
   if (options.shortcuts != VurnOptions::Shortcuts::kUnchanged) {
 #ifdef _WIN32
     // GNOME's answer is kept on a Linux desktop only; the Windows lock asks nobody.
-    std::fputs("vurn: there is no GNOME on Windows: no answer to keep or forget\n", stderr);
+    SayFailure("vurn: there is no GNOME on Windows: no answer to keep or forget\n");
     return 1;
 #else
     using vurn::sdl::ShortcutsAnswer;
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     run.kidSecure = locked;
     std::string error;
     const int status = RunVurn(run, error, RunWatch{lockFd, again});
-    if (!error.empty()) std::fprintf(stderr, "vurn: %s\n", error.c_str());
+    if (!error.empty()) SayFailure("vurn: " + error + "\n");
     return status;
   });
 }

@@ -9,7 +9,7 @@ namespace {
 constexpr KnownOption kOptions[] = {
     {"--windowed"},    {"--volume", true},  {"--mute"},          {"--kid-secure"},
     {"--trace", true}, {"--display", true}, {"--list-displays"}, {"--no-pointer"},
-    {"--allow-shortcuts"}, {"--forget-shortcuts"},
+    {"--allow-shortcuts", false, true}, {"--forget-shortcuts", false, true},
 };
 
 }  // namespace
@@ -59,10 +59,10 @@ VurnOptions ParseVurnOptions(const Arguments& args) {
 
 std::string VurnUsage() {
   return std::string(R"(usage: vurn [OPTIONS] [--] [DELAY]
-A full-screen keyboard toy for small children: an endless show of patterns, a beep on
-every key. DELAY is the starting pacing delay (default 3000; larger is slower; -7 and
-other negative numbers are delays too, not options).
-  --windowed      one resizable window instead of the full screen on every monitor
+A full-screen keyboard toy for small children: an endless show of patterns, a
+beep on every key. DELAY is the starting pacing delay (default 3000; larger is
+slower; -7 and other negative numbers are delays too, not options).
+  --windowed      one resizable window instead of full screen on every monitor
   --volume N      loudness from 0 to 100 (default )") +
          std::to_string(Synth::kDefaultVolume) + R"()
   --mute          no sound at all
@@ -73,16 +73,19 @@ other negative numbers are delays too, not options).
                   --list-displays shows them), instead of on every monitor
   --list-displays the displays, one line each: number, name, size, position
   --allow-shortcuts  tell GNOME, once for all, to hand its shortcuts (Super,
-                  Alt+Tab, ...) to Kid-Secure mode without asking whoever is at the
-                  keyboard, then exit
-  --forget-shortcuts take that answer back (GNOME asks again), then exit
+                  Alt+Tab, ...) to Kid-Secure mode without asking whoever is at
+                  the keyboard, then exit; no other option or DELAY with it
+  --forget-shortcuts take that answer back (GNOME asks again), then exit; alone
+                  too
   --trace FILE    write one line per event to FILE, as vurn-sim --trace does
   --version       the version, then exit
   -h, --help      this text, then exit
-An option's value may also follow it after "=": --volume=50. After "--" every word is
-part of DELAY.
-Keys: a to y hold a pattern, z random patterns, + and - the speed, Space Kid-Secure
-mode, Esc the farewell and exit; any other key, a click or a tap beeps.
+An option's value may also follow it after "=": --volume=50. A value that starts
+with a dash goes after "=" only (--trace=-x): as the next word it is an option.
+After "--" every word is part of DELAY.
+Keys: a to y hold a pattern, z random patterns, + and - the speed, Space
+Kid-Secure mode, Esc the farewell and exit; any other key, a click or a tap
+beeps.
 )";
 }
 

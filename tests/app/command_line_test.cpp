@@ -14,7 +14,7 @@ using Args = std::vector<std::string>;
 // The reader takes views, as main() gives them; the cases own their words.
 Arguments Views(const Args& words) { return {words.begin(), words.end()}; }
 
-constexpr KnownOption kKnown[] = {{"--flag"}, {"--value", true}};
+constexpr KnownOption kKnown[] = {{"--flag"}, {"--value", true}, {"--act", false, true}};
 
 // The options as "name=value" (a switch as its name) and the tail, for comparing.
 std::string Read(const Args& args) {
@@ -46,14 +46,16 @@ TEST(CommandLine, WordsAreOptionsOrTail) {
       {{"&H10", "hello"}, "| &H10 hello"},
       // Options anywhere, in order; the tail keeps its order around them.
       {{"1", "--flag", "2", "--value", "v", "3"}, "--flag --value=v | 1 2 3"},
-      // A value is the next word, whatever it looks like.
-      {{"--value", "-x"}, "--value=-x | "},
-      {{"--value", "--flag"}, "--value=--flag | "},
+      // A value is the next word when that is no dash word ...
+      {{"--value", "./-x"}, "--value=./-x | "},
+      {{"--value", "x-"}, "--value=x- | "},
       {{"--value", ""}, "--value | "},
-      // ... or follows "=", which may be part of it too.
+      // ... or follows "=", which may be part of it too, and may start with a dash there.
       {{"--value=50"}, "--value=50 | "},
       {{"--value=a=b"}, "--value=a=b | "},
       {{"--value="}, "--value | "},
+      {{"--value=-x"}, "--value=-x | "},
+      {{"--value=--flag", "-7"}, "--value=--flag | -7"},
       // Every program has --help (also -h) and --version.
       {{"-h"}, "help | "},
       {{"--flag", "--version", "7", "--help"}, "help version --flag | 7"},
@@ -62,6 +64,9 @@ TEST(CommandLine, WordsAreOptionsOrTail) {
       {{"--flag", "--", "-h"}, "--flag | -h"},
       // Empty words still take their place in the tail.
       {{"", "7"}, "|  7"},
+      // An action comes alone, but for --help and --version.
+      {{"--act"}, "--act | "},
+      {{"--help", "--act", "--version"}, "help version --act | "},
   };
   for (const Case& c : cases) {
     std::string given;
@@ -88,11 +93,39 @@ TEST(CommandLine, BadWordsAreOneLineErrorsThatNameThem) {
       {{"--version=2"}, "option --version takes no value, got '--version=2' (see --help)"},
       {{"--value"}, "option --value needs a value (see --help)"},
       {{"7", "--value"}, "option --value needs a value (see --help)"},
+      // The next word starts with a dash: an option, a number or "-", never taken as the
+      // value, which would drop the option the user meant without a word.
+      {{"--value", "--flag"},
+       "option --value needs a value, not '--flag' (one that starts with a dash goes after "
+       "\"=\", see --help)"},
+      {{"--value", "--help"},
+       "option --value needs a value, not '--help' (one that starts with a dash goes after "
+       "\"=\", see --help)"},
+      {{"--value", "-x", "v"},
+       "option --value needs a value, not '-x' (one that starts with a dash goes after \"=\", "
+       "see --help)"},
+      {{"--value", "-7"},
+       "option --value needs a value, not '-7' (one that starts with a dash goes after \"=\", "
+       "see --help)"},
+      {{"--value", "-"},
+       "option --value needs a value, not '-' (one that starts with a dash goes after \"=\", "
+       "see --help)"},
+      // Whatever comes beside an action, the first such word is named.
+      {{"--act", "--flag"}, "--act is done alone, not with '--flag' (see --help)"},
+      {{"--value=v", "--act"}, "--act is done alone, not with '--value=v' (see --help)"},
+      {{"--act", "--value", "v"}, "--act is done alone, not with '--value' (see --help)"},
+      {{"7", "--act"}, "--act is done alone, not with '7' (see --help)"},
+      {{"--act", "--", "-7"}, "--act is done alone, not with '-7' (see --help)"},
+      {{"--act", ""}, "--act is done alone, not with '' (see --help)"},
+      {{"--act", "--act"}, "--act is done alone, not with '--act' (see --help)"},
+      {{"--value", "--"},
+       "option --value needs a value, not '--' (one that starts with a dash goes after \"=\", "
+       "see --help)"},
   };
   for (const Case& c : cases) {
     try {
       ReadCommandLine(Views(c.args), kKnown);
-      ADD_FAILURE() << "accepted: " << c.args.back();
+      ADD_FAILURE() << "accepted: " << c.message;
     } catch (const OptionError& e) { EXPECT_EQ(std::string(e.what()), c.message); }
   }
 }

@@ -113,6 +113,9 @@ TEST(SimOptions, BadOptionsAreOneShortLineNamingWhatWasWrong) {
       {{"--polls", "x"}, "'x'"},
       {{"--polls=-1"}, "'-1'"},
       {{"--seconds", "-1"}, "'-1'"},
+      // An option is never the value of the one before: no WAV named "--seconds".
+      {{"--wav", "--seconds", "1"}, "'--seconds'"},
+      {{"--key", "--kid-secure"}, "'--kid-secure'"},
       {{"--clock", "999999"}, "'999999'"},
       {{"--key", "nope"}, "'nope'"},
       {{"--key", "@0:a"}, "'@0'"},

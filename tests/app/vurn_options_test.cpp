@@ -53,9 +53,32 @@ TEST(VurnOptions, ReadsEachOption) {
   EXPECT_EQ(ParseVurnOptions({}).shortcuts, VurnOptions::Shortcuts::kUnchanged);
   EXPECT_EQ(ParseVurnOptions({"--allow-shortcuts"}).shortcuts, VurnOptions::Shortcuts::kAllow);
   EXPECT_EQ(ParseVurnOptions({"--forget-shortcuts"}).shortcuts, VurnOptions::Shortcuts::kForget);
-  // The last one given counts, as with every other option.
-  EXPECT_EQ(ParseVurnOptions({"--allow-shortcuts", "--forget-shortcuts"}).shortcuts,
-            VurnOptions::Shortcuts::kForget);
+}
+
+// The GNOME answers are actions done instead of the show: anything beside one would be
+// dropped without a word (a --kid-secure that locks nothing), so it is refused, naming
+// the first word beside it. --help still wins, as everywhere.
+TEST(VurnOptions, AShortcutsAnswerComesAlone) {
+  const struct Case {
+    Args args;
+    std::string message;
+  } cases[] = {
+      {{"--allow-shortcuts", "--forget-shortcuts"},
+       "--allow-shortcuts is done alone, not with '--forget-shortcuts' (see --help)"},
+      {{"--forget-shortcuts", "--allow-shortcuts"},
+       "--forget-shortcuts is done alone, not with '--allow-shortcuts' (see --help)"},
+      {{"--kid-secure", "--allow-shortcuts"},
+       "--allow-shortcuts is done alone, not with '--kid-secure' (see --help)"},
+      {{"500", "--allow-shortcuts"}, "--allow-shortcuts is done alone, not with '500' (see --help)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseVurnOptions(Views(c.args));
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const OptionError& e) { EXPECT_EQ(std::string(e.what()), c.message); }
+  }
+  EXPECT_TRUE(ParseVurnOptions({"--allow-shortcuts", "--help"}).help);
+  EXPECT_TRUE(ParseVurnOptions({"--version", "--forget-shortcuts"}).version);
 }
 
 TEST(VurnOptions, ValuesAfterAnEqualsSignAndShortHelp) {
@@ -109,6 +132,11 @@ TEST(VurnOptions, BadOptionsAreOneLineErrorsNamingThem) {
       {{"--volume", "50%"}, "50%"},
       {{"--volume", ""}, "--volume"},
       {{"--trace"}, "--trace"},
+      // An option is never the value of the one before: no trace named "--kid-secure", and
+      // no show that starts unlocked for it.
+      {{"--trace", "--kid-secure"}, "'--kid-secure'"},
+      {{"--display", "--windowed"}, "'--windowed'"},
+      {{"--volume", "--mute"}, "'--mute'"},
       {{"--display"}, "--display"},
       {{"--display", "-1"}, "-1"},
       {{"--display", "one"}, "one"},

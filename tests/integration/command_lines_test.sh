@@ -30,6 +30,8 @@ for program in "${programs[@]}"; do
     run "$program" "$help"
     check "$name $help exits 0" test "$status" -eq 0
     check "$name $help prints the usage" grep -q "^usage: $name " "$WORK/out"
+    wide=$(awk 'length > 80 { print length ": " $0 }' "$WORK/out")
+    check "$name $help: every line within 80 columns ($wide)" test -z "$wide"
   done
   run "$program" --version
   check "$name --version prints '$name $VERSION'" bash -c "[ \"\$(cat '$WORK/out')\" = '$name $VERSION' ] && [ $status -eq 0 ]"
@@ -57,6 +59,30 @@ run "$SIM" --polls=1 --trace="$WORK/t7" -- -7
 check "vurn-sim -- -7 starts at delay -7" grep -q ' title -7$' "$WORK/t7"
 run "$SIM" --polls=1 --trace="$WORK/t7b" -7
 check "vurn-sim -7 is a delay, not an option" bash -c "[ $status -eq 0 ] && grep -q ' title -7$' '$WORK/t7b'"
+# A dash word is never the value of the option before it: "--wav --seconds 1" wrote a WAV
+# named "--seconds", and "vurn --trace --kid-secure" a trace named "--kid-secure" for a
+# show that started unlocked. A file really named so is still written, after "=" or as ./-x.
+eaten=("$SIM|--wav --seconds 1" "$SIM|--polls 5 --trace --kid-secure" "$SIM|--png -x --polls 5")
+[ -n "$VURN" ] && eaten+=("$VURN|--trace --kid-secure" "$VURN|--kid-secure --trace -")
+for case in "${eaten[@]}"; do
+  program=${case%%|*}
+  read -r -a words <<<"${case#*|}"
+  mkdir -p "$WORK/eaten"
+  # With no display: were the line taken, vurn would not start a show on the tester's.
+  (cd "$WORK/eaten" && exec env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$program" "${words[@]}" \
+    >"$WORK/out" 2>"$WORK/err")
+  status=$?
+  shown="$(basename "$program") ${case#*|}"
+  check "$shown: status 2 (got $status)" test "$status" -eq 2
+  check "$shown: one short line" one_short_line
+  check "$shown: the line names the dash word" grep -q "needs a value, not '-" "$WORK/err"
+  check "$shown: no file written ($(ls -A "$WORK/eaten" | tr '\n' ' '))" test -z "$(ls -A "$WORK/eaten")"
+  rm -rf "$WORK/eaten"
+done
+mkdir -p "$WORK/dashes"
+(cd "$WORK/dashes" && exec "$SIM" --polls 5 --trace=-t.txt --png ./-p.png --dump=--d.bin)
+check "vurn-sim --trace=-t.txt --png ./-p.png --dump=--d.bin: status 0" test $? -eq 0
+for f in -t.txt -p.png --d.bin; do check "... wrote '$f'" test -s "$WORK/dashes/$f"; done
 run "$SIM" --clock=43200.5 --key=@5:a --seconds=2.5 --fps=5 --trace="$WORK/eq.txt" \
   --dump="$WORK/eq.bin" --png="$WORK/eq.png" --wav="$WORK/eq.wav" --gif="$WORK/eq.gif"
 check "vurn-sim takes --opt=value for every option with a value" test "$status" -eq 0
@@ -109,6 +135,17 @@ if [ -n "$VURN" ]; then
     check "vurn --kid-secure with $what: status 1 and one line, no restart" \
       bash -c "[ $status -eq 1 ] && [ \$(wc -l <'$WORK/err') -eq 1 ] && ! grep -q 'again' '$WORK/err'"
   done
+  # A GNOME answer comes alone: beside anything else the line is refused before any bus
+  # is asked (here one that is not there, which would give status 1).
+  for words in "--allow-shortcuts --forget-shortcuts" "--kid-secure --allow-shortcuts" \
+    "--forget-shortcuts 500" "--allow-shortcuts --trace $WORK/gnome.txt"; do
+    read -r -a given <<<"$words"
+    run env DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" "$VURN" "${given[@]}"
+    check "vurn $words: status 2 (got $status)" test "$status" -eq 2
+    check "vurn $words: one short line" one_short_line
+    check "vurn $words: the line says the answer comes alone" grep -q "is done alone, not with '" "$WORK/err"
+  done
+  check "vurn --allow-shortcuts --trace: no trace written" test ! -e "$WORK/gnome.txt"
   # The parent's answer for GNOME goes to the session bus; without one it says so, in one
   # line, and starts none (a bus found nowhere, a bus that is not there).
   for bus in "no bus at all|env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR" \
@@ -121,6 +158,26 @@ if [ -n "$VURN" ]; then
         bash -c "[ $status -eq 1 ] && [ \$(wc -l <'$WORK/err') -eq 1 ] && grep -q 'session bus' '$WORK/err'"
     done
   done
+  # A bus that takes the connection and never answers: a few seconds, then one line
+  # that says so.
+  python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(8)
+held = []
+while True:
+    held.append(s.accept()[0])' "$WORK/silent-bus" &
+  silent=$!
+  wait_for 10 test -S "$WORK/silent-bus"
+  for option in --allow-shortcuts --forget-shortcuts; do
+    started=$SECONDS
+    run timeout 30 env DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/silent-bus" "$VURN" "$option"
+    check "vurn $option with a bus that never answers: status 1 within 10 s, one line naming the bus (status $status, $((SECONDS - started)) s: $(head -c 160 "$WORK/err"))" \
+      bash -c "[ $status -eq 1 ] && [ $((SECONDS - started)) -le 10 ] && [ \$(wc -l <'$WORK/err') -eq 1 ] && grep -q 'silent-bus.*did not answer' '$WORK/err'"
+  done
+  kill "$silent"
+  wait "$silent" 2>/dev/null
 fi
 
 echo "command_lines_test: $passes passed, $failures failed"

@@ -9,17 +9,24 @@ come on stdin, one a line; each is answered on stdout with "ok", then what it fo
   start                 make and start the remote desktop session (its keyboard appears)
   tap CODE [CODE...]    press the evdev key codes in order, release them in reverse:
                         "tap 56 62" is Alt+F4
+  keys STEP...           keys at set moments, each STEP "CODE[+CODE...]" (a tap, as
+                        above) or "wait:MS" (a pause): "keys 1 wait:50 56+60" is Esc,
+                        then Alt+F2 50 ms later
   overview              "ok 1" while the shell's overview is open, "ok 0" when not
+  overview-seen MS      "ok N": of the looks at the overview every 10 ms for MS ms, how
+                        many found it open
   windows               "ok" and, for each window, "APP-ID|WM-CLASS|TITLE" separated by tabs
   shortcuts             "ok" and the answer the permission store keeps for vurn's shortcuts
                         ("GRANTED", "DENIED", or "none")
   keep ANSWER           keep ANSWER for vurn, as the shell does when its question is answered
+  forget                keep no answer for vurn
 
 The shell answers its Introspect interface only to the desktop portal's backend, so this
 client takes that backend's bus name (the test's session has no portal of its own).
 """
 import os
 import sys
+import time
 
 import dbus
 
@@ -47,6 +54,12 @@ def shortcuts_answer(bus):
     return str(answer[0]) if answer else "none"
 
 
+def overview_open(bus):
+    shell = bus.get_object("org.gnome.Shell", "/org/gnome/Shell")
+    return bool(shell.Get("org.gnome.Shell", "OverviewActive",
+                          dbus_interface="org.freedesktop.DBus.Properties"))
+
+
 def main():
     bus = dbus.SessionBus()
     bus.request_name("org.freedesktop.impl.portal.desktop.gnome")
@@ -64,11 +77,21 @@ def main():
             session.Start()
         elif words[0] == "tap" and session is not None:
             remote_desktop.tap(session, [int(w) for w in words[1:]])
+        elif words[0] == "keys" and session is not None:
+            for step in words[1:]:
+                if step.startswith("wait:"):
+                    time.sleep(int(step[5:]) / 1000)
+                else:
+                    remote_desktop.tap(session, [int(c) for c in step.split("+")])
         elif words[0] == "overview":
-            shell = bus.get_object("org.gnome.Shell", "/org/gnome/Shell")
-            active = shell.Get("org.gnome.Shell", "OverviewActive",
-                               dbus_interface="org.freedesktop.DBus.Properties")
-            answer += " 1" if active else " 0"
+            answer += " 1" if overview_open(bus) else " 0"
+        elif words[0] == "overview-seen" and len(words) == 2:
+            end = time.monotonic() + int(words[1]) / 1000
+            seen = 0
+            while time.monotonic() < end:
+                seen += overview_open(bus)
+                time.sleep(0.01)
+            answer += " %d" % seen
         elif words[0] == "windows":
             introspect = dbus.Interface(bus.get_object("org.gnome.Shell", "/org/gnome/Shell/Introspect"),
                                         "org.gnome.Shell.Introspect")
@@ -81,6 +104,11 @@ def main():
         elif words[0] == "keep" and len(words) == 2:
             permission_store(bus).SetPermission("gnome", True, "shortcuts-inhibitor", APP_ID,
                                                 [words[1]])
+        elif words[0] == "forget":
+            try:
+                permission_store(bus).DeletePermission("gnome", "shortcuts-inhibitor", APP_ID)
+            except dbus.DBusException:
+                pass  # nothing kept
         else:
             answer = "error: " + line.strip()
         print(answer, flush=True)

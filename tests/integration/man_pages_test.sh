@@ -41,7 +41,12 @@ page_check vurn-sim "$SIM" NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES
 if [ -n "$VURN" ]; then
   page_check vurn "$VURN" NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "KID-SECURE MODE" \
     "EXIT STATUS" FILES
-  check "vurn.6: FILES says none" bash -c "sed -n '/^FILES$/,/^[A-Z]/p' '$WORK/vurn.txt' | grep -q 'None\.'"
+  # The synopsis, the forms a reader scans first, has every option too.
+  sed -n '/^SYNOPSIS$/,/^[A-Z]/p' "$WORK/vurn.txt" | options_of | grep -vx -- '--' >"$WORK/synopsis"
+  missing=$(comm -23 "$WORK/vurn.help" "$WORK/synopsis" | tr '\n' ' ')
+  check "vurn.6: the SYNOPSIS names every option of --help (missing: $missing)" test -z "$missing"
+  # The one file vurn keeps between runs: the note of GNOME's settings it holds shut.
+  check "vurn.6: FILES names the note of GNOME's settings" bash -c "sed -n '/^FILES$/,/^[A-Z]/p' '$WORK/vurn.txt' | grep -q 'gnome-settings-held'"
 fi
 
 echo "man_pages_test: $passes passed, $failures failed"

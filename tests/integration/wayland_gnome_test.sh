@@ -17,6 +17,22 @@
 #   kept     a Deny kept from before: vurn says so, takes it away, and the shell asks
 #   unknown  no desktop file installed (vurn run from a build folder): the shell asks
 #            on every start and keeps nothing; Esc denies, and vurn asks again
+# The lock's gaps, tried as a child would (an escape is a program started from Alt+F2,
+# or the overview open at any look, every 10 ms, after the keys):
+#   deny     Esc on the question, then Alt+F2 0 to 400 ms later, a program, Enter; Super
+#            0 to 400 ms later; Alt+F2 and "lg". Each try on a fresh vurn with nothing
+#            kept (the Enter may answer the next question), on one shell: what each try
+#            needs is the question, which every start brings
+#   restore  an Allow kept: Super+Esc with Alt+F2 or Super at once, a few times, then a
+#            storm of the shell's bindings with Super+Esc among them, on one vurn
+#   crash    an Allow kept: the show killed, then Alt+F2 or Super 50-100 ms later
+#   endings  GNOME's settings (some set by the user, the rest at their defaults) read
+#            back the same after an unlock, a normal exit, a crash of the show, a
+#            parent killed with SIGKILL, and a power cut (the parent and the settings'
+#            holder killed) then the next start; held shut while locked.
+#            With that, the control: unlocked, Alt+F2 starts the program and Super
+#            opens the overview, so the looks above do see an escape. One shell: the
+#            settings outlive a shell, and each ending starts from the settings read.
 # Skips (status 77) only when gnome-shell is not installed.
 set -uo pipefail
 VURN=${1:?usage: wayland_gnome_test.sh PATH-TO-vurn CASE}
@@ -64,7 +80,13 @@ trap 'end_session; clean_up' EXIT
 
 # GNOME Shell on a session bus of its own, with a system bus of its own too (without
 # one it stops at start where systemd's seat folder exists).
-SESSION_ENV=(PATH=/usr/bin:/bin HOME="$HOME_DIR" XDG_RUNTIME_DIR="$RUNTIME" GSETTINGS_BACKEND=memory
+# GNOME's settings in dconf, as a desktop has them: vurn changes them from outside the
+# shell, which follows. The program a child types into Alt+F2's dialog, zz, says it ran.
+mkdir -p "$WORK/bin"
+ESCAPED=$WORK/escaped
+printf '#!/bin/sh\necho "$*" >>%s\n' "$ESCAPED" >"$WORK/bin/zz"
+chmod 755 "$WORK/bin" "$WORK/bin/zz"
+SESSION_ENV=(PATH="$WORK/bin:/usr/bin:/bin" HOME="$HOME_DIR" XDG_RUNTIME_DIR="$RUNTIME" GSETTINGS_BACKEND=dconf
   DBUS_SYSTEM_BUS_ADDRESS="unix:path=$RUNTIME/system-bus")
 start_session_group gnome-shell vurn-gnome bash -c '
   dbus-daemon --session --nofork --address="$DBUS_SYSTEM_BUS_ADDRESS" &
@@ -183,7 +205,183 @@ granted_lock() {
   check "$1: vurn still runs" alive "$VURN_PID"
 }
 
+# escape_tried LABEL STEP...: the keys (the client's "keys" steps), then 1.5 s of looks
+# at the overview: an escape is the overview open at any look, or zz having run.
+escape_tried() {
+  local label=$1
+  shift
+  rm -f "$ESCAPED"
+  ask keys "$@"
+  ask overview-seen 1500
+  check "$label: the overview never opened (open at $ANSWER looks)" test "$ANSWER" = 0
+  check "$label: no program started" test ! -e "$ESCAPED"
+}
+ALT_F2_ZZ="56+60 44 44 28"  # Alt+F2, z, z, Enter
+settings_now() { as_user dconf dump /; }
+held_shut() { [ "$(as_user gsettings get org.gnome.mutter overlay-key)" = "''" ]; }
+note_left() { test -e "$HOME_DIR/.local/state/vurn/gnome-settings-held"; }
+show_of() { pgrep -P "$1" -x vurn | head -1; }
+
 case $CASE in
+deny)
+  # ms after the Deny, and the keys then.
+  for try in "0 $ALT_F2_ZZ" "50 $ALT_F2_ZZ" "100 $ALT_F2_ZZ" "200 $ALT_F2_ZZ" "400 $ALT_F2_ZZ" \
+    "0 125" "100 125" "200 125" "400 125" "0 56+60 38 34 28"; do
+    read -r ms keys <<<"$try"
+    # GNOME may keep a Deny for the window of the try before as it goes.
+    ask forget
+    check "nothing kept before the try" kept_answer_is none
+    locked_start "Deny, then $keys ${ms} ms later"
+    asked "Deny, then $keys ${ms} ms later"
+    # shellcheck disable=SC2086 # keys are words
+    escape_tried "Deny, then $keys ${ms} ms later" 1 "wait:$ms" $keys
+    stop_vurn
+    sleep 0.5
+  done
+  check "deny: vurn said it asks again" grep -q 'answered Deny' "$WORK/stderr"
+  ;;
+restore)
+  as_user "$WORK/vurn" --allow-shortcuts >/dev/null 2>&1
+  locked_start "Allow kept"
+  check "Allow kept: a letter reaches vurn at once" letter_reaches "Allow kept" 3
+  for try in 1 2 3; do
+    # shellcheck disable=SC2086
+    escape_tried "Super+Esc with Alt+F2 (try $try)" 125+1 $ALT_F2_ZZ
+    escape_tried "Super+Esc with Super (try $try)" 125+1 125
+  done
+  check "Super+Esc: a letter reaches vurn" letter_reaches "Super+Esc" 5
+  # The storm: the shell's bindings and Super+Esc in a random order, a few ms apart,
+  # with letters between (so that no three Esc come in a row).
+  storm=$(python3 -c '
+import random
+r = random.Random(29)
+bindings = ["125+1", "125", "56+60", "125+30", "56+15", "56+59", "56+62", "29+56+20",
+            "125+38", "99", "42+99", "56+99", "125+15", "28"]
+steps = []
+for _ in range(150):
+    steps += [r.choice(bindings), "wait:%d" % r.randrange(0, 25), "44"]
+print(" ".join(steps))')
+  # shellcheck disable=SC2086
+  escape_tried "a storm with Super+Esc" $storm
+  check "the storm: vurn still runs" alive "$VURN_PID"
+  check "the storm: still locked" test "$(traced_count 'kidsecure off')" = 0
+  # The storm's last key's sweep throws away the keys typed during it.
+  check "the storm: a phase starts after it" wait_for 20 traced_after "key z" "phase [A-Y]"
+  check "the storm: a letter still reaches vurn" letter_reaches "the storm" 10
+  ;;
+crash)
+  as_user "$WORK/vurn" --allow-shortcuts >/dev/null 2>&1
+  locked_start "Allow kept"
+  for try in "50 $ALT_F2_ZZ" "75 $ALT_F2_ZZ" "100 $ALT_F2_ZZ" "50 125" "100 125"; do
+    read -r ms keys <<<"$try"
+    locks=$(traced_count 'kidsecure on')
+    show=$(show_of "$VURN_PID")
+    check "the show runs in a child of vurn" test -n "$show" || break
+    kill -KILL "$show"
+    # shellcheck disable=SC2086
+    escape_tried "the show killed, then $keys ${ms} ms later" "wait:$ms" $keys
+    check "the show killed: it comes back locked" wait_for 30 shows_locked $((locks + 1))
+    check "the show killed: a letter reaches it" letter_reaches "the show killed" 10
+  done
+  ;;
+endings)
+  as_user "$WORK/vurn" --allow-shortcuts >/dev/null 2>&1
+  # The user's own: a binding of theirs, a setting set to what is its default anyway,
+  # and a lockdown set open.
+  custom=/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom0/
+  as_user gsettings set org.gnome.settings-daemon.plugins.media-keys custom-keybindings "['$custom']"
+  as_user gsettings set "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:$custom" binding '<Control><Alt>t'
+  as_user gsettings set "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:$custom" command zz
+  as_user gsettings set org.gnome.desktop.wm.keybindings switch-applications "['<Super>Tab', '<Alt>Tab']"
+  as_user gsettings set org.gnome.desktop.lockdown disable-log-out false
+  check "the user's settings are in dconf" eval 'settings_now | grep -q "binding=.<Control><Alt>t."'
+  # same_as_before: dconf's whole dump as before (a difference is printed once more
+  # on the last look).
+  same_as_before() {
+    settings_now >"$WORK/settings-now"
+    diff <(echo "$before") "$WORK/settings-now" >"$WORK/settings-diff"
+  }
+  differences() { head -20 "$WORK/settings-diff"; }
+
+  # The control: unlocked, the shell's keys work, and the looks see it.
+  run_vurn
+  check "unlocked: the title starts" wait_for 30 traced "title 3000"
+  sleep 1
+  rm -f "$ESCAPED"
+  ask keys $ALT_F2_ZZ
+  check "control, unlocked: Alt+F2 starts the program typed" wait_for 10 test -e "$ESCAPED"
+  ask keys 125
+  ask overview-seen 1500
+  check "control, unlocked: Super opens the overview (open at $ANSWER looks)" test "$ANSWER" -gt 0
+  close_overview
+  stop_vurn
+
+  # Each ending from the settings as they are then (the run dialog keeps its history
+  # in them).
+  before=$(settings_now)
+  locked_start "unlock"
+  check "locked: GNOME's settings are held shut" wait_for 10 held_shut
+  check "locked: with a note of what they were" note_left
+  check "locked: a letter reaches vurn" letter_reaches "locked" 10
+  wait_for 20 traced_after "key z" "phase [A-Y]"
+  for _ in 1 2 3; do
+    ask tap 1
+    sleep 0.3
+  done
+  check "three Esc unlock" wait_for 10 traced "kidsecure off"
+  check "unlock: every setting reads back as before" wait_for 10 same_as_before || differences
+  check "unlock: no note left" wait_for 5 eval '! note_left'
+  sleep 0.5
+  rm -f "$ESCAPED"
+  ask keys $ALT_F2_ZZ
+  check "unlock: Alt+F2 is the shell's again" wait_for 10 test -e "$ESCAPED"
+  sleep 1
+  ask tap 1
+  ask tap 1
+  wait_exit 20
+  check "normal exit: status 0 (got $status)" test "$status" = 0
+  check "normal exit: every setting reads back as before" same_as_before || differences
+
+  before=$(settings_now)
+  locked_start "crash"
+  check "crash: held shut" wait_for 10 held_shut
+  show=$(show_of "$VURN_PID")
+  kill -KILL "$show"
+  check "crash: still held shut while the show starts again" held_shut
+  check "crash: the show comes back locked" wait_for 30 shows_locked 2
+  check "crash: still held shut" held_shut
+  stop_vurn
+  check "crash, then SIGTERM: every setting reads back as before" same_as_before || differences
+
+  before=$(settings_now)
+  # The parent killed: its holder of the settings (a process of its own) sees it go.
+  before=$(settings_now)
+  locked_start "parent killed"
+  check "parent killed: held shut" wait_for 10 held_shut
+  kill -KILL "$VURN_PID"
+  wait "$VURN_PID" 2>/dev/null
+  check "parent killed: every setting reads back as before" wait_for 10 same_as_before || differences
+  check "parent killed: no note left" wait_for 5 eval '! note_left'
+
+  # A power cut: the parent, the show and the holder gone at once; the next start.
+  before=$(settings_now)
+  locked_start "power cut"
+  check "power cut: held shut" wait_for 10 held_shut
+  holder=""
+  for p in $(pgrep -x vurn-settings); do
+    grep -qzx "XDG_RUNTIME_DIR=$RUNTIME" "/proc/$p/environ" 2>/dev/null && holder=$p
+  done
+  check "power cut: the holder runs in a process of its own" test -n "$holder"
+  kill -KILL $holder $(pgrep -P "$VURN_PID") "$VURN_PID"
+  wait "$VURN_PID" 2>/dev/null
+  check "power cut: the note stays" note_left
+  check "power cut: held shut still (nobody gave them back)" held_shut
+  run_vurn
+  check "the next start gives every setting back as before" wait_for 10 same_as_before || differences
+  check "the next start says so" grep -q 'giving GNOME.s settings back' "$WORK/stderr"
+  check "the next start: no note left" wait_for 5 eval '! note_left'
+  stop_vurn
+  ;;
 allow)
   locked_start "first start"
   asked "first start"
@@ -202,7 +400,6 @@ allow)
   ask tap 125
   sleep 0.5
   check "Super+Esc then Super 0.2 s later: the overview stays closed" overview_closed
-  check "Super+Esc: vurn says it asks again" grep -q 'took its shortcuts back' "$WORK/stderr"
   check "Super+Esc: a letter reaches vurn" letter_reaches "Super+Esc" 5
   # A key in Kid-Secure mode plays a sweep of tones, which throws away a key typed
   # during it: the Esc presses wait for the phase after it.
@@ -271,7 +468,7 @@ granted)
   locked_start "granted ahead"
   check "granted ahead: no question, a letter reaches vurn at once" letter_reaches "granted ahead" 3
   granted_lock "granted ahead"
-  child=$(pgrep -P "$VURN_PID" | head -1)
+  child=$(show_of "$VURN_PID")
   check "granted ahead: the show runs in a child of vurn" test -n "$child"
   kill -KILL "$child"
   check "killed show: the parent starts it again, locked" wait_for 30 shows_locked 2

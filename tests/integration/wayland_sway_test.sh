@@ -141,6 +141,11 @@ KEYS=(
   "-k F10"       "#0D"
   "-k F12"       "#0#134"
   "-k Return"    "#13"
+  # Characters beyond ASCII: wtype puts them on keys of its own keymap that SDL knows no
+  # place for, so they come as text alone: one key each, NUL and 254.
+  "-k udiaeresis"  "#0#254"
+  "-k Cyrillic_ef" "#0#254"
+  "-k EuroSign"    "#0#254"
 )
 
 # type_table NAME: types the table key by key; checks that each press gives its key
@@ -300,6 +305,30 @@ expect_exec_held "crash: the lock holds again (the exec binding reaches vurn)" \
 kill -TERM "$VURN_PID"
 wait_exit 20
 check "crash: SIGTERM ends the restarted show with status 0 (got $status)" test "$status" = 0
+
+# ---- A session bus that hangs (its daemon stopped): Space still locks at once, and
+# keys keep answering; nothing of the lock waits on the bus.
+case_sway
+as_user_exec dbus-daemon --session --nofork --address="unix:path=$RUNTIME/hung-bus" >/dev/null 2>&1 &
+hung_bus=$!
+PIDS+=("$hung_bus")
+wait_for 10 test -S "$RUNTIME/hung-bus"
+plug_wtype_keyboard
+VURN_LAUNCH=(as_user_exec DBUS_SESSION_BUS_ADDRESS="unix:path=$RUNTIME/hung-bus")
+start_vurn
+check "hung bus: the title starts" wait_for 30 traced "title 3000"
+kill -STOP "$hung_bus"
+type_keys -k space
+check "hung bus: Space locks within 3 s" wait_for 3 traced "kidsecure on"
+for key in x y z; do
+  type_keys "$key"
+  check "hung bus: '$key' reaches the show within 3 s" wait_for 3 traced "key $key" || break
+done
+kill -CONT "$hung_bus"
+kill -TERM "$VURN_PID"
+wait_exit 20
+check "hung bus: SIGTERM ends vurn with status 0 (got $status)" test "$status" = 0
+VURN_LAUNCH=(as_user_exec DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus")
 
 # ---- Without a display at all: one line, status 1.
 stop_sway

@@ -2,6 +2,7 @@
 // PC's keyboard sent (written out here as numbers, not taken from the table under test).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/model/key_text.h"
@@ -59,12 +60,68 @@ TEST(KeyText, FunctionKeysAndLettersByTheirForms) {
   }
 }
 
+// Every form a key text takes in a trace, which the simulator's users read and script
+// against: printable ASCII as itself, every other byte as # and its decimal code.
 TEST(KeyText, TracesShowOtherBytesAsTheirCodes) {
-  EXPECT_EQ(KeyTextForTrace("a"), "a");
-  EXPECT_EQ(KeyTextForTrace("\x1b"), "#27");
-  EXPECT_EQ(KeyTextForTrace(Ext(72)), "#0H");
-  EXPECT_EQ(KeyTextForTrace(Ext(133)), "#0#133");
-  EXPECT_EQ(KeyTextForTrace(PointerPressKey()), "#0#255");
+  const struct Case {
+    std::string text;
+    const char* trace;
+  } cases[] = {
+      {"a", "a"},
+      {"~", "~"},
+      {" ", " "},
+      {"#", "#"},
+      {"\x1b", "#27"},
+      {"\r", "#13"},
+      {"\t", "#9"},
+      {"\b", "#8"},
+      {"\x01", "#1"},
+      {"\x1f", "#31"},
+      {"\x7f", "#127"},  // DEL is no printable character
+      {"\x80", "#128"},
+      {"\xff", "#255"},
+      {Ext(72), "#0H"},
+      {Ext(133), "#0#133"},
+      {Ext(26), "#0#26"},  // a key beyond ASCII, where [ sits
+      {Ext(39), "#0'"},
+      {Ext(254), "#0#254"},
+      {Ext(0), "#0#0"},
+      {PointerPressKey(), "#0#255"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyTextForTrace(c.text), c.trace) << c.trace;
+}
+
+// The simulator takes a key text in its trace form too, so a key beyond ASCII can be
+// scripted; only the shapes of key texts, one byte or NUL and a code.
+TEST(KeyText, TraceFormsAreKeyNames) {
+  const struct Case {
+    const char* name;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"#27", "\x1b"},
+      {"#13", "\r"},
+      {"#127", "\x7f"},
+      {"#0#26", Ext(26)},
+      {"#0#254", Ext(254)},
+      {"#0H", Ext(72)},
+      {"#0'", Ext(39)},
+      {"#0#0", Ext(0)},
+      {"#", "#"},  // the # key itself
+      {"#0", std::nullopt},  // NUL alone starts a key text but is none
+      {"#256", std::nullopt},
+      {"#0#256", std::nullopt},
+      {"#0#2#6", std::nullopt},
+      {"#27#0", std::nullopt},  // two keys in one
+      {"#0HH", std::nullopt},
+      {"#0#", std::nullopt},
+      {"#0 ", Ext(32)},
+      {"#a", std::nullopt},
+      {"##", std::nullopt},
+      {"#0001", std::nullopt},
+      {"#01", Ext('1')},  // NUL and '1', as the trace writes scan code 49
+      {"#027", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyTextFromName(c.name), c.text) << c.name;
 }
 
 }  // namespace

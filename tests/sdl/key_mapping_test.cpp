@@ -86,33 +86,25 @@ TEST(KeyDownText, GivesTheKeysThatTypeNoCharacter) {
       {"Shift+a: its text", SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, std::nullopt},
       {"Super+a: its text", SDLK_a, SDL_SCANCODE_A, KMOD_LGUI, std::nullopt},
       {"Space: its text", SDLK_SPACE, SDL_SCANCODE_SPACE, 0, std::nullopt},
-      {"Alt+1: its text", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, std::nullopt},
-      {"Ctrl+1: nothing to type", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, std::nullopt},
+      {"Alt+1 as the BIOS gave it", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, Ext(120)},
+      {"Alt+= at its place", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LALT, Ext(131)},
+      {"Ctrl+1: its own code", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, Ext(2)},
+      {"Ctrl+2 as the BIOS gave it", SDLK_2, SDL_SCANCODE_2, KMOD_RCTRL, Ext(3)},
+      {"Ctrl+Cyrillic ef: the letter of its place", 0x444, SDL_SCANCODE_A, KMOD_LCTRL, Ctl(1)},
+      {"AltGr+2 types what the layout says", SDLK_2, SDL_SCANCODE_2, KMOD_RALT, std::nullopt},
+      {"Windows' AltGr, Ctrl with right Alt", SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_RALT,
+       std::nullopt},
+      {"keypad 9, Num Lock off", SDLK_KP_9, SDL_SCANCODE_KP_9, 0, Ext(73)},
+      {"keypad 4, Num Lock off", SDLK_KP_4, SDL_SCANCODE_KP_4, 0, Ext(75)},
+      {"keypad 6, Num Lock off", SDLK_KP_6, SDL_SCANCODE_KP_6, 0, Ext(77)},
+      {"keypad 1, Num Lock off", SDLK_KP_1, SDL_SCANCODE_KP_1, 0, Ext(79)},
+      {"keypad 2, Num Lock off", SDLK_KP_2, SDL_SCANCODE_KP_2, 0, Ext(80)},
       {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, std::nullopt},
       {"Ctrl alone", SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL, std::nullopt},
       {"Alt alone", SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT, std::nullopt},
       {"Caps Lock", SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, 0, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyDownText(c.sym, c.scancode, c.mod), c.text) << c.what;
-}
-
-TEST(TextInputKeys, KeepsPrintableAsciiOnly) {
-  const struct Case {
-    const char* text;
-    std::vector<std::string> keys;
-  } cases[] = {
-      {"a", {"a"}},
-      {"A", {"A"}},
-      {" ", {" "}},
-      {"~", {"~"}},
-      {"+", {"+"}},
-      {"\xc3\xa9", {}},  // é
-      {"a\xc3\xa9z", {"a", "z"}},
-      {"\xe2\x82\xac", {}},  // €
-      {"ab", {"a", "b"}},
-      {"", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TextInputKeys(c.text), c.keys) << c.text;
 }
 
 // Events as SDL sends them.
@@ -206,13 +198,20 @@ TEST(KeysymText, TypesWhatTheKeyShowsWithShiftAndCapsLock) {
       {"keypad 9, Num Lock on", SDLK_KP_9, SDL_SCANCODE_KP_9, KMOD_NUM, "9"},
       {"keypad 0, Num Lock on", SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NUM, "0"},
       {"keypad point, Num Lock on", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NUM, "."},
-      {"keypad 7, Num Lock off: a cursor key", SDLK_KP_7, SDL_SCANCODE_KP_7, 0, std::nullopt},
-      {"Ctrl+1 types nothing", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, std::nullopt},
-      {"Alt+1", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, "1"},
-      {"a letter beyond ASCII", 0xE9, SDL_SCANCODE_SEMICOLON, 0, std::nullopt},
+      {"keypad 7, Num Lock off: Home", SDLK_KP_7, SDL_SCANCODE_KP_7, 0, Ext(71)},
+      {"Ctrl+1: its own code", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL, Ext(2)},
+      {"Alt+1", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, Ext(120)},
+      {"a letter beyond ASCII: its place", 0xE9, SDL_SCANCODE_SEMICOLON, 0, Ext(39)},
+      {"Cyrillic ef: its place", 0x444, SDL_SCANCODE_A, KMOD_LSHIFT, Ext(30)},
+      {"a dead key: its place", 0x40000000, SDL_SCANCODE_GRAVE, 0, Ext(41)},
+      {"a dead key SDL has no keysym for", SDLK_UNKNOWN, SDL_SCANCODE_LEFTBRACKET, 0, Ext(26)},
+      {"the compose key on right Alt", 0x40000000, SDL_SCANCODE_RALT, 0, Ext(56)},
+      {"a key SDL has no place for", SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0, Ext(254)},
+      {"a media key", SDLK_VOLUMEUP, SDL_SCANCODE_VOLUMEUP, 0, Ext(254)},
       {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, std::nullopt},
       {"Caps Lock", SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, KMOD_CAPS, std::nullopt},
-      {"a dead key", SDLK_UNKNOWN, SDL_SCANCODE_LEFTBRACKET, 0, std::nullopt},
+      {"AltGr alone", SDLK_RALT, SDL_SCANCODE_RALT, KMOD_RALT, std::nullopt},
+      {"Caps Lock made a Ctrl", SDLK_LCTRL, SDL_SCANCODE_CAPSLOCK, KMOD_LCTRL, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(KeysymText(c.sym, c.scancode, c.mod), c.text) << c.what;
 }
@@ -359,10 +358,46 @@ TEST(KeyboardReader, OnePressGivesOneKeyText) {
        {Down(SDLK_a, SDL_SCANCODE_A, KMOD_LALT, 100), Focus(100), Text("a", 100)},
        {Ext(30)},
        1},
-      {"a dead key, then e: the accented letter is dropped",
-       {Down(SDLK_UNKNOWN, SDL_SCANCODE_LEFTBRACKET, 0, 100), Down(SDLK_e, SDL_SCANCODE_E, 0, 200),
-        Text("\xc3\xa9", 200)},
-       {},
+      {"u umlaut: NUL and its place",
+       {Down(0xFC, SDL_SCANCODE_LEFTBRACKET, 0, 100), Text("\xc3\xbc", 100)},
+       {Ext(26)},
+       1},
+      {"AltGr+e, euro",
+       {Down(SDLK_RALT, SDL_SCANCODE_RALT, KMOD_RALT, 90), Down(SDLK_e, SDL_SCANCODE_E, KMOD_RALT, 100),
+        Text("\xe2\x82\xac", 100)},
+       {Ext(18)},
+       2},
+      {"a dead key, then e: two keys",
+       {Down(0x40000000, SDL_SCANCODE_EQUALS, 0, 100), Up(0x40000000, SDL_SCANCODE_EQUALS, 150),
+        Down(SDLK_e, SDL_SCANCODE_E, 0, 200), Text("\xc3\xa9", 200)},
+       {Ext(13), Ext(18)},
+       2},
+      {"a dead key, then Space: the accent",
+       {Down(0x40000000, SDL_SCANCODE_GRAVE, 0, 100), EndOfBatch(), Down(SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 200),
+        Text("^", 200)},
+       {Ext(41), "^"},
+       2},
+      {"a dead key twice: the second types the accent",
+       {Down(0x40000000, SDL_SCANCODE_GRAVE, 0, 100), Down(0x40000000, SDL_SCANCODE_GRAVE, 0, 200),
+        Text("^", 200)},
+       {Ext(41), "^"},
+       2},
+      {"compose, a, e: three keys, the sequence's a from its keysym",
+       {Down(0x40000000, SDL_SCANCODE_RALT, 0, 100), EndOfBatch(), Down(SDLK_a, SDL_SCANCODE_A, 0, 200),
+        EndOfBatch(), Down(SDLK_e, SDL_SCANCODE_E, 0, 300), Text("\xc3\xa6", 300)},
+       {Ext(56), "a", Ext(18)},
+       3},
+      {"an accent that did not combine comes with the letter: the letter",
+       {Down(SDLK_q, SDL_SCANCODE_Q, 0, 100), Text("^q", 100)},
+       {"q"},
+       1},
+      {"an input method's text with no key: a key a character",
+       {Text("\xe4\xbd\xa0\xe5\xa5\xbd", 100)},
+       {Ext(254), Ext(254)},
+       1},
+      {"a key, then text of no key beyond ASCII",
+       {Down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, 100), Text("\xc3\xa9", 140)},
+       {Ctl(27), Ext(254)},
        2},
   };
   for (const Case& c : cases) {

@@ -70,8 +70,8 @@ test('the start screen, then the title within 300 ms of the start key', async (t
     kidSecure: document.getElementById('kid-secure').checked,
   }));
   assert.ok(start.visible);
-  assert.match(start.text, /Press a key or click to start/);
-  assert.match(start.text, /holding Esc for 1.5 seconds leaves full screen/);
+  assert.match(start.text, /Press a key or click Start/);
+  assert.match(start.text, /Holding Esc for 1.5 seconds leaves full screen/);
   assert.match(start.text, /Firefox and Safari have no keyboard lock/);
   assert.equal(start.delay, '700');  // from the URL, as the command line gives it
   assert.equal(start.kidSecure, true);
@@ -292,14 +292,43 @@ async function loudestAfterKey(page) {
   return loudest;
 }
 
-test('a key sounds, and not with mute', async () => {
-  const loud = await openPage('test=1&delay=30000');
-  const muted = await openPage('test=1&delay=30000&mute=1');
-  assert.ok(await loudestAfterKey(loud) > 0.05, 'no sound after a key');
-  assert.equal(await loudestAfterKey(muted), 0, 'sound with mute');
-  assert.match(await trace(muted), / tone \d+ 9$/m, 'the muted show still plays its tones');
-  await loud.close();
-  await muted.close();
+// The page served and the one-file page opened from the disk (where a browser lets an
+// audio worklet load from fewer kinds of address) both sound; muted, the show still
+// plays its tones, silently.
+const kSoundPages = [
+  {name: 'served', query: 'test=1&delay=30000', sounds: true},
+  {name: 'the one-file page from the disk', query: 'test=1&delay=30000', file: 'vurn-offline.html', local: true,
+    sounds: true},
+  {name: 'muted', query: 'test=1&delay=30000&mute=1', sounds: false},
+];
+
+test('a key sounds: the audio thread plays the traced tones, and nothing with mute', async (t) => {
+  await Promise.all(kSoundPages.map((p) => t.test(p.name, async () => {
+    const page = await openPage(p.query, p);
+    const loudest = await loudestAfterKey(page);
+    await until(page, () => (vurnTest.trace().match(/ tone /g) || []).length >= 3);
+    const traced = (await trace(page)).split('\n').filter((l) => / tone /.test(l))
+      .map((l) => l.split(' ').slice(3).map(Number)).map(([hz, units]) => ({hz, units}));
+    // The audio thread's account, once it has taken as many tones as the trace has.
+    let worklet = null;
+    for (let i = 0; i < 100; i++) {
+      worklet = await page.evaluate(() => vurnTest.worklet());
+      if (!worklet || !p.sounds || worklet.played.length >= traced.length) break;
+      await sleep(50);
+    }
+    assert.ok(worklet, 'no audio worklet');
+    if (p.sounds) {
+      assert.ok(loudest > 0.05, `no sound after a key (loudest ${loudest})`);
+      assert.deepEqual(worklet.played, traced, 'the audio thread was given other tones');
+      assert.ok(worklet.soundingQuanta > 0, 'the audio thread rendered only silence');
+    } else {
+      assert.equal(loudest, 0, 'sound with mute');
+      assert.deepEqual(worklet.played, []);
+      assert.ok(traced.length >= 3 && traced.every((x) => x.units === 9), 'the muted show plays no tones');
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  })));
 });
 
 // ---- Taps, pens and mouse buttons ------------------------------------------------------
@@ -458,6 +487,60 @@ test('real taps give the trace and screen vurn-sim gives for the same presses', 
   await page.close();
 });
 
+// ---- Keys beyond ASCII ------------------------------------------------------------------
+// Presses as a German, a Russian and a French keyboard and an input method send them,
+// through the DevTools protocol: each is one key (NUL and its place's scan code when what
+// it typed is not ASCII), and the trace is the one vurn-sim gives for those keys.
+const kWorldPresses = [
+  {code: 'Quote', key: '\u00e4', trace: '#0('},           // a umlaut, German
+  {code: 'BracketLeft', key: '\u00fc', trace: '#0#26'},   // u umlaut
+  {code: 'KeyE', key: '\u20ac', modifiers: 1 | 2, trace: '#0#18'},  // AltGr+e (Ctrl+Alt), euro
+  {code: 'KeyQ', key: '\u0439', trace: '#0#16'},          // Cyrillic short i
+  {code: 'Backquote', key: 'Dead', trace: '#0)'},         // a dead key alone
+  {code: 'KeyA', key: '\u00e2', trace: '#0#30'},          // then a: a circumflex
+  {code: 'Backquote', key: 'Dead', trace: '#0)'},
+  {code: 'Space', key: '^', trace: '^'},                  // then Space: the accent
+  {code: 'Digit2', key: '\u00e9', trace: '#0#3'},         // e acute, French
+  {code: 'KeyQ', key: 'a', trace: 'a'},                   // the French key labelled A
+];
+
+async function pressKey(page, {code, key, modifiers = 0}) {
+  await page.cdp.send('Input.dispatchKeyEvent', {type: 'rawKeyDown', code, key, modifiers});
+  await page.cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', code, key, modifiers});
+}
+
+test('keys beyond ASCII, dead keys and a composition: one key a press, as vurn-sim', async () => {
+  const clock = '40000', tail = '10000', polls = 700;
+  const page = await openPage(`test=1&clock=${clock}&delay=${tail}&polls=${polls}`);
+  page.cdp = await page.createCDPSession();
+  await until(page, () => vurnTest.polls() > 0);
+  const keyLines = async () => (await trace(page)).split('\n').filter((l) => / key /.test(l));
+  const want = [];
+  for (const press of kWorldPresses) {
+    await pressKey(page, press);
+    want.push(press.trace);
+    await until(page, (n) => vurnTest.trace().split('\n').filter((l) => / key /.test(l)).length >= n, want.length);
+  }
+  // An input method composing: each press comes as "Process" while the composition
+  // lasts, and the text it commits comes with no press of its own.
+  for (const code of ['KeyN', 'KeyI']) {
+    await page.evaluate((c) => window.dispatchEvent(new KeyboardEvent('keydown', {code: c, key: 'Process', isComposing: true, cancelable: true})), code);
+    want.push(code === 'KeyN' ? '#01' : '#0#23');  // scan codes 49 ('1') and 23
+    await until(page, (n) => vurnTest.trace().split('\n').filter((l) => / key /.test(l)).length >= n, want.length);
+  }
+  await page.cdp.send('Input.insertText', {text: '\u4f60'});
+  await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
+  const lines = await trace(page);
+  const keys = (await keyLines()).map((l) => l.split(' '));
+  assert.deepEqual(keys.map((k) => k.slice(3).join(' ')), want, 'one key a press, and no key for the committed text');
+  // Each key as the simulator scripts it: in its trace form, waiting at the poll that read it.
+  const script = keys.flatMap((k) => ['--key', '@' + k[0] + ':' + k.slice(3).join(' ')]);
+  const expected = simulate(['--clock', clock, ...script, '--polls', String(polls), '--', tail]);
+  assert.equal(lines, expected.trace);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async () => {
   const page = await openPage('test=1&kid-secure=1&delay=500');
   await until(page, () => vurnTest.locked());
@@ -506,6 +589,38 @@ test('Kid-Secure keeps the show after Ctrl+W and leaves after three Esc', async 
   assert.equal(await asks(), true);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('the end screen starts again, or goes back to the settings first', async (t) => {
+  await t.test('Start again: the same settings at once', async () => {
+    const page = await openPage('test=1&startscreen=1&delay=600&keys=@40:esc');
+    await until(page, () => document.body.dataset.ready === '1');
+    await page.click('#go');
+    await until(page, () => document.body.className === 'end');
+    // This show ends soon too (Esc at poll 40): it is told apart by its start.
+    const first = await page.evaluate(() => vurnTest.times().startKey);
+    await page.click('#again');
+    await until(page, (t0) => vurnTest.times().startKey !== t0 && / title 600$/m.test(vurnTest.trace()), first);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+  await t.test('Change the settings: the start screen, then the new ones', async () => {
+    const page = await openPage('test=1&startscreen=1&delay=600&keys=@40:esc');
+    await until(page, () => document.body.dataset.ready === '1');
+    await page.keyboard.press('KeyA');
+    await until(page, () => document.body.className === 'end');
+    await page.click('#settings');
+    await until(page, () => document.body.className === 'start');
+    await sleep(200);
+    assert.equal(await page.evaluate(() => vurnTest.running()), false, 'the show started again');
+    assert.equal(await page.evaluate(() => document.getElementById('delay').value), '600', 'the settings were lost');
+    await page.click('#delay', {clickCount: 3});
+    await page.keyboard.type('900');
+    await page.keyboard.press('Enter');
+    await until(page, () => / title 900$/m.test(vurnTest.trace()));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
 
 // Full screen needs a window: a Chromium with one, on the X server the test script

@@ -67,14 +67,14 @@ const until = (page, fn, arg, timeout = 20000) => waitInPage(page, fn, arg, {tim
 const escapes = (page) => page.evaluate(() => (vurnTest.trace().match(/ key #27$/mg) || []).length);
 const fullScreen = (page) => page.evaluate(() => !!document.fullscreenElement);
 
-// Opens the start screen in Kid-Secure mode and starts the show with a real click: full
-// screen needs that gesture.
+// Opens the start screen in Kid-Secure mode and starts the show with a real click on its
+// Start button: full screen needs that gesture.
 async function startLocked(browser, name) {
   const page = (await browser.pages())[0] || await browser.newPage();
   await page.goto(server.url + 'index.html?test=1&startscreen=1&kid-secure=1&delay=500');
   await until(page, () => document.body.dataset.ready === '1');
   focus(name);
-  await click(page, '#logo');
+  await click(page, '#go');
   await until(page, () => vurnTest.locked() && !!document.fullscreenElement);
   await sleep(300);  // the Keyboard Lock, granted after full screen
   return page;

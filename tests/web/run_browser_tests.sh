@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser folder with emscripten, installs the test's npm packages
-# (npm ci, from package-lock.json) and runs browser_test.js and tablet_test.js in
-# headless Chromium, then real_keys_test.js with real X keys into browsers with windows.
+# (npm ci, from package-lock.json) and runs browser_test.js, tablet_test.js and
+# audit_test.js (Lighthouse and axe-core) in headless Chromium, then real_keys_test.js
+# with real X keys into browsers with windows.
 #   run_browser_tests.sh SOURCE_DIR WORK_DIR VURN_SIM
 # Exit 77 (skipped) when emscripten, Chromium or node is not installed.
 set -euo pipefail
@@ -44,6 +45,7 @@ export CHROMIUM=$chromium NODE_PATH="$work/npm/node_modules"
 status=0
 node "$src/tests/web/browser_test.js" "$work/build/web" "$sim" || status=1
 node "$src/tests/web/tablet_test.js" "$work/build/web" || status=1
+node "$src/tests/web/audit_test.js" "$work/build/web" || status=1
 # Real keys need the X server, xdotool and the window manager (the test skips without).
 DISPLAY=${VURN_TEST_DISPLAY:-} node "$src/tests/web/real_keys_test.js" "$work/build/web" || status=1
 exit $status

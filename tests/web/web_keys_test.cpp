@@ -11,6 +11,8 @@
 namespace vurn::web {
 namespace {
 
+using namespace vurn::keys;  // the modifier bits
+
 struct Case {
   const char* code;
   const char* key;
@@ -74,14 +76,36 @@ TEST(WebKeys, KeyDownGivesTheDesktopsKeyTexts) {
       {"MetaLeft", "Meta", kMeta, Ext(91)},
       {"MetaRight", "Meta", kMeta, Ext(92)},
       {"ContextMenu", "ContextMenu", 0, Ext(93)},
-      // Keys that give no key text (they still go down).
+      {"OSLeft", "OS", 0, Ext(91)},
+      {"OSRight", "OS", 0, Ext(92)},
+      // Keys that only act as modifiers give no key text (they still go down).
       {"ShiftLeft", "Shift", kShift, std::nullopt},
+      {"ShiftRight", "Shift", kShift, std::nullopt},
       {"ControlLeft", "Control", kCtrl, std::nullopt},
+      {"AltLeft", "Alt", kAlt, std::nullopt},
+      {"AltRight", "AltGraph", kAltGraph, std::nullopt},
       {"CapsLock", "CapsLock", 0, std::nullopt},
-      {"BracketLeft", "Dead", 0, std::nullopt},
-      {"KeyE", "\xc3\xa9", 0, std::nullopt},  // a character beyond ASCII
-      {"F13", "F13", 0, std::nullopt},
-      {"", "Unidentified", 0, std::nullopt},
+      {"NumLock", "NumLock", kNumLock, std::nullopt},
+      // Every other key gives one: beyond ASCII, NUL and the scan code of its place.
+      {"AltRight", "Compose", 0, Ext(56)},  // the compose key where AltGr would be
+      {"Backquote", "Dead", 0, Ext(41)},
+      {"BracketLeft", "Dead", kShift, Ext(26)},
+      {"Quote", "\xc3\xa4", 0, Ext(40)},   // a umlaut
+      {"KeyQ", "\xd0\xb9", 0, Ext(16)},    // Cyrillic short i
+      {"KeyE", "\xe2\x82\xac", kAltGraph | kCtrl | kAlt, Ext(18)},  // euro with AltGr
+      {"KeyA", "Process", 0, Ext(30)},    // an input method composing
+      {"KeyA", "\xc3\xa2", 0, Ext(30)},    // after a dead key: a circumflex
+      {"Space", "^", 0, "^"},             // after a dead key: the accent itself
+      {"KeyA", "Unidentified", 0, Ext(30)},
+      {"F13", "F13", 0, Ext(254)},
+      {"", "Unidentified", 0, Ext(254)},
+      {"", "x", 0, "x"},  // a character typed by no key (an on-screen keyboard)
+      // Ctrl and Alt with a digit, as the BIOS gave them.
+      {"Digit1", "1", kAlt, Ext(120)},
+      {"Digit1", "1", kCtrl, Ext(2)},
+      {"Digit2", "2", kCtrl, Ext(3)},
+      // Ctrl with a letter beyond ASCII: the letter of its place.
+      {"KeyA", "\xd1\x84", kCtrl, Ch(1)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyDownText(c.code, c.key, c.mods), c.text)

@@ -28,7 +28,9 @@ trap 'clean_up; "$WINE_RUN" --fresh' EXIT
 start_xvfb "$WORK" || exit 1
 "$WINE_RUN" --fresh
 
-TRACE=$WORK/trace.txt
+# A name in Cyrillic: the command line reaches the program in UTF-8, not in the ANSI
+# code page, and the trace is opened by that name.
+TRACE=$WORK/след.txt
 AUDIO=$WORK/audio.raw
 # Calls of a low-level keyboard hook so far, as wine's hook channel reports them.
 hook_calls() { grep -ac 'calling hook .* WH_KEYBOARD_LL' "$WORK/stderr"; }

@@ -53,6 +53,44 @@ std::string KeyTextForTrace(const std::string& keyText) {
   return out;
 }
 
+namespace {
+
+// "#" and a decimal byte at the front of `form`: the byte, and `form` moved past it.
+std::optional<char> CodeAtFront(std::string_view& form) {
+  if (form.size() < 2 || form[0] != '#') return std::nullopt;
+  std::size_t i = 1;
+  int code = 0;
+  // Written as the trace writes it: no leading zeros, so "#01" is NUL and '1'.
+  while (i < form.size() && i <= 3 && form[i] >= '0' && form[i] <= '9' && !(i > 1 && form[1] == '0')) {
+    code = code * 10 + (form[i] - '0');
+    ++i;
+  }
+  if (i == 1 || code > 255) return std::nullopt;
+  form.remove_prefix(i);
+  return static_cast<char>(code);
+}
+
+// A key text written as a trace writes it: "#27", "#0H", "#0#26". Only the shapes a key
+// text has: one byte, or NUL and a scan code.
+std::optional<std::string> KeyTextFromTraceForm(std::string_view form) {
+  const auto first = CodeAtFront(form);
+  if (!first) return std::nullopt;
+  if (form.empty()) {
+    if (*first == '\0') return std::nullopt;  // NUL alone is no key text: it starts one
+    return std::string(1, *first);
+  }
+  if (*first != '\0') return std::nullopt;
+  if (const auto second = CodeAtFront(form)) {
+    if (form.empty()) return ExtendedKey(static_cast<std::uint8_t>(*second));
+    return std::nullopt;
+  }
+  const auto c = static_cast<unsigned char>(form[0]);
+  if (form.size() == 1 && c >= 32 && c <= 126 && c != '#') return ExtendedKey(c);
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> KeyTextFromName(std::string_view name) {
   if (name.size() == 1) {
     const auto c = static_cast<unsigned char>(name[0]);
@@ -66,7 +104,7 @@ std::optional<std::string> KeyTextFromName(std::string_view name) {
     return ExtendedKey(scan::FunctionKey(name[1] - '0'));
   }
   if (name == "f10") return ExtendedKey(scan::FunctionKey(10));
-  return std::nullopt;
+  return KeyTextFromTraceForm(name);
 }
 
 }  // namespace vurn

@@ -75,7 +75,8 @@ std::string KeyTextForTrace(const std::string& keyText);
 // The key text of a key as the simulator names it: one printable character, or one of
 // space esc enter tab backspace up down left right home end pgup pgdn ins del f1..f12
 // shift ctrl alt (the last three go down without a key text: "") click (a pointer
-// press). Nothing when unknown.
+// press), or any key text as the trace writes it ("#27", "#0H", "#0#26": the form of a
+// key beyond ASCII). Nothing when unknown.
 std::optional<std::string> KeyTextFromName(std::string_view name);
 
 }  // namespace vurn

@@ -5,101 +5,96 @@
 namespace vurn::sdl {
 namespace {
 
-scan::Form FormOf(Uint16 mod) {
-  if (mod & KMOD_ALT) return scan::Form::Alt;
-  if (mod & KMOD_CTRL) return scan::Form::Ctrl;
-  if (mod & KMOD_SHIFT) return scan::Form::Shift;
-  return scan::Form::Plain;
-}
+struct ScancodePlace {
+  SDL_Scancode scancode;
+  std::string_view place;
+};
 
-// The grey cursor-block keys, and the keypad's digits when Num Lock is off.
-std::optional<std::uint8_t> CursorKeyCode(SDL_Scancode s, Uint16 mod) {
-  const bool numLock = (mod & KMOD_NUM) != 0;
-  switch (s) {
-    case SDL_SCANCODE_HOME: return scan::kHome;
-    case SDL_SCANCODE_UP: return scan::kUp;
-    case SDL_SCANCODE_PAGEUP: return scan::kPageUp;
-    case SDL_SCANCODE_LEFT: return scan::kLeft;
-    case SDL_SCANCODE_RIGHT: return scan::kRight;
-    case SDL_SCANCODE_END: return scan::kEnd;
-    case SDL_SCANCODE_DOWN: return scan::kDown;
-    case SDL_SCANCODE_PAGEDOWN: return scan::kPageDown;
-    case SDL_SCANCODE_INSERT: return scan::kInsert;
-    case SDL_SCANCODE_DELETE: return scan::kDelete;
-    default: break;
-  }
-  if (numLock) return std::nullopt;  // the keypad types its digits and point
-  switch (s) {
-    case SDL_SCANCODE_KP_7: return scan::kHome;
-    case SDL_SCANCODE_KP_8: return scan::kUp;
-    case SDL_SCANCODE_KP_9: return scan::kPageUp;
-    case SDL_SCANCODE_KP_4: return scan::kLeft;
-    case SDL_SCANCODE_KP_5: return scan::kKeypadCentre;
-    case SDL_SCANCODE_KP_6: return scan::kRight;
-    case SDL_SCANCODE_KP_1: return scan::kEnd;
-    case SDL_SCANCODE_KP_2: return scan::kDown;
-    case SDL_SCANCODE_KP_3: return scan::kPageDown;
-    case SDL_SCANCODE_KP_0: return scan::kInsert;
-    case SDL_SCANCODE_KP_PERIOD: return scan::kDelete;
-    default: return std::nullopt;
-  }
-}
+// The keys whose place is not one of a run (letters, digits, F-keys, keypad digits).
+constexpr ScancodePlace kPlaces[] = {
+    {SDL_SCANCODE_RETURN, "Enter"},
+    {SDL_SCANCODE_RETURN2, "Enter"},
+    {SDL_SCANCODE_ESCAPE, "Escape"},
+    {SDL_SCANCODE_BACKSPACE, "Backspace"},
+    {SDL_SCANCODE_TAB, "Tab"},
+    {SDL_SCANCODE_SPACE, "Space"},
+    {SDL_SCANCODE_MINUS, "Minus"},
+    {SDL_SCANCODE_EQUALS, "Equal"},
+    {SDL_SCANCODE_LEFTBRACKET, "BracketLeft"},
+    {SDL_SCANCODE_RIGHTBRACKET, "BracketRight"},
+    {SDL_SCANCODE_BACKSLASH, "Backslash"},
+    // The ISO keyboard's key left of Enter, where US keyboards have the backslash.
+    {SDL_SCANCODE_NONUSHASH, "Backslash"},
+    {SDL_SCANCODE_SEMICOLON, "Semicolon"},
+    {SDL_SCANCODE_APOSTROPHE, "Quote"},
+    {SDL_SCANCODE_GRAVE, "Backquote"},
+    {SDL_SCANCODE_COMMA, "Comma"},
+    {SDL_SCANCODE_PERIOD, "Period"},
+    {SDL_SCANCODE_SLASH, "Slash"},
+    {SDL_SCANCODE_NONUSBACKSLASH, "IntlBackslash"},
+    {SDL_SCANCODE_INTERNATIONAL1, "IntlRo"},
+    {SDL_SCANCODE_INTERNATIONAL3, "IntlYen"},
+    {SDL_SCANCODE_CAPSLOCK, "CapsLock"},
+    {SDL_SCANCODE_SCROLLLOCK, "ScrollLock"},
+    {SDL_SCANCODE_NUMLOCKCLEAR, "NumLock"},
+    {SDL_SCANCODE_INSERT, "Insert"},
+    {SDL_SCANCODE_HOME, "Home"},
+    {SDL_SCANCODE_PAGEUP, "PageUp"},
+    {SDL_SCANCODE_DELETE, "Delete"},
+    {SDL_SCANCODE_END, "End"},
+    {SDL_SCANCODE_PAGEDOWN, "PageDown"},
+    {SDL_SCANCODE_RIGHT, "ArrowRight"},
+    {SDL_SCANCODE_LEFT, "ArrowLeft"},
+    {SDL_SCANCODE_DOWN, "ArrowDown"},
+    {SDL_SCANCODE_UP, "ArrowUp"},
+    {SDL_SCANCODE_KP_DIVIDE, "NumpadDivide"},
+    {SDL_SCANCODE_KP_MULTIPLY, "NumpadMultiply"},
+    {SDL_SCANCODE_KP_MINUS, "NumpadSubtract"},
+    {SDL_SCANCODE_KP_PLUS, "NumpadAdd"},
+    {SDL_SCANCODE_KP_ENTER, "NumpadEnter"},
+    {SDL_SCANCODE_KP_PERIOD, "NumpadDecimal"},
+    {SDL_SCANCODE_APPLICATION, "ContextMenu"},
+    {SDL_SCANCODE_LCTRL, "ControlLeft"},
+    {SDL_SCANCODE_LSHIFT, "ShiftLeft"},
+    {SDL_SCANCODE_LALT, "AltLeft"},
+    {SDL_SCANCODE_LGUI, "MetaLeft"},
+    {SDL_SCANCODE_RCTRL, "ControlRight"},
+    {SDL_SCANCODE_RSHIFT, "ShiftRight"},
+    {SDL_SCANCODE_RALT, "AltRight"},
+    {SDL_SCANCODE_RGUI, "MetaRight"},
+};
 
-}  // namespace
+constexpr std::string_view kLetters[26] = {
+    "KeyA", "KeyB", "KeyC", "KeyD", "KeyE", "KeyF", "KeyG", "KeyH", "KeyI",
+    "KeyJ", "KeyK", "KeyL", "KeyM", "KeyN", "KeyO", "KeyP", "KeyQ", "KeyR",
+    "KeyS", "KeyT", "KeyU", "KeyV", "KeyW", "KeyX", "KeyY", "KeyZ",
+};
+// SDL counts the digit row and the keypad's digits from 1, with 0 last.
+constexpr std::string_view kDigits[10] = {"Digit1", "Digit2", "Digit3", "Digit4", "Digit5",
+                                          "Digit6", "Digit7", "Digit8", "Digit9", "Digit0"};
+constexpr std::string_view kKeypadDigits[10] = {"Numpad1", "Numpad2", "Numpad3", "Numpad4",
+                                                "Numpad5", "Numpad6", "Numpad7", "Numpad8",
+                                                "Numpad9", "Numpad0"};
+constexpr std::string_view kFunctionKeys[12] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                                "F7", "F8", "F9", "F10", "F11", "F12"};
 
-std::optional<std::string> KeyDownText(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
-  switch (scancode) {
-    case SDL_SCANCODE_ESCAPE: return std::string(1, kEsc);
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_RETURN2:
-    case SDL_SCANCODE_KP_ENTER: return std::string("\r");
-    case SDL_SCANCODE_BACKSPACE: return std::string("\b");
-    case SDL_SCANCODE_TAB:
-      if (mod & KMOD_ALT) return ExtendedKey(scan::kAltTab);
-      if (mod & KMOD_CTRL) return ExtendedKey(scan::kCtrlTab);
-      if (mod & KMOD_SHIFT) return ExtendedKey(scan::kShiftTab);
-      return std::string("\t");
-    // The Windows keys and the menu key were not on the PC's keyboard; they give the
-    // codes later keyboards sent, so that a child pressing them gets a key like any other.
-    case SDL_SCANCODE_LGUI: return ExtendedKey(scan::kLeftWindows);
-    case SDL_SCANCODE_RGUI: return ExtendedKey(scan::kRightWindows);
-    case SDL_SCANCODE_APPLICATION: return ExtendedKey(scan::kMenu);
-    default: break;
-  }
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
-    return ExtendedKey(scan::FunctionKey(scancode - SDL_SCANCODE_F1 + 1, FormOf(mod)));
-  }
-  if (const auto code = CursorKeyCode(scancode, mod)) return ExtendedKey(*code);
-  // Left Alt only: the right one is AltGr on many layouts, where it types characters
-  // (AltGr+Q is @ in German) that the TEXTINPUT brings.
-  if ((mod & KMOD_LALT) && scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-    return ExtendedKey(scan::Letter(static_cast<char>('a' + (scancode - SDL_SCANCODE_A))));
-  }
-  // Ctrl+letter is the letter's control code, 1 to 26, by the layout's letter.
-  if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && sym >= SDLK_a && sym <= SDLK_z) {
-    return std::string(1, static_cast<char>(sym - SDLK_a + 1));
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> KeysymText(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+// The character a printable key's keysym types, as UTF-8; "" for none.
+std::string KeysymCharacter(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
   switch (scancode) {
     case SDL_SCANCODE_KP_PLUS: return "+";
     case SDL_SCANCODE_KP_MINUS: return "-";
     case SDL_SCANCODE_KP_MULTIPLY: return "*";
     case SDL_SCANCODE_KP_DIVIDE: return "/";
+    case SDL_SCANCODE_KP_PERIOD: return ".";
+    case SDL_SCANCODE_KP_0: return "0";
     default: break;
   }
-  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_PERIOD) {
-    // Num Lock off makes these cursor keys, which give their key text themselves.
-    if (!(mod & KMOD_NUM)) return std::nullopt;
-    if (scancode == SDL_SCANCODE_KP_PERIOD) return ".";
-    if (scancode == SDL_SCANCODE_KP_0) return "0";
+  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
     return std::string(1, static_cast<char>('1' + (scancode - SDL_SCANCODE_KP_1)));
   }
-  // Ctrl with a key that is no letter typed nothing on the PC; Ctrl+letter gives its
-  // control code from the KEYDOWN itself.
-  if (sym < 32 || sym > 126 || (mod & KMOD_CTRL)) return std::nullopt;
+  // A character beyond ASCII (SDL's keysym is its code point) gives the same key
+  // text as no character.
+  if (sym < 32 || sym > 126) return "";
   const bool shift = (mod & KMOD_SHIFT) != 0;
   char c = static_cast<char>(sym);
   if (c >= 'a' && c <= 'z') {
@@ -115,14 +110,58 @@ std::optional<std::string> KeysymText(SDL_Keycode sym, SDL_Scancode scancode, Ui
   return std::string(1, c);
 }
 
-std::vector<std::string> TextInputKeys(std::string_view utf8) {
-  std::vector<std::string> keys;
-  for (const char c : utf8) {
-    // Bytes of a character beyond ASCII are all 0x80 or more: dropped with it.
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && code <= 126) keys.emplace_back(1, c);
+}  // namespace
+
+std::string_view PlaceOf(SDL_Scancode s) {
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return kLetters[s - SDL_SCANCODE_A];
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return kDigits[s - SDL_SCANCODE_1];
+  if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_0) return kKeypadDigits[s - SDL_SCANCODE_KP_1];
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return kFunctionKeys[s - SDL_SCANCODE_F1];
+  for (const ScancodePlace& p : kPlaces) {
+    if (p.scancode == s) return p.place;
   }
-  return keys;
+  return "";
+}
+
+keys::Press PressOf(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+  keys::Press p;
+  p.place = PlaceOf(scancode);
+  if (mod & KMOD_SHIFT) p.modifiers |= keys::kShift;
+  if (mod & KMOD_CTRL) p.modifiers |= keys::kCtrl;
+  if (mod & KMOD_LALT) p.modifiers |= keys::kAlt;
+  if (mod & (KMOD_RALT | KMOD_MODE)) p.modifiers |= keys::kAltGraph;
+  if (mod & KMOD_GUI) p.modifiers |= keys::kMeta;
+  if (mod & KMOD_NUM) p.modifiers |= keys::kNumLock;
+  if (mod & KMOD_CAPS) p.modifiers |= keys::kCapsLock;
+  if (sym >= SDLK_a && sym <= SDLK_z) p.layoutLetter = static_cast<char>(sym);
+  return p;
+}
+
+bool ActsAsModifier(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return true;
+    default: return false;
+  }
+}
+
+std::optional<std::string> KeyDownText(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+  return keys::OwnKeyText(PressOf(sym, scancode, mod));
+}
+
+std::optional<std::string> KeysymText(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+  const keys::Press press = PressOf(sym, scancode, mod);
+  if (auto own = keys::OwnKeyText(press)) return own;
+  if (ActsAsModifier(sym)) return std::nullopt;
+  return keys::TypedKeyText(press, KeysymCharacter(sym, scancode, mod));
 }
 
 bool IsPointerPress(const SDL_Event& event) {
@@ -162,12 +201,14 @@ KeyboardReader::Result KeyboardReader::OnEvent(const SDL_Event& event) {
       const SDL_Keysym& k = event.key.keysym;
       r.wentDown = event.key.repeat == 0;  // modifiers too: every key ends a timed wait
       tookKeysym_ = false;
-      if (auto text = KeyDownText(k.sym, k.scancode, k.mod)) {
+      press_ = PressOf(k.sym, k.scancode, k.mod);
+      if (auto text = keys::OwnKeyText(press_)) {
         r.keys.push_back(std::move(*text));
         before_ = Before::KeyGaveItsText;
       } else {
         before_ = Before::KeyLeftItsText;
         fromKeysym_ = KeysymText(k.sym, k.scancode, k.mod);
+        modifierDown_ = !fromKeysym_.has_value();
       }
       beforeTimestamp_ = event.key.timestamp;
       break;
@@ -178,21 +219,31 @@ KeyboardReader::Result KeyboardReader::OnEvent(const SDL_Event& event) {
       const bool ofThatKey =
           before != Before::Nothing && event.text.timestamp - beforeTimestamp <= 1;
       if (ofThatKey) {
-        fromKeysym_.reset();
         if (before == Before::KeyGaveItsText) break;  // that key gave its text
-      } else if (before == Before::Nothing && tookKeysym_) {
+        // One press, one key text, whatever it typed; a modifier gives none of its
+        // own, so what it typed (if ever) is text of no key.
+        if (!modifierDown_) {
+          r.keys.push_back(keys::TypedKeyText(press_, event.text.text));
+        } else {
+          for (std::string& key : keys::TextWithoutKeyTexts(event.text.text))
+            r.keys.push_back(std::move(key));
+        }
+        fromKeysym_.reset();
+        break;
+      }
+      if (before == Before::Nothing && tookKeysym_) {
         tookKeysym_ = false;  // the late text of a key that already gave its character
         break;
-      } else {
-        // Some other text: the key before it got none.
-        before_ = before;
-        TakeFromKeysym(r);
-        tookKeysym_ = false;
       }
-      for (std::string& key : TextInputKeys(event.text.text)) r.keys.push_back(std::move(key));
-      // A character that no key on the keymap types comes without a KEYDOWN: that
-      // is a key going down too.
-      if (!ofThatKey) r.wentDown = true;
+      // Some other text: the key before it got none.
+      before_ = before;
+      TakeFromKeysym(r);
+      tookKeysym_ = false;
+      // A character that no key on the keymap types, or an input method's text, comes
+      // without a KEYDOWN: each character is a key going down.
+      for (std::string& key : keys::TextWithoutKeyTexts(event.text.text))
+        r.keys.push_back(std::move(key));
+      r.wentDown = true;
       break;
     }
     default: break;

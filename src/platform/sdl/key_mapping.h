@@ -5,7 +5,10 @@
 // TEXTINPUT right after it (same timestamp). One press must give one key text, so each
 // KEYDOWN either gives its key text itself and the TEXTINPUT after it is dropped (Esc,
 // Enter, the arrows, F-keys, Alt+letter, Ctrl+letter, ...), or gives none and leaves it
-// to the TEXTINPUT, which knows the layout, Shift and Caps Lock (every printable key).
+// to the TEXTINPUT, which knows the layout, Shift, Caps Lock, dead keys and compose
+// (every printable key). A dead key, a compose key and a key in the middle of a compose
+// sequence get no TEXTINPUT; a key whose text is beyond ASCII gives NUL and its place's
+// scan code: one key text for each press, whatever the layout.
 // When no TEXTINPUT comes with a printable key among the events waiting at the time (on
 // Wayland, for a keyboard that appeared after the start), the key's own keysym gives
 // its character, so that no press is lost.
@@ -20,21 +23,34 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/model/key_rules.h"
+
 namespace vurn::sdl {
 
+// A key's place as the key rules name it (platform/model/key_rules.h): "KeyQ" for
+// SDL_SCANCODE_Q, "" for a key the rules do not know.
+std::string_view PlaceOf(SDL_Scancode scancode);
+
+// The press of a KEYDOWN as the key rules take it. `mod` is the modifier state with the
+// key, KMOD_NUM included; left Alt is Alt, right Alt AltGr (which types characters
+// on the layouts that have it, and on the others types what the key types alone).
+keys::Press PressOf(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
+
+// Whether a key only acts as a modifier (Shift, Ctrl, Alt, AltGr, the lock keys) and
+// gives no key text. A compose key, although on the place of one (right Alt, say), is
+// a key of its own: its keysym is no modifier's.
+bool ActsAsModifier(SDL_Keycode sym);
+
 // The key text a KEYDOWN gives itself, or nothing when the TEXTINPUT that follows it
-// (if any) has the key text. `mod` is the modifier state with the key, KMOD_NUM included.
+// (if any) has the key text.
 std::optional<std::string> KeyDownText(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
 
-// The character a printable key's keysym gives, for a KEYDOWN that got no TEXTINPUT:
-// the layout's letter with Shift and Caps Lock applied, the keypad's symbols, and for
-// the other keys the layout's unshifted character, shifted as a US keyboard shifts it
-// (the layout's own shifted symbols are known only to the text input).
+// The key text of a KEYDOWN that got no TEXTINPUT: its own text, or the character its
+// keysym gives (the layout's letter with Shift and Caps Lock applied, the keypad's
+// symbols, the layout's unshifted character shifted as a US keyboard shifts it: the
+// layout's own shifted symbols are known only to the text input), or, when that is
+// none or beyond ASCII, NUL and the scan code of its place. Nothing for a modifier.
 std::optional<std::string> KeysymText(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod);
-
-// The key texts a TEXTINPUT gives: each character from ASCII 32 to 126; every other
-// character is dropped.
-std::vector<std::string> TextInputKeys(std::string_view utf8);
 
 // Whether an event is one press of a mouse button or of a finger on a touch screen (a
 // pen comes as one or the other). SDL mirrors each touch as mouse events and can mirror
@@ -61,7 +77,9 @@ class KeyboardReader {
   enum class Before { Nothing, KeyGaveItsText, KeyLeftItsText };
   Before before_ = Before::Nothing;
   Uint32 beforeTimestamp_ = 0;
-  std::optional<std::string> fromKeysym_;  // that KEYDOWN's character, should no text come
+  keys::Press press_;                      // that KEYDOWN, as the key rules take it
+  std::optional<std::string> fromKeysym_;  // that KEYDOWN's key text, should no text come
+  bool modifierDown_ = false;              // that KEYDOWN was a modifier's
   // The last KEYDOWN's character came from its keysym: a TEXTINPUT that turns up
   // after all, before the next key goes down, is that key's and is dropped.
   bool tookKeysym_ = false;

@@ -2,8 +2,13 @@
 
 #include <dbus/dbus.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/sdl/app_id.h"
 
@@ -18,6 +23,12 @@ constexpr char kGranted[] = "GRANTED";
 constexpr char kDenied[] = "DENIED";
 // The store starts on demand; a bus that is slower than this is as good as none here.
 constexpr int kTimeoutMs = 2000;
+constexpr char kBus[] = "org.freedesktop.DBus";
+constexpr char kBusPath[] = "/org/freedesktop/DBus";
+constexpr char kShell[] = "org.gnome.Shell";
+constexpr char kShellPath[] = "/org/gnome/Shell";
+constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+constexpr char kOverview[] = "OverviewActive";
 
 // The bus address, without ever starting a bus: libdbus's own default would run
 // dbus-launch when there is none.
@@ -46,6 +57,61 @@ struct BusError {
   BusError& operator=(const BusError&) = delete;
 };
 
+// Vurn's answer in the store's a{sas} of answers by app at `apps`; ours is the first
+// of its list.
+ShortcutsAnswer AnswerIn(DBusMessageIter* apps) {
+  DBusMessageIter entries;
+  dbus_message_iter_recurse(apps, &entries);
+  for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY;
+       dbus_message_iter_next(&entries)) {
+    DBusMessageIter pair;
+    dbus_message_iter_recurse(&entries, &pair);
+    if (dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_STRING) continue;
+    const char* app = nullptr;
+    dbus_message_iter_get_basic(&pair, &app);
+    if (std::strcmp(app, kDesktopFileId) != 0) continue;
+    dbus_message_iter_next(&pair);
+    if (dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_ARRAY) continue;
+    DBusMessageIter answers;
+    dbus_message_iter_recurse(&pair, &answers);
+    if (dbus_message_iter_get_arg_type(&answers) != DBUS_TYPE_STRING) return ShortcutsAnswer::kNone;
+    const char* answer = nullptr;
+    dbus_message_iter_get_basic(&answers, &answer);
+    // GNOME Shell reads anything but GRANTED as a Deny.
+    return std::strcmp(answer, kGranted) == 0 ? ShortcutsAnswer::kGranted : ShortcutsAnswer::kDenied;
+  }
+  return ShortcutsAnswer::kNone;
+}
+
+// The bus's own calls, bounded: libdbus's dbus_bus_register and
+// dbus_bus_name_has_owner wait up to 25 s.
+bool Register(DBusConnection* c, std::string& error) {
+  const Message hello(dbus_message_new_method_call(kBus, kBusPath, kBus, "Hello"));
+  BusError err;
+  const Message reply(dbus_connection_send_with_reply_and_block(c, hello.m, kTimeoutMs, &err.e));
+  const char* name = nullptr;
+  if (reply.m == nullptr ||
+      dbus_message_get_args(reply.m, &err.e, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID) == FALSE) {
+    error = std::string("the session bus does not take vurn: ") +
+            (err.e.message != nullptr ? err.e.message : "no answer");
+    return false;
+  }
+  dbus_bus_set_unique_name(c, name);
+  return true;
+}
+
+bool HasOwner(DBusConnection* c, const char* name) {
+  const Message call(dbus_message_new_method_call(kBus, kBusPath, kBus, "NameHasOwner"));
+  dbus_message_append_args(call.m, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+  BusError err;
+  const Message reply(dbus_connection_send_with_reply_and_block(c, call.m, kTimeoutMs, &err.e));
+  dbus_bool_t has = FALSE;
+  if (reply.m == nullptr ||
+      dbus_message_get_args(reply.m, &err.e, DBUS_TYPE_BOOLEAN, &has, DBUS_TYPE_INVALID) == FALSE)
+    return false;
+  return has == TRUE;
+}
+
 }  // namespace
 
 GnomeShortcuts::GnomeShortcuts() {
@@ -61,8 +127,7 @@ GnomeShortcuts::GnomeShortcuts() {
     return;
   }
   dbus_connection_set_exit_on_disconnect(c, FALSE);
-  if (dbus_bus_register(c, &err.e) == FALSE) {
-    error_ = std::string("the session bus does not take vurn: ") + err.e.message;
+  if (!Register(c, error_)) {
     dbus_connection_close(c);
     dbus_connection_unref(c);
     return;
@@ -77,9 +142,7 @@ GnomeShortcuts::~GnomeShortcuts() {
 }
 
 bool GnomeShortcuts::ShellRunning() {
-  if (connection_ == nullptr) return false;
-  BusError err;
-  return dbus_bus_name_has_owner(connection_, "org.gnome.Shell", &err.e) == TRUE;
+  return connection_ != nullptr && HasOwner(connection_, kShell);
 }
 
 std::optional<ShortcutsAnswer> GnomeShortcuts::Read() {
@@ -100,34 +163,14 @@ std::optional<ShortcutsAnswer> GnomeShortcuts::Read() {
              (err.e.message != nullptr ? err.e.message : "no answer");
     return std::nullopt;
   }
-  // (a{sas}v): each app's answers; ours is the first of its list.
+  // (a{sas}v): each app's answers.
   DBusMessageIter top;
-  DBusMessageIter apps;
   if (dbus_message_iter_init(reply.m, &top) == FALSE ||
       dbus_message_iter_get_arg_type(&top) != DBUS_TYPE_ARRAY) {
     error_ = "the permission store answered in a form vurn does not know";
     return std::nullopt;
   }
-  dbus_message_iter_recurse(&top, &apps);
-  for (; dbus_message_iter_get_arg_type(&apps) == DBUS_TYPE_DICT_ENTRY;
-       dbus_message_iter_next(&apps)) {
-    DBusMessageIter pair;
-    dbus_message_iter_recurse(&apps, &pair);
-    if (dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_STRING) continue;
-    const char* app = nullptr;
-    dbus_message_iter_get_basic(&pair, &app);
-    if (std::strcmp(app, kDesktopFileId) != 0) continue;
-    dbus_message_iter_next(&pair);
-    if (dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_ARRAY) continue;
-    DBusMessageIter answers;
-    dbus_message_iter_recurse(&pair, &answers);
-    if (dbus_message_iter_get_arg_type(&answers) != DBUS_TYPE_STRING) return ShortcutsAnswer::kNone;
-    const char* answer = nullptr;
-    dbus_message_iter_get_basic(&answers, &answer);
-    // GNOME Shell reads anything but GRANTED as a Deny.
-    return std::strcmp(answer, kGranted) == 0 ? ShortcutsAnswer::kGranted : ShortcutsAnswer::kDenied;
-  }
-  return ShortcutsAnswer::kNone;
+  return AnswerIn(&top);
 }
 
 bool GnomeShortcuts::Write(ShortcutsAnswer answer) {
@@ -162,10 +205,9 @@ bool GnomeShortcuts::Write(ShortcutsAnswer answer) {
 
 bool GnomeShortcuts::CloseOverview() {
   if (connection_ == nullptr) return false;
-  const char* interface = "org.gnome.Shell";
-  const char* property = "OverviewActive";
-  const Message get(dbus_message_new_method_call("org.gnome.Shell", "/org/gnome/Shell",
-                                                 "org.freedesktop.DBus.Properties", "Get"));
+  const char* interface = kShell;
+  const char* property = kOverview;
+  const Message get(dbus_message_new_method_call(kShell, kShellPath, kProperties, "Get"));
   dbus_message_append_args(get.m, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
                            DBUS_TYPE_INVALID);
   BusError err;
@@ -182,9 +224,15 @@ bool GnomeShortcuts::CloseOverview() {
   dbus_bool_t open = FALSE;
   dbus_message_iter_get_basic(&value, &open);
   if (open == FALSE) return false;
+  SendCloseOverview();
+  return true;
+}
 
-  const Message set(dbus_message_new_method_call("org.gnome.Shell", "/org/gnome/Shell",
-                                                 "org.freedesktop.DBus.Properties", "Set"));
+void GnomeShortcuts::SendCloseOverview() {
+  if (connection_ == nullptr) return;
+  const char* interface = kShell;
+  const char* property = kOverview;
+  const Message set(dbus_message_new_method_call(kShell, kShellPath, kProperties, "Set"));
   DBusMessageIter args;
   DBusMessageIter variant;
   const dbus_bool_t closed = FALSE;
@@ -197,27 +245,247 @@ bool GnomeShortcuts::CloseOverview() {
   // No need to wait for the answer: the shell closes it as it reads this.
   dbus_connection_send(connection_, set.m, nullptr);
   dbus_connection_flush(connection_);
-  return true;
 }
 
-int SetShortcutsAnswer(ShortcutsAnswer answer, std::string& out) {
-  GnomeShortcuts store;
-  if (!store.Ok() || !store.Write(answer)) {
-    out = "vurn: " + store.Error() + "\n";
-    return 1;
+struct GnomeLookout::Shared {
+  std::mutex m;
+  bool quit = false;
+  bool held = false;
+  bool heldChanged = false;
+  int checks = 0;  // CheckDeny() calls not yet served
+  int closes = 0;  // CloseOverview() calls not yet served
+  News news;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The overview opened: PropertiesChanged(s interface, a{sv} changed, as invalidated) of
+// the shell's own object with OverviewActive true.
+bool OverviewOpened(DBusMessage* m) {
+  if (dbus_message_is_signal(m, kProperties, "PropertiesChanged") == FALSE ||
+      dbus_message_has_path(m, kShellPath) == FALSE)
+    return false;
+  DBusMessageIter top;
+  if (dbus_message_iter_init(m, &top) == FALSE || dbus_message_iter_get_arg_type(&top) != DBUS_TYPE_STRING)
+    return false;
+  const char* interface = nullptr;
+  dbus_message_iter_get_basic(&top, &interface);
+  if (std::strcmp(interface, kShell) != 0 || dbus_message_iter_next(&top) == FALSE ||
+      dbus_message_iter_get_arg_type(&top) != DBUS_TYPE_ARRAY)
+    return false;
+  DBusMessageIter entries;
+  dbus_message_iter_recurse(&top, &entries);
+  for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY;
+       dbus_message_iter_next(&entries)) {
+    DBusMessageIter pair;
+    dbus_message_iter_recurse(&entries, &pair);
+    if (dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_STRING) continue;
+    const char* name = nullptr;
+    dbus_message_iter_get_basic(&pair, &name);
+    if (std::strcmp(name, kOverview) != 0 || dbus_message_iter_next(&pair) == FALSE ||
+        dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_VARIANT)
+      continue;
+    DBusMessageIter value;
+    dbus_message_iter_recurse(&pair, &value);
+    if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) continue;
+    dbus_bool_t open = FALSE;
+    dbus_message_iter_get_basic(&value, &open);
+    return open == TRUE;
   }
-  if (answer == ShortcutsAnswer::kGranted) {
-    out =
-        "vurn: GNOME now hands its shortcuts (Super, Alt+Tab, ...) to Vurn's Kid-Secure mode "
-        "without asking, on every start (undo: vurn --forget-shortcuts)\n";
+  return false;
+}
+
+// The store kept a Deny for vurn: Changed(s table, s id, b deleted, a{sas} answers, v).
+bool DenyKept(DBusMessage* m) {
+  if (dbus_message_is_signal(m, kStore, "Changed") == FALSE) return false;
+  DBusMessageIter it;
+  if (dbus_message_iter_init(m, &it) == FALSE) return false;
+  const char* words[2] = {kTable, kEntry};
+  for (const char* want : words) {
+    if (dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_STRING) return false;
+    const char* got = nullptr;
+    dbus_message_iter_get_basic(&it, &got);
+    if (std::strcmp(got, want) != 0 || dbus_message_iter_next(&it) == FALSE) return false;
+  }
+  if (dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_BOOLEAN) return false;
+  dbus_bool_t deleted = FALSE;
+  dbus_message_iter_get_basic(&it, &deleted);
+  if (deleted == TRUE || dbus_message_iter_next(&it) == FALSE ||
+      dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY)
+    return false;
+  return AnswerIn(&it) == ShortcutsAnswer::kDenied;
+}
+
+void Follow(const std::shared_ptr<GnomeLookout::Shared>& shared) {
+  GnomeShortcuts bus;
+  if (!bus.Ok() || !bus.ShellRunning()) return;
+  DBusConnection* c = bus.Connection();
+  // With no error to fill, libdbus sends these without waiting for the answer.
+  dbus_bus_add_match(c,
+                     "type='signal',sender='org.gnome.Shell',path='/org/gnome/Shell',"
+                     "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+                     "arg0='org.gnome.Shell'",
+                     nullptr);
+  dbus_bus_add_match(c,
+                     "type='signal',path='/org/freedesktop/impl/portal/PermissionStore',"
+                     "interface='org.freedesktop.impl.portal.PermissionStore',member='Changed',"
+                     "arg0='gnome',arg1='shortcuts-inhibitor'",
+                     nullptr);
+  dbus_connection_flush(c);
+  // Kept from an earlier run (GNOME's settings, or a question answered then). A Deny
+  // left standing would open the desktop to the child on every start: it goes, and
+  // GNOME asks again.
+  const bool keptDeny = bus.Read() == ShortcutsAnswer::kDenied && bus.Write(ShortcutsAnswer::kNone);
+  {
+    const std::lock_guard<std::mutex> hold(shared->m);
+    shared->news.shell = true;
+    shared->news.keptDenyTaken = keptDeny;
+    shared->news.keptDenyTakenAt = GnomeLookout::NowMs();
+  }
+  for (;;) {
+    bool held = false;
+    bool heldNow = false;
+    int checks = 0;
+    int closes = 0;
+    {
+      const std::lock_guard<std::mutex> hold(shared->m);
+      if (shared->quit) return;
+      held = shared->held;
+      heldNow = held && shared->heldChanged;
+      shared->heldChanged = false;
+      checks = std::exchange(shared->checks, 0);
+      closes = std::exchange(shared->closes, 0);
+    }
+    bool closed = false;
+    bool denied = false;
+    // An overview open as the lock is taken is closed too.
+    if ((heldNow || closes > 0) && bus.CloseOverview()) closed = held;
+    if (checks > 0 && bus.Read() == ShortcutsAnswer::kDenied) denied = bus.Write(ShortcutsAnswer::kNone);
+    // Signals are answered as they come, whichever order the shell sends its news in:
+    // an overview seen open while held is closed, a Deny kept while held goes.
+    if (dbus_connection_read_write(c, 20) == FALSE) return;
+    while (DBusMessage* m = dbus_connection_pop_message(c)) {
+      if (held && OverviewOpened(m)) {
+        bus.SendCloseOverview();
+        closed = true;
+      } else if (held && DenyKept(m) && bus.Write(ShortcutsAnswer::kNone)) {
+        denied = true;
+      }
+      dbus_message_unref(m);
+    }
+    const std::lock_guard<std::mutex> hold(shared->m);
+    shared->news.overviewClosed |= closed;
+    shared->news.denied |= denied;
+    shared->news.checked |= checks > 0;
+  }
+}
+
+}  // namespace
+
+GnomeLookout::GnomeLookout() : shared_(std::make_shared<Shared>()) {
+  // Detached: a bus that never answers keeps the thread, never the show.
+  std::thread([shared = shared_] { Follow(shared); }).detach();
+}
+
+GnomeLookout::~GnomeLookout() {
+  const std::lock_guard<std::mutex> hold(shared_->m);
+  shared_->quit = true;
+}
+
+void GnomeLookout::SetHeld(bool held) {
+  const std::lock_guard<std::mutex> hold(shared_->m);
+  if (shared_->held != held) shared_->heldChanged = true;
+  shared_->held = held;
+}
+
+void GnomeLookout::CheckDeny() {
+  const std::lock_guard<std::mutex> hold(shared_->m);
+  ++shared_->checks;
+}
+
+void GnomeLookout::CloseOverview() {
+  const std::lock_guard<std::mutex> hold(shared_->m);
+  ++shared_->closes;
+}
+
+std::int64_t GnomeLookout::NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+GnomeLookout::News GnomeLookout::Take() {
+  const std::lock_guard<std::mutex> hold(shared_->m);
+  News news = shared_->news;
+  const bool shell = news.shell;
+  shared_->news = News{};
+  shared_->news.shell = shell;
+  return news;
+}
+
+int SetShortcutsAnswer(ShortcutsAnswer answer, std::string& out, int limitMs) {
+  struct Job {
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+    const char* waitingOn = "the session bus";
+    int status = 1;
+    std::string out;
+  };
+  auto job = std::make_shared<Job>();
+  const std::string address = SessionBusAddress();
+  std::thread([job, answer] {
+    GnomeShortcuts store;
+    std::string said;
+    int status = 1;
+    if (store.Ok()) {
+      {
+        const std::lock_guard<std::mutex> hold(job->m);
+        job->waitingOn = "the permission store";
+      }
+      if (store.Write(answer)) status = 0;
+    }
+    if (status != 0) {
+      said = "vurn: " + store.Error() + "\n";
+    } else {
+      if (answer == ShortcutsAnswer::kGranted) {
+        said =
+            "vurn: GNOME now hands its shortcuts (Super, Alt+Tab, ...) to Vurn's Kid-Secure mode "
+            "without asking, on every start (undo: vurn --forget-shortcuts)\n";
+      } else {
+        said =
+            "vurn: GNOME keeps no answer for Vurn any more: it will ask the person at the screen "
+            "when Kid-Secure mode starts (to answer ahead of time: vurn --allow-shortcuts)\n";
+      }
+      {
+        const std::lock_guard<std::mutex> hold(job->m);
+        job->waitingOn = "the session bus, asking whether GNOME Shell runs";
+      }
+      if (!store.ShellRunning())
+        said += "vurn: (GNOME Shell is not running on this session bus; it reads this when it is)\n";
+    }
+    const std::lock_guard<std::mutex> hold(job->m);
+    job->status = status;
+    job->out = said;
+    job->finished = true;
+    job->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> wait(job->m);
+  if (job->done.wait_for(wait, std::chrono::milliseconds(limitMs), [&] { return job->finished; })) {
+    out = job->out;
+    return job->status;
+  }
+  // The thread stays stuck on the bus; the program ends without it.
+  const std::string seconds = std::to_string((limitMs + 500) / 1000) + " s";
+  if (std::strcmp(job->waitingOn, "the session bus") == 0) {
+    out = "vurn: the session bus (" + address + ") did not answer within " + seconds +
+          "; nothing was written\n";
   } else {
-    out =
-        "vurn: GNOME keeps no answer for Vurn any more: it will ask the person at the screen "
-        "when Kid-Secure mode starts (to answer ahead of time: vurn --allow-shortcuts)\n";
+    out = std::string("vurn: no answer from ") + job->waitingOn + " within " + seconds +
+          "; GNOME may or may not have kept the change\n";
   }
-  if (!store.ShellRunning())
-    out += "vurn: (GNOME Shell is not running on this session bus; it reads this when it is)\n";
-  return 0;
+  return 1;
 }
 
 }  // namespace vurn::sdl

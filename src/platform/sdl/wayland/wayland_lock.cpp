@@ -3,6 +3,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -70,8 +71,8 @@ class WaylandLock : public DesktopLock {
   Uint64 WaitingSince() const;
   // GNOME's question was answered Deny while the lock is held: by the child.
   void Denied();
-  // Under GNOME Shell: connects to its permission store, and takes a kept Deny away.
-  void LookAtGnome();
+  // Under GNOME Shell (its look-out says so), what it saw since the last look.
+  void HearGnome();
 
   ShowWindows& windows_;
   wl_display* display_;
@@ -94,9 +95,16 @@ class WaylandLock : public DesktopLock {
   bool focusBack_ = false;  // ... and came back since Service() last looked
   bool toldDenied_ = false;
   bool toldOverview_ = false;
-  std::unique_ptr<GnomeShortcuts> gnome_;  // only under GNOME Shell
-  bool lookedAtGnome_ = false;
+  // Follows GNOME Shell on the session bus, on a thread of its own: the show never
+  // waits on the bus.
+  std::unique_ptr<GnomeLookout> gnome_;
+  bool underGnome_ = false;   // the look-out found GNOME Shell
+  bool overviewSeen_ = false;  // the overview opened (and was closed) since the focus went
+  // Denied(): the window asks anew once the store keeps no Deny (else GNOME answers the
+  // new one with it, without a question); since when it waits for the store.
+  Uint64 askAnewAfterCheck_ = 0;
   Uint64 storeReadAt_ = 0;  // SDL_GetTicks64 of the last look at a Deny kept
+  std::int64_t firstAskedAt_ = 0;  // GnomeLookout::NowMs() of the first request
   // A request that waits this long with the focus on the show is not being asked about.
   static constexpr Uint64 kQuestionWithinMs = 250;
   // A first focus that comes this long after the request came from the question.
@@ -105,13 +113,19 @@ class WaylandLock : public DesktopLock {
   static constexpr Uint64 kReadStoreEveryMs = 500;
   static constexpr Uint64 kGrantedWithinMs = 3000;
   static constexpr Uint64 kAskAgainAfterMs = 1000;
+  // A store that does not answer within this is not waited for.
+  static constexpr Uint64 kStoreAnswersWithinMs = 2500;
 };
 
 // The window's own surface, or null when it is no Wayland window.
 wl_surface* SurfaceOf(SDL_Window* window) { return WaylandSurfaceOf(window); }
 
 WaylandLock::WaylandLock(ShowWindows& windows, WaylandQueue& queue)
-    : windows_(windows), display_(queue.Display()), queue_(queue) {
+    : windows_(windows),
+      display_(queue.Display()),
+      queue_(queue),
+      // Looking early: a Deny kept from before is gone by the time a Space locks.
+      gnome_(std::make_unique<GnomeLookout>()) {
   queue_.ListGlobals(&kRegistryListener, this);
 }
 
@@ -177,6 +191,7 @@ void WaylandLock::Ask(const Seat& seat, Request& r) {
   r.dropped = false;
   r.granted = false;
   r.askedAt = SDL_GetTicks64();
+  if (firstAskedAt_ == 0) firstAskedAt_ = GnomeLookout::NowMs();
 }
 
 void WaylandLock::Withdraw(Request& r) {
@@ -211,20 +226,34 @@ Uint64 WaylandLock::WaitingSince() const {
   return since;
 }
 
-void WaylandLock::LookAtGnome() {
-  if (lookedAtGnome_) return;
-  lookedAtGnome_ = true;
-  auto gnome = std::make_unique<GnomeShortcuts>();
-  if (!gnome->Ok() || !gnome->ShellRunning()) return;
-  gnome_ = std::move(gnome);
-  if (gnome_->Read() != ShortcutsAnswer::kDenied) return;
-  // Kept from an earlier run (GNOME's settings, or a question answered then). A Deny
-  // left standing would open the desktop to the child on every start: it goes, and
-  // GNOME asks again now, as Kid-Secure mode starts.
-  std::fprintf(stderr,
-               "vurn: GNOME kept a Deny for Vurn's shortcuts; taking it away and asking again "
-               "(to answer once for all, run: vurn --allow-shortcuts)\n");
-  gnome_->Write(ShortcutsAnswer::kNone);
+void WaylandLock::HearGnome() {
+  const GnomeLookout::News news = gnome_->Take();
+  underGnome_ = news.shell;
+  if (news.keptDenyTaken) {
+    std::fprintf(stderr,
+                 "vurn: GNOME kept a Deny for Vurn's shortcuts; took it away, GNOME asks again "
+                 "(to answer once for all, run: vurn --allow-shortcuts)\n");
+    // A request made before it went may have been answered with it: only a new window
+    // is asked again.
+    if (held_ && firstAskedAt_ != 0 && firstAskedAt_ <= news.keptDenyTakenAt &&
+        WaitingSince() != 0)
+      windows_.AskAnew();
+  }
+  if (news.overviewClosed) {
+    // What took the focus was the overview, not the question.
+    overviewSeen_ = true;
+    asking_ = false;
+    if (!toldOverview_)
+      std::fprintf(stderr, "vurn: GNOME's overview opened in Kid-Secure mode; closed it\n");
+    toldOverview_ = true;
+  }
+  if (news.denied && held_ && WaitingSince() != 0) Denied();
+  if (askAnewAfterCheck_ != 0 &&
+      (news.checked || SDL_GetTicks64() - askAnewAfterCheck_ >= kStoreAnswersWithinMs)) {
+    askAnewAfterCheck_ = 0;
+    // GNOME gives a window that asks again its last answer; only a new one is asked.
+    if (held_) windows_.AskAnew();
+  }
 }
 
 void WaylandLock::Denied() {
@@ -235,13 +264,17 @@ void WaylandLock::Denied() {
                  "--allow-shortcuts)\n");
     toldDenied_ = true;
   }
-  // GNOME kept that answer, and would give it to every new window without asking. It
-  // was the child's, so it goes (an Allow kept stays: the parent's).
-  if (gnome_ && gnome_->Read() == ShortcutsAnswer::kDenied) gnome_->Write(ShortcutsAnswer::kNone);
-  // GNOME gives a window that asks again its last answer; only a new one is asked.
-  windows_.AskAnew();
   asking_ = false;
   storeReadAt_ = SDL_GetTicks64();
+  // GNOME may have kept that answer, and would give it to every new window without
+  // asking. It was the child's, so it goes (an Allow kept stays: the parent's) before
+  // the window asks anew.
+  if (underGnome_) {
+    if (askAnewAfterCheck_ == 0) askAnewAfterCheck_ = std::max<Uint64>(1, SDL_GetTicks64());
+    gnome_->CheckDeny();
+    return;
+  }
+  windows_.AskAnew();
 }
 
 void WaylandLock::Take() {
@@ -249,7 +282,7 @@ void WaylandLock::Take() {
   focusLost_ = false;
   asking_ = false;
   focusBack_ = false;
-  LookAtGnome();
+  gnome_->SetHeld(true);
   FindSurfaces();
   Confine(windows_.Handle());
   if (manager_ == nullptr || surfaces_.empty()) {
@@ -267,6 +300,8 @@ void WaylandLock::Take() {
 
 void WaylandLock::Release() {
   held_ = false;
+  askAnewAfterCheck_ = 0;
+  gnome_->SetHeld(false);
   surfaces_.clear();
   for (Seat& s : seats_) {
     for (Request& r : s.requests) Withdraw(r);
@@ -302,22 +337,17 @@ void WaylandLock::Service() {
   // SDL reads the display's socket; what it read for our queue waits here.
   queue_.DispatchPending();
   if (!held_) return;
+  HearGnome();
   if (focusLost_) {
     focusLost_ = false;
     // Something that is not the show took the focus: ask for it back. With a request
-    // unanswered, that is the compositor's question.
+    // unanswered, that is the compositor's question, unless it was GNOME's overview (a
+    // key that reached GNOME before its grant): the look-out closes that the moment the
+    // shell says it opens, and once more now.
     if (SDL_GetKeyboardFocus() == nullptr) {
-      // A key that reached GNOME before its grant (in the moment between a Deny and
-      // the question coming back, or after Super+Esc) opens its overview, which takes
-      // the focus: it closes again at once. Then what took the focus was not the
-      // question; else, with a request unanswered, it was.
-      if (gnome_ && gnome_->CloseOverview()) {
-        if (!toldOverview_)
-          std::fprintf(stderr, "vurn: GNOME's overview opened in Kid-Secure mode; closed it\n");
-        toldOverview_ = true;
-      } else if (!AllGranted()) {
-        asking_ = true;
-      }
+      overviewSeen_ = false;
+      if (underGnome_) gnome_->CloseOverview();
+      if (!AllGranted()) asking_ = true;
       SDL_RaiseWindow(windows_.Handle());
     }
   }
@@ -330,17 +360,19 @@ void WaylandLock::Service() {
     // may put its question up before the window first has the focus: then the focus
     // comes only with the answer, which GNOME has kept by then, or (for a window it
     // knows no desktop file of) after a wait no first focus takes.
-    if (waitingSince != 0 &&
-        (asking_ || (gnome_ && (now - waitingSince >= kAnsweredAfterMs ||
-                                gnome_->Read() == ShortcutsAnswer::kDenied))))
-      Denied();
+    if (waitingSince != 0 && askAnewAfterCheck_ == 0) {
+      if ((asking_ && !overviewSeen_) || (underGnome_ && now - waitingSince >= kAnsweredAfterMs))
+        Denied();
+      else if (underGnome_)
+        gnome_->CheckDeny();  // a Deny kept comes back as news
+    }
     asking_ = false;
-  } else if (gnome_ && waitingSince != 0 && SDL_GetKeyboardFocus() != nullptr &&
+  } else if (underGnome_ && waitingSince != 0 && askAnewAfterCheck_ == 0 &&
              now - storeReadAt_ >= kReadStoreEveryMs && now - waitingSince >= kQuestionWithinMs) {
-    // A Deny GNOME kept a moment too late for the look above answers the new window
-    // without a question.
+    // The store says when it keeps a Deny, and the look-out takes it away at once; this
+    // look is for a store that said nothing.
     storeReadAt_ = now;
-    if (gnome_->Read() == ShortcutsAnswer::kDenied) Denied();
+    gnome_->CheckDeny();
   }
   bool asked = false;
   bool waiting = false;

@@ -17,14 +17,22 @@ class VurnSpeaker extends AudioWorkletProcessor {
     this.volume = volume;
     this.synth.synth_start(sampleRate, volume);
     this.pending = [];
+    // What this show's synthesiser was given and how many quanta it sounded, for the
+    // page's test interface, which asks with a 'report' message.
+    this.played = [];
+    this.soundingQuanta = 0;
     this.port.onmessage = (e) => {
       // A new show starts its clock at 0: its tones go to a new synthesiser.
       if (e.data.type === 'restart') {
         this.pending.length = 0;
+        this.played.length = 0;
+        this.soundingQuanta = 0;
         this.volume = e.data.volume;
         this.synth.synth_start(sampleRate, this.volume);
       } else if (e.data.type === 'tones') {
         for (const t of e.data.tones) this.pending.push(t);
+      } else if (e.data.type === 'report') {
+        this.port.postMessage({type: 'report', played: this.played, soundingQuanta: this.soundingQuanta});
       }
     };
   }
@@ -36,10 +44,12 @@ class VurnSpeaker extends AudioWorkletProcessor {
       // currentTime is when the first sample of this quantum sounds.
       const wait = Math.max(0, t.at + kLeadSeconds - currentTime);
       s.synth_add(t.start, t.units, t.hz, s.synth_position() + s.synth_samples_in(wait * 1e9));
+      this.played.push({hz: t.hz, units: t.units});
     }
     this.pending.length = 0;
     const p = s.synth_render(out.length);
     out.set(new Float32Array(s.memory.buffer, p, out.length));
+    if (out[0] !== 0 || out[out.length - 1] !== 0) this.soundingQuanta++;
     return true;
   }
 }

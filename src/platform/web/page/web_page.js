@@ -90,7 +90,7 @@
     traceLines.length = 0;
     exitStatus = null;
     times.firstFrame = null;
-    body.className = 'show';
+    showScreen('show');
     layout();
     speaker.start(settings.volume, settings.mute);
     running = true;
@@ -104,9 +104,35 @@
     exitStatus = status;
     setLock(false);
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    body.className = 'end';
+    showScreen('end');
     document.getElementById('again').focus();
   }
+
+  // ---- The screens: start, show, end --------------------------------------------------
+  // Zoom is the reader's on the start and end screens; in the show a pinch or a double
+  // tap would move the picture, so the viewport refuses it there and gives it back after.
+  const viewport = document.querySelector('meta[name=viewport]');
+  const freeViewport = viewport.content;
+  const fixedViewport = freeViewport + ', minimum-scale=1, maximum-scale=1, user-scalable=no';
+
+  function showScreen(name) {
+    body.className = name;
+    const show = name === 'show';
+    document.documentElement.classList.toggle('in-show', show);
+    viewport.content = show ? fixedViewport : freeViewport;
+    if (show) window.scrollTo(0, 0);
+    moreBelow();
+  }
+
+  // The sign at the window's foot while the start screen goes on below it.
+  const more = document.getElementById('more');
+  const startPanel = document.getElementById('start');
+  function moreBelow() {
+    const words = startPanel.getBoundingClientRect().bottom - parseFloat(getComputedStyle(startPanel).paddingBottom);
+    more.classList.toggle('gone', !body.classList.contains('start') || words <= window.innerHeight + 1);
+  }
+  window.addEventListener('scroll', moreBelow, {passive: true});
+  window.addEventListener('resize', moreBelow);
 
   // ---- The picture --------------------------------------------------------------------
   // The canvas is the 4:3 box in the middle of the window, one canvas pixel to each of
@@ -207,9 +233,9 @@
     },
     async open() {
       this.context = new AudioContext({latencyHint: 'interactive'});
-      const url = URL.createObjectURL(new Blob([VURN_WORKLET_SOURCE], {type: 'text/javascript'}));
-      await this.context.audioWorklet.addModule(url);
-      URL.revokeObjectURL(url);
+      // A data: URL: a page from a local file (file://) may load no blob: worklet.
+      await this.context.audioWorklet.addModule('data:text/javascript;charset=utf-8,' +
+        encodeURIComponent(VURN_WORKLET_SOURCE));
       const synth = Uint8Array.from(atob(VURN_SYNTH_WASM), (c) => c.charCodeAt(0));
       const node = new AudioWorkletNode(this.context, 'vurn-speaker', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
@@ -249,6 +275,20 @@
       if (this.batch.length === 0) return;
       this.node.port.postMessage({type: 'tones', tones: this.batch});
       this.batch = [];
+    },
+    report() {
+      if (!this.node) return Promise.resolve(null);
+      return new Promise((resolve) => {
+        const port = this.node.port;
+        const listener = (e) => {
+          if (e.data.type !== 'report') return;
+          port.removeEventListener('message', listener);
+          resolve({played: e.data.played, soundingQuanta: e.data.soundingQuanta});
+        };
+        port.addEventListener('message', listener);
+        port.start();
+        port.postMessage({type: 'report'});
+      });
     },
     // The loudest sample the analyser holds now (it holds about the last 43 ms).
     level() {
@@ -311,7 +351,8 @@
   }
 
   function onShowKey(e) {
-    if (e.isComposing) return;
+    // Every press is one key, also while an input method composes (its key is
+    // "Process") and for a dead key ("Dead"): what the press typed is the show's to judge.
     // Every key is the show's: Tab, F5, Backspace and the rest do nothing else.
     e.preventDefault();
     e.stopPropagation();
@@ -457,17 +498,31 @@
     // Modifiers alone, and Tab between the fields, start nothing.
     if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock', 'Tab'].includes(e.key)) return;
     if (inField && e.key !== 'Enter') return;  // typing the delay, toggling a box
+    // Enter and Space on a button press that button (Start starts, the others do theirs).
+    if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
     e.preventDefault();
     startFromGesture();
   }
 
-  document.getElementById('start').addEventListener('click', (e) => {
-    if (e.target.closest('fieldset')) return;  // the settings themselves
+  // Only the Start button or a key starts the show: a tap on the words or beside the
+  // settings does nothing.
+  document.getElementById('go').addEventListener('click', startFromGesture);
+  document.getElementById('again').addEventListener('click', () => {
+    showScreen('start');
     startFromGesture();
   });
-  document.getElementById('again').addEventListener('click', () => {
-    body.className = 'start';
-    startFromGesture();
+  document.getElementById('settings').addEventListener('click', () => {
+    showScreen('start');
+    window.scrollTo(0, 0);
+    document.getElementById('go').focus();
+  });
+  // Without a mouse or touchpad the keys' part of the start screen opens on a tap.
+  const keyboardHelp = document.getElementById('keyboard-help');
+  const keyboardToggle = document.getElementById('keyboard-help-toggle');
+  keyboardToggle.addEventListener('click', () => {
+    const open = keyboardHelp.classList.toggle('open');
+    keyboardToggle.setAttribute('aria-expanded', String(open));
+    moreBelow();
   });
 
   // The name, in the show's own font.
@@ -515,6 +570,9 @@
       running: () => running,
       locked: () => locked,
       soundLevel: () => speaker.level(),
+      // The audio thread's own account: the tones its synthesiser was given this show,
+      // and how many 128-frame quanta it rendered with sound; null without a worklet.
+      worklet: () => speaker.report(),
       times: () => Object.assign({}, times),
     };
   }
@@ -524,16 +582,18 @@
   // zooms, a long press selects words or opens a menu, a pull from the top reloads, a
   // swipe from the edge goes back. The style (touch-action, overscroll-behavior,
   // user-select) stops what it can; Safari zooms on gestures of its own and ignores the
-  // viewport's user-scalable, so those are refused here too.
+  // viewport's user-scalable, so in the show those are refused here too. On the start and
+  // end screens a pinch zooms, for a parent who needs larger words.
   const inTextField = (e) => e.target instanceof HTMLInputElement && e.target.type === 'text';
   const refuse = (e) => { if (e.cancelable && !inTextField(e)) e.preventDefault(); };
-  for (const type of ['gesturestart', 'gesturechange', 'gestureend', 'dblclick', 'selectstart', 'contextmenu']) {
-    document.addEventListener(type, refuse, {passive: false});
+  for (const type of ['selectstart', 'contextmenu']) document.addEventListener(type, refuse, {passive: false});
+  const refuseInShow = (e) => { if (body.classList.contains('show')) refuse(e); };
+  for (const type of ['gesturestart', 'gesturechange', 'gestureend', 'dblclick']) {
+    document.addEventListener(type, refuseInShow, {passive: false});
   }
-  // One finger scrolls the start screen on a small phone; in the show nothing moves, and
-  // two fingers never do.
+  // On the start and end screens one finger scrolls and two zoom; in the show nothing moves.
   document.addEventListener('touchmove', (e) => {
-    if (body.classList.contains('show') || e.touches.length > 1) refuse(e);
+    if (body.classList.contains('show')) refuse(e);
   }, {passive: false});
 
   const tablet = {
@@ -589,29 +649,6 @@
     screen.orientation.lock('landscape').catch(() => {});
   });
 
-  // How a parent keeps a child inside on this device: the system's own pinning, which a
-  // page cannot do. Nothing on a computer without a touch screen.
-  function tabletAdvice() {
-    const agent = navigator.userAgent;
-    const touch = navigator.maxTouchPoints > 0;
-    const apple = /iPad|iPhone|iPod/.test(agent) || (/Macintosh/.test(agent) && navigator.maxTouchPoints > 1);
-    if (/Android/.test(agent)) {
-      return 'On this Android device, screen pinning keeps a child in: turn it on in Settings ' +
-        '(Security, App pinning), then pin this browser from the recent apps. ' +
-        'A browser alone cannot lock the home gesture.';
-    }
-    if (apple) {
-      return 'On this iPad or iPhone, Guided Access keeps a child in: turn it on in Settings ' +
-        '(Accessibility, Guided Access), then triple-click the side or Home button here. ' +
-        'A browser alone cannot lock the home gesture.';
-    }
-    if (touch) {
-      return 'On a tablet, the system keeps a child in: screen pinning on Android, Guided Access ' +
-        'on an iPad. A browser alone cannot lock the home gesture.';
-    }
-    return '';
-  }
-  document.getElementById('tablet').textContent = tabletAdvice();
 
   // ---- Offline: the whole folder kept by a service worker ----------------------------------
   // Only from a server (a page from a local file has no service worker, and needs none:
@@ -638,6 +675,7 @@
     drawLogo(m);
     times.ready = performance.now();
     body.dataset.ready = '1';
+    moreBelow();
     if (testMode && params.get('startscreen') !== '1') startFromGesture();
   }).catch((e) => {
     document.getElementById('call').textContent = 'This browser cannot run Vurn: ' + e;

@@ -123,6 +123,15 @@ class Display:
         self.xtst.XTestFakeKeyEvent(self.dpy, code, 1 if down else 0, 0)
         self.x.XSync(self.dpy, 0)
 
+    def button(self, number):
+        """Presses and releases a mouse button (4 and 5 are a wheel's tick up and down)."""
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent(self.dpy, number, 1, 0)
+        self.x.XSync(self.dpy, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, number, 0, 0)
+        self.x.XSync(self.dpy, 0)
+
     def close_request(self, window):
         _close_request(self, window)
 
