@@ -3,12 +3,14 @@
 the cases vurn_xvfb_test.sh leaves out: without an audio device the show keeps the
 timing it has with one; a display that names no server gives one line on stderr and
 status 1 (vurn_xvfb_test.sh runs with no DISPLAY at all); SIGTERM in normal mode and
-SIGINT in both modes end the program at once with status 0 (vurn_xvfb_test.sh sends
-SIGTERM in Kid-Secure mode); a show stopped and continued, or whose clock jumps ahead,
+SIGINT and SIGHUP in both modes end the program at once with 128 plus the signal
+(vurn_xvfb_test.sh sends SIGTERM in Kid-Secure mode); a show stopped and continued, or whose clock jumps ahead,
 goes on from where it stood instead of racing through the lost time, and still ends at
-once on SIGINT; a trace that cannot be written is said, and in the status, while the
-show goes on; the manual page names every file a run leaves behind; --list-displays
-into a full output fails.
+once on SIGINT; too few file descriptors to reach a display are named as the reason; a
+session bus that never answers holds neither the title nor the keys; a
+trace that cannot be written is said, and in the status, while the show goes on; the
+manual page names every file a run leaves behind; --list-displays into a full output
+fails.
 
 usage: faults.py PATH-TO-vurn
 """
@@ -22,7 +24,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
-from vurntest import xprobe  # noqa: E402
+from vurntest import session_bus, xprobe  # noqa: E402
 from vurntest.checks import check, failures  # noqa: E402
 
 
@@ -37,8 +39,12 @@ class Run:
                                         stderr=subprocess.PIPE, text=True)
         self.watcher = xprobe.TraceWatcher(self.trace)
         self.display = xprobe.Display(display)
-        self.wait_for("title")
-        self.window = self.find_window(display)
+        try:
+            self.wait_for("title")
+            self.window = self.find_window(display)
+        except (RuntimeError, subprocess.TimeoutExpired, IndexError):
+            self.close()  # a show that never got going is not left running
+            raise
 
     def find_window(self, display):
         out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Vurn$"],
@@ -112,7 +118,7 @@ def no_audio(vurn, display, work):
             run.close()
         if audio != "dummy":
             check("no audio device: the show runs on", alive)
-            check("no audio device: SIGTERM still ends it with status 0", status == 0, f"status {status}")
+            check("no audio device: SIGTERM still ends it with status 143", status == 143, f"status {status}")
             lines = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
             check("no audio device: one line about it on stderr", len(lines) == 1, repr(run.stderr))
     wall, show = gaps["no-such-driver"]
@@ -145,8 +151,54 @@ def no_display(vurn, work):
           repr(stderr))
 
 
+def silent_session_bus(vurn, display, work):
+    """A session bus that takes the connection and never answers (a stopped dbus-daemon):
+    SDL's own start waited on it with no limit; the title comes within a bound, with one
+    line that says the show goes on without the bus."""
+    bus = session_bus.PrivateBus()
+    try:
+        bus.stop()
+        started = time.monotonic()
+        try:
+            run = Run(vurn, display, work, env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
+        except RuntimeError as e:
+            check("silent session bus: the title within 10 s", False, str(e))
+            return
+        took = time.monotonic() - started
+        try:
+            answered = run.probe("x") is not None
+            run.process.send_signal(signal.SIGINT)
+            status = run.finish()
+        finally:
+            run.close()
+    finally:
+        bus.close()
+    check("silent session bus: the title within 10 s", took < 10, f"{took:.1f} s")
+    check("silent session bus: the show answers keys", answered)
+    check("silent session bus: SIGINT still ends it with status 130", status == 130, f"status {status}")
+    said = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
+    check("silent session bus: one line says the show goes on without it",
+          said == ["vurn: the session bus did not answer within 2 s; going on without it"],
+          repr(run.stderr))
+
+
+def few_descriptors(vurn, display):
+    """A display that is there, but too few file descriptors left to connect to it (a low
+    ulimit -n): the line names that, not a missing display."""
+    for limit in (5, 6):
+        done = subprocess.run(["bash", "-c", f'ulimit -n {limit} && exec "$0" --mute', vurn],
+                              env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True, timeout=20)
+        said = [line for line in done.stderr.splitlines() if line.startswith("vurn:")]
+        check(f"ulimit -n {limit}: status 1", done.returncode == 1, f"status {done.returncode}")
+        check(f"ulimit -n {limit}: one line, naming the descriptors as the reason",
+              len(said) == 1 and "Too many open files" in said[0] and "ulimit -n" in said[0]
+              and "no X11 or Wayland display" not in said[0], repr(done.stderr))
+
+
 def signals(vurn, display, work):
-    for kid_secure, sig in ((False, signal.SIGTERM), (False, signal.SIGINT), (True, signal.SIGINT)):
+    for kid_secure, sig in ((False, signal.SIGTERM), (False, signal.SIGINT), (True, signal.SIGINT),
+                            (False, signal.SIGHUP), (True, signal.SIGHUP)):
         mode = "Kid-Secure" if kid_secure else "normal"
         run = Run(vurn, display, work)
         try:
@@ -160,7 +212,7 @@ def signals(vurn, display, work):
             took = time.monotonic() - sent
         finally:
             run.close()
-        check(f"{sig.name} in {mode} mode: status 0, at once", status == 0 and took < 1.0,
+        check(f"{sig.name} in {mode} mode: status {128 + sig}, at once", status == 128 + sig and took < 1.0,
               f"status {status}, {took * 1000:.0f} ms")
 
 
@@ -206,8 +258,8 @@ def stop_and_continue(vurn, display, work):
         took = time.monotonic() - sent
     finally:
         run.close()
-    check("stopped and continued: SIGINT then ends it at once with status 0",
-          status == 0 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
+    check("stopped and continued: SIGINT then ends it at once with status 130",
+          status == 130 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
 
 
 FAKETIME_LIBRARIES = ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
@@ -248,8 +300,8 @@ def clock_step(vurn, display, work):
     check("the clock jumped 5 h ahead: the show goes on where it stood",
           ok and abs((after[1] - before[1]) - (after[0] - before[0])) < SLACK
           and latest < running, f"{detail}; latest show time {latest:.1f} s after {running:.1f} s")
-    check("the clock jumped 5 h ahead: SIGINT ends it at once with status 0",
-          status == 0 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
+    check("the clock jumped 5 h ahead: SIGINT ends it at once with status 130",
+          status == 130 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
 
 
 class FullFilesystem:
@@ -299,8 +351,9 @@ def trace_not_written(vurn, display, work):
                 keys.press("x")
                 time.sleep(0.5)
                 running = process.poll() is None
-                process.send_signal(signal.SIGINT)
-                status = process.wait(timeout=5)
+                # The farewell, not a signal: a signal's status would win (128 plus it).
+                keys.press("Escape")
+                status = process.wait(timeout=15)
             finally:
                 if process.poll() is None:
                     process.kill()
@@ -364,6 +417,8 @@ def main():
         server = xprobe.Xvfb("1024x768")
         try:
             no_audio(vurn, server.display, work)
+            few_descriptors(vurn, server.display)
+            silent_session_bus(vurn, server.display, work)
             signals(vurn, server.display, work)
             stop_and_continue(vurn, server.display, work)
             clock_step(vurn, server.display, work)

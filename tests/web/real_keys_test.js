@@ -101,10 +101,9 @@ test('Chromium: holding Esc after a letter leaves full screen, and the show goes
     await press('Escape', 2000);
     await sleep(1000);
     assert.equal(await fullScreen(page), false, 'full screen taken back after the held Esc');
-    // Going on, not polling every 300 ms: a phase may rightly pause a whole second (T
-    // does after each burst, as many in a row as it has empty bursts).
+    // The show goes on: its next poll comes (a phase may pause a second between steps).
     const polls = await page.evaluate(() => vurnTest.polls());
-    await until(page, (p) => vurnTest.polls() > p, polls, 5000).catch(() => assert.fail('the show stopped'));
+    await until(page, (n) => vurnTest.polls() > n, polls, 5000);
     assert.ok(await page.evaluate(() => vurnTest.running() && vurnTest.locked()));
     // The next other key asks for full screen again.
     await press('k');

@@ -1,16 +1,23 @@
 #include "platform/sdl/desktop.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <optional>
+#include <vector>
 
+#include "platform/model/host_messages.h"
+#include "platform/os/clocks.h"
+#include "platform/os/quiet_stderr.h"
+#include "platform/os/stop_signals.h"
 #include "platform/sdl/app_id.h"
 #include "platform/sdl/audio_output.h"
-#include "platform/sdl/quiet_stderr.h"
+#if VURN_SESSION_BUS
+#include "platform/sdl/session_bus.h"
+#endif
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/show_windows.h"
 #include "platform/sdl/video_driver.h"
@@ -32,27 +39,45 @@ void SetHints() {
   // would ignore like a close request. Ours end the program in any mode.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   // The windows carry the desktop file's id, for the desktop to know the program by
-  // (SDL 2 reads these from the environment, not from hints). Windows has no such id.
-#ifndef _WIN32
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
-  setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
-#endif
+  // (SDL 2 reads these from the environment, not from hints; Windows reads neither).
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
 }
 
-void OnSignal(int) { RequestStop(); }
+// SDL tries one display connection after another and, when none opens, says only that
+// there is no display. A process out of file descriptors (a low ulimit -n) fails in the
+// same way on a display that is there, and that is then the reason to give. A display
+// takes a few descriptors (SDL's connections, the lock's watcher); this many is room.
+constexpr int kRoomForADisplay = 8;
 
-void InstallSignalHandlers() {
-#ifdef _WIN32
-  // Windows' C library turns Ctrl+C (and Ctrl+Break) in the console into SIGINT.
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-#else
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-#endif
+// How many more file descriptors the process can open when that is fewer than
+// kRoomForADisplay; nothing when there is room, or no standard descriptor to copy.
+std::optional<int> TooFewDescriptors() {
+  std::vector<int> taken;
+  int failure = 0;
+  while (static_cast<int>(taken.size()) < kRoomForADisplay) {
+    int fd = -1;
+    for (const int standard : {2, 1, 0}) {
+      fd = dup(standard);
+      if (fd >= 0 || errno != EBADF) break;
+    }
+    if (fd < 0) {
+      failure = errno;
+      break;
+    }
+    taken.push_back(fd);
+  }
+  for (const int fd : taken) close(fd);
+  if (failure != EMFILE) return std::nullopt;
+  return static_cast<int>(taken.size());
+}
+
+// Why no display opened: what SDL said, unless the descriptors ran out.
+std::string WhyNoDisplay(std::string said) {
+  const std::optional<int> room = TooFewDescriptors();
+  if (!room) return said;
+  return std::string(std::strerror(EMFILE)) + ": the limit (ulimit -n) leaves room for " +
+         std::to_string(*room) + " more, too few for a display's connections";
 }
 
 }  // namespace
@@ -79,13 +104,18 @@ Desktop::~Desktop() = default;
 std::unique_ptr<Desktop> Desktop::Open(std::string& why) {
   SetHints();
   ChooseVideoDriver();
+#if VURN_SESSION_BUS
+  // Before SDL_Init, which would wait on a silent bus with no time limit.
+  if (const std::string said = AvoidASilentSessionBus(); !said.empty())
+    TellHostMessage(said);
+#endif
   int init;
   {
-    const QuietStderr quiet;
+    const os::QuietStderr quiet;
     init = SDL_Init(SDL_INIT_VIDEO);
   }
   if (init != 0) {
-    why = SDL_GetError();
+    why = WhyNoDisplay(SDL_GetError());
     return nullptr;
   }
   auto parts = std::make_unique<Parts>();
@@ -95,7 +125,7 @@ std::unique_ptr<Desktop> Desktop::Open(std::string& why) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((parts->driver == "offscreen" || parts->driver == "dummy") &&
       (asked == nullptr || parts->driver != asked)) {
-    why = "no X11 or Wayland display to show the window on";
+    why = WhyNoDisplay("no X11 or Wayland display to show the window on");
     return nullptr;  // SDL_Quit with the parts
   }
   // Chosen once, here: everything the window system does for the show comes from it.
@@ -123,12 +153,13 @@ bool Desktop::Show(const DesktopOptions& options, std::string& error) {
     p.audio = std::make_unique<AudioOutput>(options.volume);
     if (!p.audio->Ok()) {
       // The show goes on silent, with the same timing: tones still take their time.
-      std::fprintf(stderr, "vurn: no sound (%s); going on without it\n", p.audio->Error().c_str());
+      TellHostMessage("no sound (" + p.audio->Error() + "); going on without it");
       p.audio.reset();
     }
   }
 
-  InstallSignalHandlers();
+  // A stop signal (os/stop_signals.h) ends the show at its next step: the host looks.
+  os::CatchStopSignals();
   p.host = std::make_unique<SdlHost>(*p.windows, p.audio.get());
   p.host->TakePointerPresses(options.pointer);
   return true;
@@ -138,16 +169,6 @@ Host& Desktop::TheHost() { return *parts_->host; }
 
 void Desktop::ReportLockTo(int fd) { parts_->host->ReportLockTo(fd); }
 
-double Desktop::TimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now.tv_sec);  // Microsoft's, with its arguments the other way round
-#else
-  localtime_r(&now.tv_sec, &local);
-#endif
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
+double Desktop::TimeOfDay() { return os::TimeOfDaySeconds(); }
 
 }  // namespace vurn::sdl

@@ -92,14 +92,14 @@ bool Window::Present(Screen& screen) {
   const bool whole = changes_.Whole();
   FrameTarget::Frame frame;
   switch (frames_->Begin(w, h, changes_.Sent(), whole, frame)) {
-    case FrameTarget::Begun::kReady: break;
-    case FrameTarget::Begun::kWait: return true;  // shown when the pixels are free
-    case FrameTarget::Begun::kGiveUp:
+    case FrameTarget::Begun::Ready: break;
+    case FrameTarget::Begun::Wait: return true;  // shown when the pixels are free
+    case FrameTarget::Begun::GiveUp:
       // Not for this size (no shared memory for it, say): SDL's window surface from here on.
       frames_ = OpenSurfaceFrames(window_);
       changes_.Invalidate();
       return Present(screen);
-    case FrameTarget::Begun::kFailed: error_ = frames_->Error(); return false;
+    case FrameTarget::Begun::Failed: error_ = frames_->Error(); return false;
   }
   if (frame.whole || whole) {
     changes_.DrawWhole(screen, palette_, frame.pixels, frame.pitch);
