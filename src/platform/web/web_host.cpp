@@ -22,8 +22,9 @@ constexpr std::int64_t kMinSleep = 16 * kMs;
 // this often, so keys, frames and sound go on.
 constexpr std::int64_t kTurnEvery = 50 * kMs;
 // The page ends a sleep on the animation frame nearest its end, which may come up to
-// half a frame before it (web_page.h): that is the end, not a reason to sleep again
-// until the frame after.
+// half a frame before it (web_page.h): at 60 frames a second or more that is the end,
+// not a reason to sleep again until the frame after (on a slower display the rest is
+// a short sleep of its own).
 constexpr std::int64_t kWokenEarly = 9 * kMs;
 
 }  // namespace

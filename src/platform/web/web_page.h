@@ -8,7 +8,7 @@ extern "C" {
 // Sleeps for `ms` milliseconds; with wakeOnKey a key going down ends it early. The
 // show's call stack sleeps with it (Asyncify), and the page runs meanwhile. With a frame
 // asked for, a sleep of about a frame ends on the animation frame nearest its end, up to
-// half a frame (at most 9 ms) before it, and the page puts that frame first.
+// half a frame before it, and the page puts that frame first.
 void vurn_page_sleep(double ms, int wakeOnKey);
 // A tone was laid on the timeline: start in show nanoseconds, length in units, and
 // the page's clock (performance.now(), ms) at which its start is due.
