@@ -19,14 +19,13 @@ namespace {
 
 using vurn::sim::ScriptedKey;
 
-// The texts a scripted key may give: a printable character, a control key, NUL and a scan
-// code, or nothing at all (shift, ctrl and alt).
+// The texts a scripted key may give: one byte (a printable character, or any other code
+// written as the trace writes it, "#6" for Ctrl+F), NUL and any scan code (0 too, as
+// "#0#0"), or nothing at all (shift, ctrl and alt). NUL alone only starts a key text.
 bool IsKeyText(std::string_view t) {
   if (t.empty()) return true;
-  if (t.size() == 2) return t[0] == '\0' && t[1] != '\0';
-  if (t.size() != 1) return false;
-  const auto c = static_cast<unsigned char>(t[0]);
-  return (c >= 32 && c <= 126) || c == 27 || c == '\r' || c == '\t' || c == '\b';
+  if (t.size() == 2) return t[0] == '\0';
+  return t.size() == 1 && t[0] != '\0';
 }
 
 bool OneLine(const char* message) {

@@ -6,9 +6,11 @@ status 1 (vurn_xvfb_test.sh runs with no DISPLAY at all); SIGTERM in normal mode
 SIGINT in both modes end the program at once with status 0 (vurn_xvfb_test.sh sends
 SIGTERM in Kid-Secure mode); a show stopped and continued, or whose clock jumps ahead,
 goes on from where it stood instead of racing through the lost time, and still ends at
-once on SIGINT; a trace that cannot be written is said, and in the status, while the
-show goes on; the manual page names every file a run leaves behind; --list-displays
-into a full output fails.
+once on SIGINT; too few file descriptors to reach a display are named as the reason; a
+session bus that never answers holds neither the title nor the keys; a
+trace that cannot be written is said, and in the status, while the show goes on; the
+manual page names every file a run leaves behind; --list-displays into a full output
+fails.
 
 usage: faults.py PATH-TO-vurn
 """
@@ -22,7 +24,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
-from vurntest import xprobe  # noqa: E402
+from vurntest import session_bus, xprobe  # noqa: E402
 from vurntest.checks import check, failures  # noqa: E402
 
 
@@ -37,8 +39,12 @@ class Run:
                                         stderr=subprocess.PIPE, text=True)
         self.watcher = xprobe.TraceWatcher(self.trace)
         self.display = xprobe.Display(display)
-        self.wait_for("title")
-        self.window = self.find_window(display)
+        try:
+            self.wait_for("title")
+            self.window = self.find_window(display)
+        except (RuntimeError, subprocess.TimeoutExpired, IndexError):
+            self.close()  # a show that never got going is not left running
+            raise
 
     def find_window(self, display):
         out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Vurn$"],
@@ -143,6 +149,51 @@ def no_display(vurn, work):
     lines = stderr.strip().splitlines()
     check("no display: one line on stderr", len(lines) == 1 and lines[0].startswith("vurn:"),
           repr(stderr))
+
+
+def silent_session_bus(vurn, display, work):
+    """A session bus that takes the connection and never answers (a stopped dbus-daemon):
+    SDL's own start waited on it with no limit; the title comes within a bound, with one
+    line that says the show goes on without the bus."""
+    bus = session_bus.PrivateBus()
+    try:
+        bus.stop()
+        started = time.monotonic()
+        try:
+            run = Run(vurn, display, work, env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
+        except RuntimeError as e:
+            check("silent session bus: the title within 10 s", False, str(e))
+            return
+        took = time.monotonic() - started
+        try:
+            answered = run.probe("x") is not None
+            run.process.send_signal(signal.SIGINT)
+            status = run.finish()
+        finally:
+            run.close()
+    finally:
+        bus.close()
+    check("silent session bus: the title within 10 s", took < 10, f"{took:.1f} s")
+    check("silent session bus: the show answers keys", answered)
+    check("silent session bus: SIGINT still ends it with status 0", status == 0, f"status {status}")
+    said = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
+    check("silent session bus: one line says the show goes on without it",
+          said == ["vurn: the session bus did not answer within 2 s; going on without it"],
+          repr(run.stderr))
+
+
+def few_descriptors(vurn, display):
+    """A display that is there, but too few file descriptors left to connect to it (a low
+    ulimit -n): the line names that, not a missing display."""
+    for limit in (5, 6):
+        done = subprocess.run(["bash", "-c", f'ulimit -n {limit} && exec "$0" --mute', vurn],
+                              env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True, timeout=20)
+        said = [line for line in done.stderr.splitlines() if line.startswith("vurn:")]
+        check(f"ulimit -n {limit}: status 1", done.returncode == 1, f"status {done.returncode}")
+        check(f"ulimit -n {limit}: one line, naming the descriptors as the reason",
+              len(said) == 1 and "Too many open files" in said[0] and "ulimit -n" in said[0]
+              and "no X11 or Wayland display" not in said[0], repr(done.stderr))
 
 
 def signals(vurn, display, work):
@@ -364,6 +415,8 @@ def main():
         server = xprobe.Xvfb("1024x768")
         try:
             no_audio(vurn, server.display, work)
+            few_descriptors(vurn, server.display)
+            silent_session_bus(vurn, server.display, work)
             signals(vurn, server.display, work)
             stop_and_continue(vurn, server.display, work)
             clock_step(vurn, server.display, work)

@@ -7,7 +7,8 @@ table says, in normal mode and again in Kid-Secure mode (with the X11 lock holdi
 keyboard); modifiers alone give none, and a mouse wheel's ticks give none while a button
 gives one.
 
-usage: keyboard_layouts.py PATH-TO-vurn LAYOUT   (LAYOUT: one of the table's names)
+usage: keyboard_layouts.py PROGRAM [ARG...] LAYOUT   (LAYOUT: one of the table's names)
+PROGRAM [ARG...] starts vurn: its path, or the Windows tests' wine-run and vurn.exe.
 Status 77 when the locale sources, setxkbmap or openbox are missing.
 """
 
@@ -161,7 +162,7 @@ def wheel_then_button(display, watcher, mode):
 
 
 def main():
-    vurn, name = sys.argv[1], sys.argv[2]
+    program, name = sys.argv[1:-1], sys.argv[-1]
     layout, locale, presses = LAYOUTS[name]
     for tool in ("localedef", "setxkbmap", "openbox"):
         if shutil.which(tool) is None:
@@ -181,7 +182,7 @@ def main():
         subprocess.run(["setxkbmap", *layout], env=env, check=True)
         wm = xprobe.WindowManager(server.display)
         trace = os.path.join(work, "trace.txt")
-        process = subprocess.Popen([vurn, "--trace", trace], env=env)
+        process = subprocess.Popen([*program, "--trace", trace], env=env)
         watcher = xprobe.TraceWatcher(trace)
         display = xprobe.Display(server.display)
         # Tab until the window takes keys: then the first key is in the trace.
@@ -209,25 +210,35 @@ def main():
                 count = len(key_lines(watcher))
                 chord(display, [ESC])
                 wait_for("Esc", lambda: len(key_lines(watcher)) > count)
-            check(f"{name}: three Esc unlock",
-                  wait_for("unlock", lambda: [e for e in watcher.events("kidsecure")
-                                              if e[2] == "kidsecure off"]))
-    finally:
-        if process is not None:
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
+            unlocked = wait_for("unlock", lambda: [e for e in watcher.events("kidsecure")
+                                                   if e[2] == "kidsecure off"], 20)
+            check(f"{name}: three Esc unlock", unlocked,
+                  "" if unlocked else "the trace's end: " + " | ".join(
+                      line for _, line in watcher.lines[-12:]))
+            # As when the lock took the keyboard, a press while it lets go can be lost.
+            before = len(key_lines(watcher))
+            wait_for("the unlock", lambda: (chord(display, [TAB]), time.sleep(0.2),
+                                            len(key_lines(watcher)) > before)[-1], 20)
+            chord(display, [ESC])
             try:
-                status = process.wait(timeout=10)
+                status = process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                pass
+    finally:
+        if process is not None and process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 process.kill()
-                status = process.wait()
+                process.wait()
         if watcher is not None:
             watcher.stop()
         if wm is not None:
             wm.close()
         server.close()
         shutil.rmtree(work, ignore_errors=True)
-    check(f"{name}: SIGTERM ends it with status 0", status == 0, f"status {status}")
+    check(f"{name}: Esc in normal mode ends it with status 0", status == 0, f"status {status}")
     if failures:
         print(f"{len(failures)} check(s) failed")
         sys.exit(1)

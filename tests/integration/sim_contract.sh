@@ -46,6 +46,19 @@ check "a click waiting at poll 7 is read there" grep -q '^7 [0-9.]* key #0#255$'
 check "each click sounds three tones and the title goes on" \
   bash -c "cut -d' ' -f3 '$WORK/p.txt' | tr '\n' ' ' | grep -q '^mode reseed title key tone tone tone key tone tone tone \$'"
 
+# A key text in its trace form: a key beyond ASCII (NUL and its place's scan code) is
+# any other key, three tones; in Kid-Secure mode a sweep and the scheduler. #27 is Esc.
+"$SIM" --key @6:#0#26 --key @7:#0#254 --polls 8 --trace "$WORK/w.txt"
+check "trace-form keys run exits 0" test $? -eq 0
+check "a key beyond ASCII waiting at poll 6 is read there as #0#26" grep -q '^6 [0-9.]* key #0#26$' "$WORK/w.txt"
+check "each sounds three tones and the title goes on" \
+  bash -c "cut -d' ' -f3 '$WORK/w.txt' | tr '\n' ' ' | grep -q '^mode reseed title key tone tone tone key tone tone tone \$'"
+"$SIM" --kid-secure --key @5:#0#26 --polls 200 --trace "$WORK/wk.txt"
+check "in Kid-Secure mode a key beyond ASCII sweeps to the scheduler" \
+  bash -c "grep -A67 ' key #0#26\$' '$WORK/wk.txt' | cut -d' ' -f3 | uniq -c | tr -s ' ' | tr '\n' '|' | grep -qx ' 1 key| 66 tone| 1 scheduler|'"
+"$SIM" --key @10:#27 --trace "$WORK/e27.txt"
+check "#27 is Esc: the farewell and exit 0" grep -q ' exit 0$' "$WORK/e27.txt"
+
 # The tail is the starting delay; --clock sets the time of day that reseeds.
 "$SIM" --polls 1 --clock 43200.5 --trace "$WORK/c.txt" -- 5 0 0
 check "tail 5 0 0 starts at 500" grep -q ' title 500$' "$WORK/c.txt"
@@ -77,7 +90,7 @@ check "the WAV lasts the two seconds of the run" \
 check "the WAV is not silent" bash -c "tail -c +45 '$WORK/x.wav' | od -An -tx1 -v | tr -s ' ' '\n' | grep -qv '^00\$\|^\$'"
 
 # Bad options: one line on stderr, status 2.
-for bad in "--bogus" "--polls" "--polls x" "--key nope" "--key @0:a" "--key 1:notakey" "--key 1:Click" "--seconds -1" "--clock abc"; do
+for bad in "--bogus" "--polls" "--polls x" "--key nope" "--key @0:a" "--key 1:notakey" "--key 1:Click" "--key 1:#0" "--key 1:#0#256" "--seconds -1" "--clock abc"; do
   # shellcheck disable=SC2086
   "$SIM" $bad >"$WORK/out" 2>"$WORK/err"
   status=$?

@@ -8,6 +8,7 @@ const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
+const {pathToFileURL} = require('url');
 const {startHeadless, stopHeadless, waitInPage} = require('./browser_session.js');
 
 const webFolder = path.resolve(process.argv[2]);
@@ -16,7 +17,9 @@ const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'
 let browser, server, lighthouse;
 before(async () => {
   ({server, browser} = await startHeadless(webFolder));
-  lighthouse = await import('lighthouse');
+  // An ES module's import does not look in NODE_PATH, where the test's packages are:
+  // require finds the file, and the import takes it by its path.
+  lighthouse = await import(pathToFileURL(require.resolve('lighthouse')).href);
 });
 after(() => stopHeadless({server, browser}));
 

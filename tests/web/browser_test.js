@@ -281,15 +281,20 @@ test('keys typed in the browser reach the show as the desktop\'s key texts', asy
   await page.close();
 });
 
-async function loudestAfterKey(page) {
+// Presses a key and listens to the page for a while: the loudest sample heard and the
+// pitches (the analyser's strongest frequency) heard, read every 10 ms.
+async function listenAfterKey(page, ms = 400) {
   await until(page, () => vurnTest.polls() > 0);
   await page.keyboard.press('KeyX');
-  let loudest = 0;
-  for (let i = 0; i < 40; i++) {
-    loudest = Math.max(loudest, await page.evaluate(() => vurnTest.soundLevel()));
+  const heard = {loudest: 0, pitches: []};
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const now = await page.evaluate(() => ({level: vurnTest.soundLevel(), pitch: vurnTest.soundPitch()}));
+    heard.loudest = Math.max(heard.loudest, now.level);
+    if (now.pitch) heard.pitches.push(now.pitch);
     await sleep(10);
   }
-  return loudest;
+  return heard;
 }
 
 // The page served and the one-file page opened from the disk (where a browser lets an
@@ -305,7 +310,8 @@ const kSoundPages = [
 test('a key sounds: the audio thread plays the traced tones, and nothing with mute', async (t) => {
   await Promise.all(kSoundPages.map((p) => t.test(p.name, async () => {
     const page = await openPage(p.query, p);
-    const loudest = await loudestAfterKey(page);
+    // The key's three tones last about half a second each.
+    const {loudest, pitches} = await listenAfterKey(page, p.sounds ? 1800 : 400);
     await until(page, () => (vurnTest.trace().match(/ tone /g) || []).length >= 3);
     const traced = (await trace(page)).split('\n').filter((l) => / tone /.test(l))
       .map((l) => l.split(' ').slice(3).map(Number)).map(([hz, units]) => ({hz, units}));
@@ -321,6 +327,11 @@ test('a key sounds: the audio thread plays the traced tones, and nothing with mu
       assert.ok(loudest > 0.05, `no sound after a key (loudest ${loudest})`);
       assert.deepEqual(worklet.played, traced, 'the audio thread was given other tones');
       assert.ok(worklet.soundingQuanta > 0, 'the audio thread rendered only silence');
+      // Each tone was heard at its own pitch (within the analyser's two bins).
+      for (const tone of traced) {
+        assert.ok(pitches.some((x) => Math.abs(x.hz - tone.hz) <= 2 * x.width),
+          `no ${tone.hz} Hz heard: ${[...new Set(pitches.map((x) => Math.round(x.hz)))].join(' ')}`);
+      }
     } else {
       assert.equal(loudest, 0, 'sound with mute');
       assert.deepEqual(worklet.played, []);
@@ -509,7 +520,7 @@ async function pressKey(page, {code, key, modifiers = 0}) {
   await page.cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', code, key, modifiers});
 }
 
-test('keys beyond ASCII, dead keys and a composition: one key a press, as vurn-sim', async () => {
+test('keys beyond ASCII, dead keys and a composition: one key a press, as vurn-sim; the wheel none', async () => {
   const clock = '40000', tail = '10000', polls = 700;
   const page = await openPage(`test=1&clock=${clock}&delay=${tail}&polls=${polls}`);
   page.cdp = await page.createCDPSession();
@@ -529,10 +540,12 @@ test('keys beyond ASCII, dead keys and a composition: one key a press, as vurn-s
     await until(page, (n) => vurnTest.trace().split('\n').filter((l) => / key /.test(l)).length >= n, want.length);
   }
   await page.cdp.send('Input.insertText', {text: '\u4f60'});
+  // A mouse wheel's ticks are no presses: no key.
+  for (let i = 0; i < 6; i++) await page.mouse.wheel({deltaY: i % 2 ? -120 : 120});
   await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
   const lines = await trace(page);
   const keys = (await keyLines()).map((l) => l.split(' '));
-  assert.deepEqual(keys.map((k) => k.slice(3).join(' ')), want, 'one key a press, and no key for the committed text');
+  assert.deepEqual(keys.map((k) => k.slice(3).join(' ')), want, 'one key a press, and none for the committed text or the wheel');
   // Each key as the simulator scripts it: in its trace form, waiting at the poll that read it.
   const script = keys.flatMap((k) => ['--key', '@' + k[0] + ':' + k.slice(3).join(' ')]);
   const expected = simulate(['--clock', clock, ...script, '--polls', String(polls), '--', tail]);

@@ -101,9 +101,9 @@ test('Chromium: holding Esc after a letter leaves full screen, and the show goes
     await press('Escape', 2000);
     await sleep(1000);
     assert.equal(await fullScreen(page), false, 'full screen taken back after the held Esc');
+    // The show goes on: its next poll comes (a phase may pause a second between steps).
     const polls = await page.evaluate(() => vurnTest.polls());
-    await sleep(300);
-    assert.ok(await page.evaluate(() => vurnTest.polls()) > polls, 'the show stopped');
+    await until(page, (n) => vurnTest.polls() > n, polls, 5000);
     assert.ok(await page.evaluate(() => vurnTest.running() && vurnTest.locked()));
     // The next other key asks for full screen again.
     await press('k');

@@ -216,7 +216,8 @@ test('the start screen speaks of taps, keys or both as the device has them', asy
     const seen = () => page.evaluate(() => ({
       call: document.getElementById('call').innerText.trim(),
       text: document.getElementById('start').innerText,
-      toggle: !!document.getElementById('keyboard-help-toggle').getClientRects().length,
+      toggle: !!document.querySelector('#keyboard-help-toggle') &&
+        document.getElementById('keyboard-help-toggle').getClientRects().length > 0,
     }));
     const before = await seen();
     assert.equal(before.call, w.call);
@@ -271,9 +272,9 @@ test('only the Start button or a key starts the show, not a tap on the words', a
     const box = await (await page.$(target)).boundingBox();
     await touch(page, 'touchStart', [{x: box.x + 5, y: box.y + box.height / 2}]);
     await touch(page, 'touchEnd', []);
+    await sleep(150);
+    assert.equal(await page.evaluate(() => document.body.className), 'start', `a tap on ${target} started the show`);
   }
-  await sleep(300);
-  assert.equal(await page.evaluate(() => document.body.className), 'start', 'a tap on the words started the show');
   assert.equal(await page.evaluate(() => vurnTest.polls()), 0);
   const go = await (await page.$('#go')).boundingBox();
   assert.ok(go.width >= 96 && go.height >= 48, `a small Start button: ${go.width}x${go.height}`);

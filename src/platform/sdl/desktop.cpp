@@ -1,16 +1,23 @@
 #include "platform/sdl/desktop.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <vector>
 
 #include "platform/sdl/app_id.h"
 #include "platform/sdl/audio_output.h"
 #include "platform/sdl/quiet_stderr.h"
+#if VURN_SESSION_BUS
+#include "platform/sdl/session_bus.h"
+#endif
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/show_windows.h"
 #include "platform/sdl/video_driver.h"
@@ -37,6 +44,42 @@ void SetHints() {
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
   setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
 #endif
+}
+
+// SDL tries one display connection after another and, when none opens, says only that
+// there is no display. A process out of file descriptors (a low ulimit -n) fails in the
+// same way on a display that is there, and that is then the reason to give. A display
+// takes a few descriptors (SDL's connections, the lock's watcher); this many is room.
+constexpr int kRoomForADisplay = 8;
+
+// How many more file descriptors the process can open when that is fewer than
+// kRoomForADisplay; nothing when there is room, or no standard descriptor to copy.
+std::optional<int> TooFewDescriptors() {
+  std::vector<int> taken;
+  int failure = 0;
+  while (static_cast<int>(taken.size()) < kRoomForADisplay) {
+    int fd = -1;
+    for (const int standard : {2, 1, 0}) {
+      fd = dup(standard);
+      if (fd >= 0 || errno != EBADF) break;
+    }
+    if (fd < 0) {
+      failure = errno;
+      break;
+    }
+    taken.push_back(fd);
+  }
+  for (const int fd : taken) close(fd);
+  if (failure != EMFILE) return std::nullopt;
+  return static_cast<int>(taken.size());
+}
+
+// Why no display opened: what SDL said, unless the descriptors ran out.
+std::string WhyNoDisplay(std::string said) {
+  const std::optional<int> room = TooFewDescriptors();
+  if (!room) return said;
+  return std::string(std::strerror(EMFILE)) + ": the limit (ulimit -n) leaves room for " +
+         std::to_string(*room) + " more, too few for a display's connections";
 }
 
 void OnSignal(int) { RequestStop(); }
@@ -79,13 +122,18 @@ Desktop::~Desktop() = default;
 std::unique_ptr<Desktop> Desktop::Open(std::string& why) {
   SetHints();
   ChooseVideoDriver();
+#if VURN_SESSION_BUS
+  // Before SDL_Init, which would wait on a silent bus with no time limit.
+  if (const std::string said = AvoidASilentSessionBus(); !said.empty())
+    std::fprintf(stderr, "vurn: %s\n", said.c_str());
+#endif
   int init;
   {
     const QuietStderr quiet;
     init = SDL_Init(SDL_INIT_VIDEO);
   }
   if (init != 0) {
-    why = SDL_GetError();
+    why = WhyNoDisplay(SDL_GetError());
     return nullptr;
   }
   auto parts = std::make_unique<Parts>();
@@ -95,7 +143,7 @@ std::unique_ptr<Desktop> Desktop::Open(std::string& why) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((parts->driver == "offscreen" || parts->driver == "dummy") &&
       (asked == nullptr || parts->driver != asked)) {
-    why = "no X11 or Wayland display to show the window on";
+    why = WhyNoDisplay("no X11 or Wayland display to show the window on");
     return nullptr;  // SDL_Quit with the parts
   }
   // Chosen once, here: everything the window system does for the show comes from it.

@@ -95,6 +95,9 @@ std::string KeysymCharacter(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) 
   // A character beyond ASCII (SDL's keysym is its code point) gives the same key
   // text as no character.
   if (sym < 32 || sym > 126) return "";
+  // On Windows a dead key's keysym is its accent; a key with no text typed nothing,
+  // as on X11, where a dead key has no keysym at all and gives NUL and its place.
+  if (std::string_view("^`~'\"").find(static_cast<char>(sym)) != std::string_view::npos) return "";
   const bool shift = (mod & KMOD_SHIFT) != 0;
   char c = static_cast<char>(sym);
   if (c >= 'a' && c <= 'z') {

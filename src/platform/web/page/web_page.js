@@ -200,6 +200,7 @@
       this.gain = this.context.createGain();
       this.analyser = this.context.createAnalyser();
       this.analyser.fftSize = 2048;
+      this.analyser.smoothingTimeConstant = 0;  // each reading of the pitch is of now only
       node.connect(this.gain).connect(this.analyser).connect(this.context.destination);
       this.node = node;
     },
@@ -232,6 +233,7 @@
       this.node.port.postMessage({type: 'tones', tones: this.batch});
       this.batch = [];
     },
+    // Asks the audio thread what it has played (for the test interface).
     report() {
       if (!this.node) return Promise.resolve(null);
       return new Promise((resolve) => {
@@ -245,6 +247,17 @@
         port.start();
         port.postMessage({type: 'report'});
       });
+    },
+    // The frequency of the strongest bin the analyser holds now, in Hz (a square wave's
+    // strongest is its own), and the bin's width; null in silence.
+    pitch() {
+      if (!this.analyser || this.level() === 0) return null;
+      const bins = new Float32Array(this.analyser.frequencyBinCount);
+      this.analyser.getFloatFrequencyData(bins);
+      let best = 1;
+      for (let i = 1; i < bins.length; i++) if (bins[i] > bins[best]) best = i;
+      const width = this.context.sampleRate / this.analyser.fftSize;
+      return {hz: best * width, width};
     },
     // The loudest sample the analyser holds now (it holds about the last 43 ms).
     level() {
@@ -526,6 +539,7 @@
       running: () => running,
       locked: () => locked,
       soundLevel: () => speaker.level(),
+      soundPitch: () => speaker.pitch(),
       // The audio thread's own account: the tones its synthesiser was given this show,
       // and how many 128-frame quanta it rendered with sound; null without a worklet.
       worklet: () => speaker.report(),
@@ -604,7 +618,6 @@
     if (!document.fullscreenElement || !screen.orientation || !screen.orientation.lock) return;
     screen.orientation.lock('landscape').catch(() => {});
   });
-
 
   // ---- Offline: the whole folder kept by a service worker ----------------------------------
   // Only from a server (a page from a local file has no service worker, and needs none:

@@ -1,0 +1,35 @@
+// The session bus, asked within a bound before anything in the show waits on it.
+//
+// SDL_Init connects to the session bus whatever it is asked to start (SDL uses it for the
+// screen saver and for input methods), and libdbus has no time limit while it
+// authenticates: a bus that is stopped or wedged held the show before its title for as
+// long as it stayed so, with no word. No SDL hint turns that connection off, so the bus
+// is asked first, at its socket, and one that stays silent is taken out of this process's
+// environment for SDL and everything after it.
+#pragma once
+
+#include <string>
+
+namespace vurn::sdl {
+
+enum class BusAnswer {
+  kAnswered,  // it answered the start of the authentication
+  kSilent,    // connected, or still connecting, and no answer within the bound
+  kRefused,   // the connection failed or was closed: libdbus fails at once there too
+  kNotAsked,  // not an address on a Unix socket, which is all this asks
+};
+
+// Connects to the bus at `address` (libdbus's form: "unix:path=..." or
+// "unix:abstract=...", the first of a list with ';') and starts the authentication,
+// which a live bus answers at once, waiting at most `boundMs` for it.
+BusAnswer AskBus(const std::string& address, int boundMs);
+
+// How long the session bus may take to answer before the show goes on without it.
+inline constexpr int kSessionBusBoundMs = 2000;
+
+// Asks the session bus that SDL would connect to (DBUS_SESSION_BUS_ADDRESS, else
+// $XDG_RUNTIME_DIR/bus). When it stays silent, DBUS_SESSION_BUS_ADDRESS is pointed at
+// an address that refuses at once, and the line that says so is returned; "" otherwise.
+std::string AvoidASilentSessionBus();
+
+}  // namespace vurn::sdl
