@@ -11,8 +11,12 @@
 #   - one host never includes another, and only the SDL host sees SDL;
 #   - inside a host, each folder of its own (a window system's plug-in) includes only
 #     itself and the host's own files, which never include a plug-in;
-#   - app/ names no SDL at all: the desktop host hands it a ready host.
-# The hosts are the folders of platform/ other than model/, and their plug-ins the
+#   - app/ names no SDL at all: the desktop host hands it a ready host; and it includes
+#     no plug-in's header (platform/HOST/PLUGIN/);
+#   - os/ (the operating system) sees neither the show nor a host; the hosts and the
+#     programs see it, the model and the show never do;
+#   - _WIN32 appears only in platform/os/windows/ and platform/sdl/windows/.
+# The hosts are the folders of platform/ other than model/ and os/, and their plug-ins the
 # folders inside them: a new one is checked as soon as it is there.
 #
 # Source lists: every CMakeLists.txt under src/, tests/, bench/, fuzz/ and tools/ builds
@@ -53,7 +57,10 @@ forbid() {
 hosts=()
 for d in platform/*/; do
   d=${d%/}
-  [ "${d#platform/}" = model ] || hosts+=("${d#platform/}")
+  case ${d#platform/} in
+    model | os) ;;
+    *) hosts+=("${d#platform/}") ;;
+  esac
 done
 alternatives() { local IFS='|'; echo "$*"; }
 any_host=$(alternatives "${hosts[@]}")
@@ -64,8 +71,12 @@ forbid control "phases/|app/|platform/($any_host)/|SDL|emscripten|$clock_and_fil
 forbid phases "app/|platform/($any_host)/|SDL|emscripten|$clock_and_files" \
   "phases/ reaches a host, the programs or the machine's own clock, sleep or files"
 forbid platform 'control/|phases/|app/' "platform/ reaches up into the show or the programs"
-forbid platform/model "platform/($any_host)/|SDL|emscripten|fstream|filesystem|thread|mutex|atomic|chrono|ctime|unistd\.h" \
+forbid platform/model "platform/($any_host|os)/|SDL|emscripten|fstream|filesystem|thread|mutex|atomic|chrono|ctime|unistd\.h" \
   "the model is no longer pure"
+forbid platform/os "platform/($any_host|model)/|control/|phases/|app/|SDL|emscripten" \
+  "the operating system's layer reaches the model, a host, the show or the programs"
+forbid control "platform/os/" "control/ reaches the operating system"
+forbid phases "platform/os/" "phases/ reaches the operating system"
 
 for host in "${hosts[@]}"; do
   others=()
@@ -93,10 +104,37 @@ for host in "${hosts[@]}"; do
   done
 done
 
-# The programs get a ready host: SDL is not theirs to name, in an include or anywhere.
+# The programs get a ready host: SDL is not theirs to name, in an include or anywhere;
+# and a plug-in is its host's business, never theirs.
 if [ -d app ]; then
   report "app/ names SDL (the desktop host starts it and hands over a host)" "$(grep -rnH SDL app)"
 fi
+forbid app 'platform/[^/"]+/[^/"]+/' "app/ includes a plug-in's header (the host hands over what it has)"
+
+# Which system the code is on is said in two places only: the operating system's own
+# folder for Windows, and the desktop host's Windows plug-in.
+report "_WIN32 outside platform/os/windows/ and platform/sdl/windows/" \
+  "$(grep -rnH _WIN32 . --include='*.h' --include='*.cpp' --include='*.in' |
+    grep -vE '^\./platform/(os|sdl)/windows/')"
+
+# The model is what the hosts share: a header of it that one host alone includes is
+# that host's arithmetic, in the model only when platform/model/README.md says why
+# (it names it as `name` in its list). A header the model itself builds on is shared.
+single_host=""
+for h in platform/model/*.h; do
+  name=$(basename "$h" .h)
+  users=$(grep -rlE "${include_re}$h\"" --include='*.h' --include='*.cpp' . |
+    grep -v '^\./platform/model/' | sed -E 's|^\./(platform/[^/]+\|[^/]+)/.*|\1|' | sort -u)
+  # A header the model itself builds on (but for its own source) is the model's.
+  inside=$(grep -lE "${include_re}$h\"" platform/model/*.h platform/model/*.cpp |
+    grep -v "^platform/model/$name\.cpp$")
+  if [ -z "$inside" ] && [ "$(printf '%s\n' "$users" | grep -c .)" = 1 ] && [[ $users == platform/* ]] &&
+    ! grep -q "^- \`$name\`" platform/model/README.md 2>/dev/null; then
+    single_host+="$h: only ${users} includes it"$'\n'
+  fi
+done
+report "a header of the model that only one host uses, and platform/model/README.md does not say why" \
+  "${single_host%$'\n'}"
 
 # Every source is somewhere the rule knows.
 for f in $(find . -name '*.h' -o -name '*.cpp' | sort); do

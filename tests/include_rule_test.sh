@@ -60,6 +60,17 @@ plant "a window system that is new to the tree includes another" \
   src/platform/sdl/fresh/fresh_window_system.cpp '#include "platform/sdl/wayland/wayland_queue.h"'
 plant "the programs include SDL" src/app/vurn_run.cpp '#include <SDL.h>'
 plant "the programs name SDL" src/app/vurn_run.h '// SDL_Init here'
+plant "the programs include a plug-in's header" src/app/vurn_main.cpp \
+  '#include "platform/sdl/wayland/gnome_shortcuts.h"'
+plant "the programs ask which system they are on" src/app/output_file.cpp '#ifdef _WIN32'
+plant "a host asks which system it is on" src/platform/sdl/desktop.cpp '#ifndef _WIN32'
+plant "the model asks which system it is on" src/platform/model/screen.cpp '#if defined(_WIN32)'
+plant "the model reaches the operating system" src/platform/model/screen.cpp \
+  '#include "platform/os/clocks.h"'
+plant "the show reaches the operating system" src/control/show.cpp \
+  '#include "platform/os/stop_signals.h"'
+plant "the operating system reaches a host" src/platform/os/posix/files.cpp \
+  '#include "platform/sdl/sdl_host.h"'
 plant "a test builds a program's source by path" tests/CMakeLists.txt \
   'add_executable(planted ${PROJECT_SOURCE_DIR}/src/app/run_show.cpp)'
 plant "a host builds another layer's source by path" src/platform/web/CMakeLists.txt \
@@ -68,6 +79,22 @@ plant "a list builds a folder's source that has a list of its own" src/CMakeList
   'add_library(planted STATIC control/show.cpp)'
 plant "a fuzz target builds the key mapping by path" fuzz/CMakeLists.txt \
   'add_library(planted STATIC ${VURN_SRC}/platform/sdl/key_mapping.cpp)'
+
+# A header of the model that the desktop host alone includes, which the model's README
+# does not name: planted with a header of its own.
+fresh
+printf '#pragma once\n' >"$work/tree/src/platform/model/planted_pixels.h"
+printf '#include "platform/model/planted_pixels.h"\n' >>"$work/tree/src/platform/sdl/window.cpp"
+if out=$(bash "$RULE" "$work/tree" 2>&1); then
+  echo "FAIL: the model holds one host's arithmetic unexplained: the rule passed"
+  failed=1
+elif ! grep -qF "platform/model/planted_pixels.h" <<<"$out"; then
+  echo "FAIL: the model holds one host's arithmetic unexplained: the rule failed without naming it:"
+  echo "$out" | sed 's/^/  /'
+  failed=1
+else
+  echo "ok: the model holds one host's arithmetic unexplained"
+fi
 
 [ "$failed" -eq 0 ] && echo "include rule test: every planted break is caught"
 exit "$failed"

@@ -108,12 +108,14 @@ run_ctest() { ctest --test-dir "$1" --output-on-failure --no-tests=error -j"$JOB
 # Configures with testing on whatever an earlier build left in the cache.
 stage configure "10 s" "configuring $BUILD_DIR (RelWithDebInfo, tests and tools on)" \
   cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-    -DVURN_BUILD_TOOLS=ON -DVURN_WERROR="${VURN_WERROR:-OFF}"
+    -DVURN_BUILD_TOOLS=ON -DVURN_WERROR="${VURN_WERROR:-OFF}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 gate
 [ "$STAGE_OK" = 1 ] || summary
 stage build "1 minute" "building the programs and the tests" cmake --build "$BUILD_DIR" -j"$JOBS"
 gate
 [ "$STAGE_OK" = 1 ] || summary
+# The names in what the change touches (.clang-tidy), against the build's compile commands.
+stage tidy "10 s" "the names in the changed sources (clang-tidy)" tools/tidy-changed.sh "$BUILD_DIR"
 stage ctest "5 minutes" "unit and integration tests (ctest)" run_ctest "$BUILD_DIR"
 ctest_counts ctest
 

@@ -3,18 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "app/command_line.h"
-#include "app/trace_file.h"
+#include "app/cannot_write.h"
+#include "platform/os/files.h"
+#include "platform/os/stop_signals.h"
 
 namespace vurn::app {
 namespace {
@@ -30,43 +27,10 @@ struct Split {
   std::string folder, name;
 };
 
-// Windows takes either slash, and writes its own paths with the backslash.
-#ifdef _WIN32
-constexpr const char* kSlashes = "/\\";
-#else
-constexpr const char* kSlashes = "/";
-#endif
-
 Split SplitPath(const std::string& path) {
-  const auto slash = path.find_last_of(kSlashes);
+  const auto slash = path.find_last_of(os::PathSlashes());
   if (slash == std::string::npos) return {".", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-std::optional<std::string> RealPath(const std::string& path) {
-#ifdef _WIN32
-  // Windows' full path is only a name: whether it is there is asked first, as realpath()
-  // does. The program follows no links there.
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return std::nullopt;
-  const std::unique_ptr<char, void (*)(void*)> full(_fullpath(nullptr, path.c_str(), 0), std::free);
-#else
-  const std::unique_ptr<char, void (*)(void*)> full(realpath(path.c_str(), nullptr), std::free);
-#endif
-  if (!full) return std::nullopt;
-  return std::string(full.get());
-}
-
-// Puts `from` in the place of `to`, which may be there already: rename() does so on
-// POSIX systems, Windows has to be told.
-bool Replace(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-  return false;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -86,26 +50,21 @@ mode_t NewFileMode() {
 std::optional<std::string> ResolvedPath(const std::string& given) {
   std::string path = given;
   for (int links = 0; links < kMostLinks; ++links) {
-    if (auto full = RealPath(path)) return full;
+    if (auto full = os::RealPath(path)) return full;
     if (errno != ENOENT) return std::nullopt;
     const Split split = SplitPath(path);
-#ifndef _WIN32
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    bool failed = false;
+    if (const auto target = os::LinkTarget(path, failed)) {
       // A link to a file not there yet: writing creates its target.
-      std::string target(PATH_MAX, '\0');
-      const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-      if (n < 0) return std::nullopt;
-      target.resize(static_cast<std::size_t>(n));
-      path = target.starts_with('/') ? target : Joined(split.folder, target);
+      path = target->starts_with('/') ? *target : Joined(split.folder, *target);
       continue;
     }
-#endif
+    if (failed) return std::nullopt;
     if (split.name.empty() || split.name == "." || split.name == "..") {
       errno = EISDIR;
       return std::nullopt;
     }
-    const auto folder = RealPath(split.folder);
+    const auto folder = os::RealPath(split.folder);
     if (!folder) return std::nullopt;
     return Joined(*folder, split.name);
   }
@@ -192,17 +151,13 @@ bool WholeFile::Open(const std::string& path, std::string& error) {
     error = CannotWrite(path);
     return false;
   }
-#ifdef _WIN32
-  // A file takes its folder's permissions there: a mode has nothing to keep.
-  static_cast<void>(mode);
-  const bool ready = true;
-#else
-  const bool ready = fchmod(fd, mode) == 0;
-#endif
+  const bool ready = os::SetFileMode(fd, mode);
   close(fd);
   path_ = path;
   target_ = *target;
   temporary_ = temporary;
+  // A signal that ends the run at once takes the part written with it.
+  os::RemoveOnStop(temporary_);
   if (!ready) {
     error = CannotWrite(path);
     Abandon();
@@ -214,17 +169,19 @@ bool WholeFile::Open(const std::string& path, std::string& error) {
 bool WholeFile::Commit(std::string& error) {
   if (temporary_.empty()) return true;
   errno = 0;
-  if (!Replace(temporary_, target_)) {
+  if (!os::RenameOver(temporary_, target_)) {
     error = CannotWrite(path_);
     Abandon();
     return false;
   }
+  os::KeepOnStop(temporary_);
   temporary_.clear();
   return true;
 }
 
 void WholeFile::Abandon() {
   if (temporary_.empty()) return;
+  os::KeepOnStop(temporary_);
   unlink(temporary_.c_str());
   temporary_.clear();
 }

@@ -40,6 +40,10 @@ class WholeFile {
   bool Open(const std::string& path, std::string& error);
   bool IsOpen() const { return !path_.empty(); }
 
+  // Whether it is written as it is, not through a temporary file: a device or a pipe,
+  // which may make the writer wait for a reader.
+  bool WrittenDirectly() const { return IsOpen() && temporary_.empty(); }
+
   // Where the writer writes.
   const std::string& WritePath() const { return temporary_.empty() ? path_ : temporary_; }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace vurn::app {
 
@@ -18,7 +19,12 @@ struct ShowEnd {
 class RestartPolicy {
  public:
   static constexpr int kMaxRestarts = 5;
-  static constexpr std::int64_t kPeriod = 60'000'000'000;  // nanoseconds: one minute
+  static constexpr std::int64_t kPeriodNanos = 60'000'000'000;  // one minute
+  // A start that fails for now (no process to be had: fork's EAGAIN) is tried again,
+  // first after this long, then after twice as long each time, at most kLongestRetryNanos
+  // apart, for one period.
+  static constexpr std::int64_t kFirstRetryNanos = 10'000'000;     // 10 ms
+  static constexpr std::int64_t kLongestRetryNanos = 1'000'000'000;  // 1 s
 
   enum class Action { Restart, Exit, GiveUp };
   struct Decision {
@@ -27,11 +33,17 @@ class RestartPolicy {
   };
 
   // `locked`: the show's last word on its lock. `stopAsked`: the parent was told to stop
-  // (SIGINT, SIGTERM, SIGHUP) and passed it on. `now`: a steady clock, in nanoseconds.
-  Decision OnEnd(ShowEnd end, bool locked, bool stopAsked, std::int64_t now);
+  // (SIGINT, SIGTERM, SIGHUP) and passed it on. `nowNanos`: a monotonic clock.
+  Decision OnEnd(ShowEnd end, bool locked, bool stopAsked, std::int64_t nowNanos);
+
+  // After the `failures`-th start in a row that failed for now (from 1), the first of
+  // them at `firstNanos`: how long to wait before the next try, or nothing when the
+  // tries have gone on for a period and the parent gives up.
+  static std::optional<std::int64_t> RetryAfterNanos(int failures, std::int64_t firstNanos,
+                                                     std::int64_t nowNanos);
 
  private:
-  std::deque<std::int64_t> restarts_;  // when the restarts of the last period were
+  std::deque<std::int64_t> restartsNanos_;  // when the restarts of the last period were
 };
 
 // The status a shell reports for such an end: the exit status, or 128 plus the signal.

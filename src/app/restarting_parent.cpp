@@ -1,159 +1,150 @@
 #include "app/restarting_parent.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
+#include <string>
+#include <thread>
 
 #include "app/restart_policy.h"
-#include "platform/sdl/wayland/gnome_settings.h"
+#include "platform/os/clocks.h"
+#include "platform/os/stop_signals.h"
 
 namespace vurn::app {
 namespace {
 
-volatile std::sig_atomic_t stopAsked = 0;
-volatile pid_t showPid = 0;
+// The parent looks at the child at least this often, whether it reported or not.
+constexpr std::int64_t kLongestWaitNanos = 1'000'000'000;
+// A wait before another start is cut into steps this long, to see a stop soon.
+constexpr std::int64_t kSleepStepNanos = 20'000'000;
 
-void PassOn(int sig) {
-  stopAsked = 1;
-  if (showPid > 0) kill(showPid, sig);
+std::string Described(const os::ChildEnd& end) {
+  char text[40];
+  if (end.bySignal) {
+    std::snprintf(text, sizeof text, "signal %d", end.code);
+  } else if (end.crashed) {
+    std::snprintf(text, sizeof text, "status 0x%08X", static_cast<unsigned>(end.code));
+  } else {
+    std::snprintf(text, sizeof text, "status %d", end.code);
+  }
+  return text;
 }
 
-void WakeUp(int) {}  // SIGCHLD only has to interrupt the wait in poll()
-
-constexpr int kPassedOn[] = {SIGINT, SIGTERM, SIGHUP};
-
-void Install(int sig, void (*handler)(int)) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);  // no SA_RESTART: poll() must wake up
+void Tell(std::span<sdl::ParentWatcher* const> watchers, void (sdl::ParentWatcher::*event)()) {
+  for (sdl::ParentWatcher* w : watchers) (w->*event)();
 }
 
-std::int64_t SteadyNow() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
+// The show's lock as its reports give it: the last report is its state. Each change is
+// told to the watchers as it comes.
+struct LockReports {
+  bool locked;           // the show's last word, or how it started
+  bool heard = false;    // it reported at least once, so it got as far as running
+  bool taken = false;    // this child has reported its lock taken and not given back
 
-[[noreturn]] void RunChild(bool locked, int lockFd, bool again, pid_t parent,
-                           const std::function<int(bool, int, bool)>& show) {
-  for (int sig : kPassedOn) signal(sig, SIG_DFL);
-  signal(SIGCHLD, SIG_DFL);
-  // A parent gone for good (killed) takes the show with it, as a terminal's Ctrl+C
-  // would: nobody would be there to bring it back.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != parent) _exit(0);
-  // A parent gone must not kill the show through its lock reports.
-  signal(SIGPIPE, SIG_IGN);
-  // The parent reads as reports come; should it stall, the show must not.
-  fcntl(lockFd, F_SETFL, O_NONBLOCK);
-  const int status = show(locked, lockFd, again);
-  std::fflush(nullptr);
-  std::exit(status);
-}
-
-// Reads the lock reports that have come; the last one is the show's state. `heard`: the
-// show has reported at least once, so it got as far as running.
-void ReadReports(int fd, bool& locked, bool& heard) {
-  char buf[256];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return;
-    heard = true;
-    for (ssize_t i = 0; i < n; ++i) {
-      if (buf[i] == '1') locked = true;
-      if (buf[i] == '0') locked = false;
+  void Read(const std::string& bytes, std::span<sdl::ParentWatcher* const> watchers) {
+    if (!bytes.empty()) heard = true;
+    for (const char b : bytes) {
+      if (b == '1') locked = true;
+      if (b == '0') locked = false;
+      if (locked != taken) {
+        taken = locked;
+        Tell(watchers, taken ? &sdl::ParentWatcher::Locked : &sdl::ParentWatcher::Unlocked);
+      }
     }
+  }
+};
+
+// Starts a child, trying a failure that is only for now again within the policy's
+// period. Null (the line said) when none could be started.
+std::unique_ptr<os::ShowChild> StartChild(bool locked, bool again, const RestartSystem& system) {
+  int failures = 0;
+  std::int64_t firstNanos = 0;
+  for (;;) {
+    os::StartFailure failure;
+    if (auto child = system.start(locked, again, failure)) {
+      if (failures > 0) std::fprintf(stderr, "vurn: the show started after %d tries\n", failures + 1);
+      return child;
+    }
+    const std::int64_t now = system.nowNanos();
+    if (failures++ == 0) firstNanos = now;
+    const auto wait = failure.transient && !system.stopAsked()
+                          ? RestartPolicy::RetryAfterNanos(failures, firstNanos, now)
+                          : std::nullopt;
+    if (!wait) {
+      std::fprintf(stderr, "vurn: %s%s\n", failure.error.c_str(),
+                   failure.transient && failures > 1 ? " (tried for a minute)" : "");
+      return nullptr;
+    }
+    if (failures == 1) std::fprintf(stderr, "vurn: %s; trying again\n", failure.error.c_str());
+    system.sleepNanos(*wait);
   }
 }
 
 }  // namespace
 
-int RunRestarting(bool startLocked,
-                  const std::function<int(bool locked, int lockFd, bool again)>& show) {
-  for (int sig : kPassedOn) Install(sig, PassOn);
-  Install(SIGCHLD, WakeUp);
-  const pid_t parent = getpid();
+int RunRestartLoop(bool startLocked, const RestartSystem& system,
+                   std::span<sdl::ParentWatcher* const> watchers) {
   RestartPolicy policy;
   bool locked = startLocked;
-  vurn::sdl::GnomeSettingsHold gnomeSettings;
-  bool shut = false;
-  const auto follow = [&] {
-    if (locked != shut) {
-      if (locked) gnomeSettings.Close(); else gnomeSettings.Open();
-      shut = locked;
-    }
-  };
   for (bool again = false;; again = true) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-      std::perror("vurn: cannot make a pipe");
+    const std::unique_ptr<os::ShowChild> child = StartChild(locked, again, system);
+    if (!child) {
+      Tell(watchers, &sdl::ParentWatcher::Exiting);
       return 1;
     }
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    const pid_t pid = fork();
-    if (pid < 0) {
-      std::perror("vurn: cannot start the show");
-      return 1;
+    for (sdl::ParentWatcher* w : watchers) w->ChildStarted(locked, again);
+    LockReports reports{locked};
+    std::string bytes;
+    for (bool ended = false; !ended;) {
+      bytes.clear();
+      ended = child->Wait(kLongestWaitNanos, bytes);
+      reports.Read(bytes, watchers);
     }
-    if (pid == 0) {
-      close(fds[0]);
-      RunChild(locked, fds[1], again, parent, show);
-    }
-    close(fds[1]);
-    showPid = pid;
-    // A stop asked for before the child was there still reaches it.
-    if (stopAsked != 0) kill(pid, SIGTERM);
+    locked = reports.locked;
 
-    int wstatus = 0;
-    bool heard = false;
-    for (;;) {
-      pollfd p{fds[0], POLLIN, 0};
-      poll(&p, 1, 1000);
-      ReadReports(fds[0], locked, heard);
-      follow();
-      const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-      if (done == pid) break;
-      if (done < 0 && errno != EINTR) {
-        std::perror("vurn: lost the show");
-        return 1;
-      }
-    }
-    ReadReports(fds[0], locked, heard);
-    close(fds[0]);
-    showPid = 0;
-
-    ShowEnd end;
-    end.bySignal = WIFSIGNALED(wstatus);
-    end.code = end.bySignal ? WTERMSIG(wstatus) : WEXITSTATUS(wstatus);
-    // A show that failed with a status before it ever took the lock (no display, a trace
-    // file it cannot write) never locked anything: starting it again would only print
-    // the same error six times. A crash counts whenever it comes.
-    const bool wasLocked = locked && (heard || end.bySignal);
-    const RestartPolicy::Decision d = policy.OnEnd(end, wasLocked, stopAsked != 0, SteadyNow());
+    const os::ChildEnd end = child->End();
+    // A show that failed with a status before it ever reported (no display, a trace file
+    // it cannot write) never locked anything: starting it again would only print the
+    // same error six times. A crash counts whenever it comes.
+    const bool wasLocked = locked && (reports.heard || end.crashed);
+    const RestartPolicy::Decision d =
+        policy.OnEnd({end.bySignal, end.code}, wasLocked, system.stopAsked(), system.nowNanos());
     switch (d.action) {
-      case RestartPolicy::Action::Exit: return d.status;
+      case RestartPolicy::Action::Exit:
+        Tell(watchers, &sdl::ParentWatcher::Exiting);
+        return d.status;
       case RestartPolicy::Action::GiveUp:
         std::fprintf(
             stderr,
             "vurn: the locked show stopped %d times within a minute; not starting it again\n",
             RestartPolicy::kMaxRestarts + 1);
+        Tell(watchers, &sdl::ParentWatcher::Exiting);
         return d.status;
       case RestartPolicy::Action::Restart:
-        std::fprintf(stderr, "vurn: the locked show stopped (%s %d); starting it again, locked\n",
-                     end.bySignal ? "signal" : "status", end.code);
+        std::fprintf(stderr, "vurn: the locked show stopped (%s); starting it again, locked\n",
+                     Described(end).c_str());
+        Tell(watchers, &sdl::ParentWatcher::Restarting);
         locked = true;
         break;
     }
   }
+}
+
+int RunRestarting(bool startLocked, const os::ShowFunction& show,
+                  std::span<sdl::ParentWatcher* const> watchers) {
+  if (const auto status = os::RunAsShowChild(show)) return *status;
+  os::PassStopSignalsToShow();
+  const RestartSystem system{
+      [&show](bool locked, bool again, os::StartFailure& failure) {
+        return os::StartShowChild(locked, again, show, failure);
+      },
+      os::MonotonicNanos,
+      [](std::int64_t nanos) {
+        for (; nanos > 0 && os::StopSignal() == 0; nanos -= kSleepStepNanos)
+          std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(nanos, kSleepStepNanos)));
+      },
+      [] { return os::StopSignal() != 0; },
+  };
+  return RunRestartLoop(startLocked, system, watchers);
 }
 
 }  // namespace vurn::app

@@ -1,24 +1,42 @@
 // The small parent process that watches the show. It must exist before the lock starts
 // (Space may come at any time), so the real program always runs its show in a child;
-// the child tells the parent each change of its lock through a pipe, one byte each:
-// '1' locked, '0' not.
+// the child tells the parent each change of its lock (platform/os/show_child.h), and
+// the parent starts a show that ended while locked again, locked (restart_policy.h).
+// One loop for every system: only the child process itself differs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
+
+#include "platform/os/show_child.h"
+#include "platform/sdl/parent_watcher.h"
 
 namespace vurn::app {
 
 // Runs `show` in a child process and returns the status the program should end with.
 // `show(locked, lockFd, again)` starts the show (locked: in Kid-Secure mode from the
 // start; again: it is a restart) and returns its exit status; it writes its lock changes
-// to lockFd. SIGINT, SIGTERM and
-// SIGHUP sent to the parent go on to the show and end it for good.
+// to lockFd. A stop signal sent to the parent reaches the show and ends it for good.
+// `watchers` hear of each change of the lock and of each restart (parent_watcher.h).
 //
-// On Windows (restarting_parent_windows.cpp) the child is the program started again
-// with the same command line: RunRestarting returns there the status of `show`, run in
-// that child. Ctrl+C and a closed console reach the show as well as the parent, and end
-// it for good; the show never outlives the parent (a job object).
-int RunRestarting(bool startLocked,
-                  const std::function<int(bool locked, int lockFd, bool again)>& show);
+// On Windows the child is the program started again with the same command line:
+// RunRestarting returns there the status of `show`, run in that child.
+int RunRestarting(bool startLocked, const os::ShowFunction& show,
+                  std::span<sdl::ParentWatcher* const> watchers);
+
+// What the loop needs of the system, given by RunRestarting, and by the tests.
+struct RestartSystem {
+  std::function<std::unique_ptr<os::ShowChild>(bool locked, bool again, os::StartFailure&)>
+      start;
+  std::function<std::int64_t()> nowNanos;     // monotonic
+  std::function<void(std::int64_t)> sleepNanos;  // may return early on a stop signal
+  std::function<bool()> stopAsked;
+};
+
+// The loop itself: start, watch the reports, decide, and again.
+int RunRestartLoop(bool startLocked, const RestartSystem& system,
+                   std::span<sdl::ParentWatcher* const> watchers);
 
 }  // namespace vurn::app

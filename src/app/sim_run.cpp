@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/cannot_write.h"
 #include "app/output_file.h"
 #include "app/run_show.h"
 #include "app/trace_file.h"
 #include "platform/model/machine.h"
+#include "platform/os/stop_signals.h"
 #include "platform/sim/gif_writer.h"
 #include "platform/sim/picture_files.h"
 #include "platform/sim/sim_host.h"
@@ -23,28 +25,11 @@ using namespace vurn::sim;
 
 namespace {
 
-// The number of the signal that asked the run to end; 0 while none has.
-volatile std::sig_atomic_t stopSignal = 0;
-
-void OnStopSignal(int sig) { stopSignal = sig; }
-
-// SIGINT and SIGTERM end the run through the host's stop, as a stop rule would: the trace
-// is written out and the files not yet whole are removed. SIGHUP (a closed terminal) too.
-void StopOnSignals() {
-#ifdef _WIN32
-  // Windows' C library has SIGINT (Ctrl+C) and SIGTERM only.
-  for (const int sig : {SIGINT, SIGTERM}) std::signal(sig, OnStopSignal);
-#else
-  struct sigaction sa {};
-  sa.sa_handler = OnStopSignal;
-  sa.sa_flags = SA_RESTART;
-  sigemptyset(&sa.sa_mask);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
-#endif
-}
-
-bool Signalled() { return stopSignal != 0; }
-int SignalStatus() { return 128 + stopSignal; }
+// SIGINT, SIGTERM and SIGHUP end the run through the host's stop, as a stop rule would:
+// the trace is written out and the files not yet whole are removed. Where the run could
+// wait for ever instead (a FIFO nobody opens, a pipe nobody reads), they end it at once.
+bool Signalled() { return os::StopSignal() != 0; }
+int SignalStatus() { return os::StopStatus(); }
 
 }  // namespace
 
@@ -56,10 +41,11 @@ int RunSimulation(SimOptions options, std::string& error) {
                         {"--dump", options.dumpFile},
                         {"--wav", options.wavFile}});
   if (!error.empty()) return 2;
-  StopOnSignals();
+  os::CatchStopSignals();
   // Every file is made ready before the run, so that a long run cannot end in a file that
   // could never have been written; the trace last, so that it is not emptied for a run
-  // that does not start.
+  // that does not start. Nothing is written yet: a stop signal ends it all at once.
+  std::optional<os::EndAtOnce> preparing(std::in_place);
   WholeFile gifFile, pngFile, dumpFile, wavFile;
   const std::array<std::pair<WholeFile*, const std::string*>, 4> wholeFiles{{
       {&gifFile, &options.gifFile},
@@ -74,7 +60,7 @@ int RunSimulation(SimOptions options, std::string& error) {
   if (!options.traceFile.empty() && !trace.Open(options.traceFile, false, error)) return 1;
 
   SimHost host(std::move(options.keys), options.polls, options.seconds);
-  host.StopOnSignal(&stopSignal);
+  host.StopOnSignal(os::StopSignalFlag());
   if (trace.IsOpen()) host.SetTraceSink(trace.Sink(false));
   GifWriter gif;
   // A stop at --seconds may come a little after that time; the GIF ends at it exactly.
@@ -84,8 +70,15 @@ int RunSimulation(SimOptions options, std::string& error) {
       error = CannotWrite(options.gifFile, error);
       return 1;
     }
-    host.SetTimeSink([&](Machine& m) { gif.CatchUp(m.screen, std::min(m.clock.Now(), gifEnd)); });
+    // A GIF that goes to a pipe or a FIFO is written as the run goes, and may wait on
+    // its reader: there a stop signal cannot wait for the next step.
+    host.SetTimeSink([&, direct = gifFile.WrittenDirectly()](Machine& m) {
+      std::optional<os::EndAtOnce> atOnce;
+      if (direct) atOnce.emplace();
+      gif.CatchUp(m.screen, std::min(m.clock.Now(), gifEnd));
+    });
   }
+  preparing.reset();
   std::vector<Tone> tones;
   if (wavFile.IsOpen()) host.SetToneSink([&](const Tone& t) { tones.push_back(t); });
 
@@ -96,6 +89,9 @@ int RunSimulation(SimOptions options, std::string& error) {
   const bool traced = trace.Finish(error);
   if (Signalled()) return SignalStatus();
   if (!traced) return 1;
+  // Only whole files from here on, each into its temporary file or straight into a pipe:
+  // a stop signal ends the run at once, and no name changes.
+  const os::EndAtOnce writing;
   if (gifFile.IsOpen() &&
       !gif.Finish(machine.screen, std::min(machine.clock.Now(), gifEnd), error)) {
     error = CannotWrite(options.gifFile, error);
@@ -114,7 +110,7 @@ int RunSimulation(SimOptions options, std::string& error) {
   }
   errno = 0;
   if (wavFile.IsOpen() &&
-      !WriteWav(wavFile.WritePath(), tones, machine.clock.Now(), kWavSampleRate, &stopSignal)) {
+      !WriteWav(wavFile.WritePath(), tones, machine.clock.Now(), kWavSampleRate, os::StopSignalFlag())) {
     if (Signalled()) return SignalStatus();
     error = errno == EFBIG ? "--wav holds at most " + std::to_string(WavMostSeconds()) +
                                  " seconds of sound (about 13.5 hours): this run was longer"

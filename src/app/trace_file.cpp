@@ -1,36 +1,23 @@
 #include "app/trace_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
-#include "app/command_line.h"
+#include "app/cannot_write.h"
+#include "platform/os/files.h"
+#include "platform/os/stop_signals.h"
 
 namespace vurn::app {
-
-std::string CannotWrite(std::string_view path, std::string_view reason) {
-  return "cannot write " + Quoted(path) + ": " + std::string(reason);
-}
-
-std::string CannotWrite(std::string_view path) {
-  const int reason = errno;
-  return CannotWrite(path, reason != 0 ? std::strerror(reason) : "the file could not be written");
-}
 
 namespace {
 
 // The simulator's lines are gathered into writes of about this size.
 constexpr std::size_t kBulkWrite = 64 * 1024;
-
-// Windows says "not inherited" by another name, and opens a file as text unless told
-// otherwise, with a CR before every LF: a trace's lines end in LF alone everywhere.
-#ifdef _WIN32
-constexpr int kOpenFlags = O_NOINHERIT | O_BINARY;
-#else
-constexpr int kOpenFlags = O_CLOEXEC;
-#endif
 
 }  // namespace
 
@@ -43,11 +30,17 @@ TraceFile::~TraceFile() {
 bool TraceFile::Open(const std::string& path, bool append, std::string& error) {
   path_ = path;
   errno = 0;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags | (append ? O_APPEND : O_TRUNC), 0666);
+  {
+    // A FIFO waits here for its reader: a stop signal cannot wait for it too.
+    const os::EndAtOnce atOnce;
+    fd_ = os::OpenLog(path, append);
+  }
   if (fd_ < 0) {
     error = CannotWrite(path);
     return false;
   }
+  struct stat st {};
+  mayBlock_ = ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode);
   const off_t end = ::lseek(fd_, 0, SEEK_END);
   written_ = end > 0 ? end : 0;
   return true;
@@ -55,6 +48,10 @@ bool TraceFile::Open(const std::string& path, bool append, std::string& error) {
 
 void TraceFile::WriteHeld() {
   if (failure_ != 0) held_.clear();
+  // A pipe whose reader stopped reading would hold the program here for ever, and a stop
+  // signal with it; a file on a disk takes its lines.
+  std::optional<os::EndAtOnce> atOnce;
+  if (mayBlock_ && !held_.empty()) atOnce.emplace();
   std::size_t done = 0;
   while (done < held_.size()) {
     const ssize_t n = ::write(fd_, held_.data() + done, held_.size() - done);

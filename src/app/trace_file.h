@@ -1,5 +1,4 @@
-// A trace written to a file, for either program; and how both say that a file could
-// not be written.
+// A trace written to a file, for either program.
 #pragma once
 
 #include <string>
@@ -8,11 +7,6 @@
 #include "platform/model/host.h"
 
 namespace vurn::app {
-
-// "cannot write 'PATH': REASON", the path quoted as every error quotes what it was given,
-// the reason from errno unless one is given.
-std::string CannotWrite(std::string_view path);
-std::string CannotWrite(std::string_view path, std::string_view reason);
 
 // A trace is a log: whatever ends the run (a signal, a full disk, a failed write of
 // another file), the file holds the lines written so far and ends on a whole line.
@@ -46,6 +40,7 @@ class TraceFile {
 
   std::string path_;
   int fd_ = -1;
+  bool mayBlock_ = false;  // not a file on a disk: a pipe, a FIFO, a terminal
   std::string held_;       // whole lines not written yet
   long long written_ = 0;  // where the file's whole lines end
   int failure_ = 0;        // the errno of the first write that failed

@@ -1,5 +1,7 @@
 #include "app/vurn_options.h"
 
+#include <iterator>
+
 #include "app/command_line.h"
 #include "platform/model/synth.h"
 
@@ -9,15 +11,16 @@ namespace {
 constexpr KnownOption kOptions[] = {
     {"--windowed"},    {"--volume", true},  {"--mute"},          {"--kid-secure"},
     {"--trace", true}, {"--display", true}, {"--list-displays"}, {"--no-pointer"},
-    {"--allow-shortcuts", false, true}, {"--forget-shortcuts", false, true},
 };
 
 }  // namespace
 
 VurnOptions::VurnOptions() : volume(Synth::kDefaultVolume) {}
 
-VurnOptions ParseVurnOptions(const Arguments& args) {
-  const CommandLine line = ReadCommandLine(args, kOptions);
+VurnOptions ParseVurnOptions(const Arguments& args, std::span<const ActionOption> actions) {
+  std::vector<KnownOption> known(std::begin(kOptions), std::end(kOptions));
+  for (const ActionOption& a : actions) known.push_back({a.option, false, true});
+  const CommandLine line = ReadCommandLine(args, known);
   VurnOptions o;
   static_cast<CommonOptions&>(o) = line;
   for (const auto& [name, v] : line.options) {
@@ -32,10 +35,6 @@ VurnOptions ParseVurnOptions(const Arguments& args) {
     } else if (name == "--trace") {
       if (v.empty()) throw OptionError("--trace needs a file name (see --help)");
       o.traceFile = v;
-    } else if (name == "--allow-shortcuts") {
-      o.shortcuts = VurnOptions::Shortcuts::kAllow;
-    } else if (name == "--forget-shortcuts") {
-      o.shortcuts = VurnOptions::Shortcuts::kForget;
     } else if (name == "--list-displays") {
       o.listDisplays = true;
     } else if (name == "--display") {
@@ -52,12 +51,16 @@ VurnOptions ParseVurnOptions(const Arguments& args) {
                           " (see --help)");
       }
       o.volume = static_cast<int>(*n);
+    } else {
+      o.action = name;  // one of `actions`: the last one given counts
     }
   }
   return o;
 }
 
-std::string VurnUsage() {
+std::string VurnUsage(std::span<const ActionOption> actions) {
+  std::string actionLines;
+  for (const ActionOption& a : actions) actionLines += a.help;
   return std::string(R"(usage: vurn [OPTIONS] [--] [DELAY]
 A full-screen keyboard toy for small children: an endless show of patterns, a
 beep on every key. DELAY is the starting pacing delay (default 3000; larger is
@@ -72,12 +75,7 @@ slower; -7 and other negative numbers are delays too, not options).
   --display N     the show on display N only (numbered from 0, as
                   --list-displays shows them), instead of on every monitor
   --list-displays the displays, one line each: number, name, size, position
-  --allow-shortcuts  tell GNOME, once for all, to hand its shortcuts (Super,
-                  Alt+Tab, ...) to Kid-Secure mode without asking whoever is at
-                  the keyboard, then exit; no other option or DELAY with it
-  --forget-shortcuts take that answer back (GNOME asks again), then exit; alone
-                  too
-  --trace FILE    write one line per event to FILE, as vurn-sim --trace does
+)" + actionLines + R"(  --trace FILE    write one line per event to FILE, as vurn-sim --trace does
   --version       the version, then exit
   -h, --help      this text, then exit
 An option's value may also follow it after "=": --volume=50. A value that starts

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/run_show.h"
 #include "app/trace_file.h"
 #include "platform/model/machine.h"
+#include "platform/os/stop_signals.h"
 #include "platform/sdl/desktop.h"
 
 namespace vurn::app {
@@ -27,6 +29,11 @@ std::string DisplaysTried() {
 }  // namespace
 
 int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
+  // SIGINT, SIGTERM and SIGHUP end the show at its next step with 128 plus the signal;
+  // until it runs, at once: a start-up can hang (the desktop's libraries on a
+  // session bus that never answers, a trace FIFO nobody reads) and must not outlast a stop asked for.
+  os::CatchStopSignals();
+  std::optional<os::EndAtOnce> starting(std::in_place);
   TraceFile trace;
   // A restart's trace goes on after the one before.
   if (!options.traceFile.empty() && !trace.Open(options.traceFile, watch.again, error)) return 1;
@@ -42,6 +49,7 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
           {options.windowed, options.display, options.mute, options.volume, options.pointer},
           error))
     return 1;
+  starting.reset();
   Host& host = desktop->TheHost();
   // Flushed line by line: the trace is for watching the show as it runs. A trace that
   // cannot be written (a full disk) is said at once and in the status at the end, but

@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/binary_stdio.h"
+#include "platform/os/binary_stdio.h"
 #include "app/command_line.h"
 #include "app/sim_options.h"
 #include "app/sim_run.h"
 
 int main(int argc, char** argv) {
-  vurn::app::UseBinaryStdio();
+  vurn::os::UseBinaryStdio();
   using namespace vurn::app;
   SimOptions options;
   try {

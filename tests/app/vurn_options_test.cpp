@@ -50,15 +50,30 @@ TEST(VurnOptions, ReadsEachOption) {
   EXPECT_EQ(ParseVurnOptions({"--display", "2", "500"}).tail, "500");
   EXPECT_TRUE(ParseVurnOptions({"--list-displays"}).listDisplays);
   EXPECT_FALSE(ParseVurnOptions({"--no-pointer"}).pointer);
-  EXPECT_EQ(ParseVurnOptions({}).shortcuts, VurnOptions::Shortcuts::kUnchanged);
-  EXPECT_EQ(ParseVurnOptions({"--allow-shortcuts"}).shortcuts, VurnOptions::Shortcuts::kAllow);
-  EXPECT_EQ(ParseVurnOptions({"--forget-shortcuts"}).shortcuts, VurnOptions::Shortcuts::kForget);
+}
+
+// A window system's actions, as a build with such a plug-in hands them over.
+constexpr ActionOption kActions[] = {
+    {"--allow-shortcuts", "  --allow-shortcuts  hand GNOME's shortcuts over, then exit\n"},
+    {"--forget-shortcuts", "  --forget-shortcuts take that back, then exit\n"},
+};
+
+TEST(VurnOptions, WindowSystemsActionsAreOptionsOnlyWhereTheyAreBuilt) {
+  EXPECT_EQ(ParseVurnOptions({}, kActions).action, "");
+  EXPECT_EQ(ParseVurnOptions({"--allow-shortcuts"}, kActions).action, "--allow-shortcuts");
+  EXPECT_EQ(ParseVurnOptions({"--forget-shortcuts"}, kActions).action, "--forget-shortcuts");
+  // A build without the plug-in (Windows has no GNOME) does not know them.
+  EXPECT_THROW(ParseVurnOptions({"--allow-shortcuts"}), OptionError);
+  const std::string usage = VurnUsage(kActions);
+  for (const ActionOption& a : kActions)
+    EXPECT_NE(usage.find(a.help), std::string::npos) << a.option;
+  EXPECT_EQ(VurnUsage().find("--allow-shortcuts"), std::string::npos);
 }
 
 // The GNOME answers are actions done instead of the show: anything beside one would be
 // dropped without a word (a --kid-secure that locks nothing), so it is refused, naming
 // the first word beside it. --help still wins, as everywhere.
-TEST(VurnOptions, AShortcutsAnswerComesAlone) {
+TEST(VurnOptions, AnActionComesAlone) {
   const struct Case {
     Args args;
     std::string message;
@@ -73,12 +88,12 @@ TEST(VurnOptions, AShortcutsAnswerComesAlone) {
   };
   for (const Case& c : cases) {
     try {
-      ParseVurnOptions(Views(c.args));
+      ParseVurnOptions(Views(c.args), kActions);
       ADD_FAILURE() << "accepted: " << c.message;
     } catch (const OptionError& e) { EXPECT_EQ(std::string(e.what()), c.message); }
   }
-  EXPECT_TRUE(ParseVurnOptions({"--allow-shortcuts", "--help"}).help);
-  EXPECT_TRUE(ParseVurnOptions({"--version", "--forget-shortcuts"}).version);
+  EXPECT_TRUE(ParseVurnOptions({"--allow-shortcuts", "--help"}, kActions).help);
+  EXPECT_TRUE(ParseVurnOptions({"--version", "--forget-shortcuts"}, kActions).version);
 }
 
 TEST(VurnOptions, ValuesAfterAnEqualsSignAndShortHelp) {
@@ -180,8 +195,7 @@ TEST(VurnOptions, UsageNamesEveryOption) {
   const std::string usage = VurnUsage();
   for (const char* option :
        {"--windowed", "--volume N", "--mute", "--trace FILE", "--kid-secure", "--version",
-        "-h, --help", "--volume=50", "--display N", "--list-displays", "--no-pointer",
-        "--allow-shortcuts", "--forget-shortcuts"}) {
+        "-h, --help", "--volume=50", "--display N", "--list-displays", "--no-pointer"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

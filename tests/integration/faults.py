@@ -3,8 +3,8 @@
 the cases vurn_xvfb_test.sh leaves out: without an audio device the show keeps the
 timing it has with one; a display that names no server gives one line on stderr and
 status 1 (vurn_xvfb_test.sh runs with no DISPLAY at all); SIGTERM in normal mode and
-SIGINT in both modes end the program at once with status 0 (vurn_xvfb_test.sh sends
-SIGTERM in Kid-Secure mode); a show stopped and continued, or whose clock jumps ahead,
+SIGINT and SIGHUP in both modes end the program at once with 128 plus the signal
+(vurn_xvfb_test.sh sends SIGTERM in Kid-Secure mode); a show stopped and continued, or whose clock jumps ahead,
 goes on from where it stood instead of racing through the lost time, and still ends at
 once on SIGINT; too few file descriptors to reach a display are named as the reason; a
 session bus that never answers holds neither the title nor the keys; a
@@ -118,7 +118,7 @@ def no_audio(vurn, display, work):
             run.close()
         if audio != "dummy":
             check("no audio device: the show runs on", alive)
-            check("no audio device: SIGTERM still ends it with status 0", status == 0, f"status {status}")
+            check("no audio device: SIGTERM still ends it with status 143", status == 143, f"status {status}")
             lines = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
             check("no audio device: one line about it on stderr", len(lines) == 1, repr(run.stderr))
     wall, show = gaps["no-such-driver"]
@@ -175,7 +175,7 @@ def silent_session_bus(vurn, display, work):
         bus.close()
     check("silent session bus: the title within 10 s", took < 10, f"{took:.1f} s")
     check("silent session bus: the show answers keys", answered)
-    check("silent session bus: SIGINT still ends it with status 0", status == 0, f"status {status}")
+    check("silent session bus: SIGINT still ends it with status 130", status == 130, f"status {status}")
     said = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
     check("silent session bus: one line says the show goes on without it",
           said == ["vurn: the session bus did not answer within 2 s; going on without it"],
@@ -197,7 +197,8 @@ def few_descriptors(vurn, display):
 
 
 def signals(vurn, display, work):
-    for kid_secure, sig in ((False, signal.SIGTERM), (False, signal.SIGINT), (True, signal.SIGINT)):
+    for kid_secure, sig in ((False, signal.SIGTERM), (False, signal.SIGINT), (True, signal.SIGINT),
+                            (False, signal.SIGHUP), (True, signal.SIGHUP)):
         mode = "Kid-Secure" if kid_secure else "normal"
         run = Run(vurn, display, work)
         try:
@@ -211,7 +212,7 @@ def signals(vurn, display, work):
             took = time.monotonic() - sent
         finally:
             run.close()
-        check(f"{sig.name} in {mode} mode: status 0, at once", status == 0 and took < 1.0,
+        check(f"{sig.name} in {mode} mode: status {128 + sig}, at once", status == 128 + sig and took < 1.0,
               f"status {status}, {took * 1000:.0f} ms")
 
 
@@ -257,8 +258,8 @@ def stop_and_continue(vurn, display, work):
         took = time.monotonic() - sent
     finally:
         run.close()
-    check("stopped and continued: SIGINT then ends it at once with status 0",
-          status == 0 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
+    check("stopped and continued: SIGINT then ends it at once with status 130",
+          status == 130 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
 
 
 FAKETIME_LIBRARIES = ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
@@ -299,8 +300,8 @@ def clock_step(vurn, display, work):
     check("the clock jumped 5 h ahead: the show goes on where it stood",
           ok and abs((after[1] - before[1]) - (after[0] - before[0])) < SLACK
           and latest < running, f"{detail}; latest show time {latest:.1f} s after {running:.1f} s")
-    check("the clock jumped 5 h ahead: SIGINT ends it at once with status 0",
-          status == 0 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
+    check("the clock jumped 5 h ahead: SIGINT ends it at once with status 130",
+          status == 130 and took < 1.0, f"status {status}, {took * 1000:.0f} ms")
 
 
 class FullFilesystem:
@@ -350,8 +351,9 @@ def trace_not_written(vurn, display, work):
                 keys.press("x")
                 time.sleep(0.5)
                 running = process.poll() is None
-                process.send_signal(signal.SIGINT)
-                status = process.wait(timeout=5)
+                # The farewell, not a signal: a signal's status would win (128 plus it).
+                keys.press("Escape")
+                status = process.wait(timeout=15)
             finally:
                 if process.poll() is None:
                     process.kill()

@@ -132,7 +132,7 @@ def main():
         status = process.wait(timeout=10)
         watcher.stop()
         server.close()
-    check("SIGTERM after the storm ends it with status 0", status == 0, f"status {status}")
+    check("SIGTERM after the storm ends it with status 143", status == 143, f"status {status}")
     if failures:
         print(f"{len(failures)} check(s) failed")
         sys.exit(1)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """vurn-sim's output files through the binary: two outputs that are one file are refused,
 every output is checked before the run, a file exists under its name only when whole, a
-trace ends on a whole line, and SIGINT or SIGTERM ends a run cleanly.
+trace ends on a whole line, and SIGINT, SIGTERM or SIGHUP ends a run cleanly, at once
+even while an output waits on its reader.
 
     sim_outputs_test.py PATH-TO-vurn-sim
 
@@ -206,6 +207,63 @@ def signals(work):
                 check(f"{name}: the trace holds the run so far", " key +" in f.read())
 
 
+def blocked_in(pid):
+    """The system call a process waits in ("openat", "write"), or None while it runs."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        with open(f"/proc/{pid}/syscall") as f:
+            number = f.read().split()[0]
+    except (OSError, IndexError):
+        return None
+    return {"257": "openat", "1": "write"}.get(number) if state == "S" else None
+
+
+def signals_while_waiting(work):
+    """An output that waits on its reader (a FIFO nobody opens, a pipe nobody reads): a
+    stop signal still ends the run at once with 128 plus the signal, and leaves no
+    temporary file and no name changed."""
+    cases = [
+        # what, the options (FIFO named "f"), where it waits, the signal
+        ("a PNG into a FIFO at the end", ["--seconds", "1", "--png", "f", "--gif", "g.gif"],
+         "openat", signal.SIGINT),
+        ("a GIF into a FIFO from the start", ["--seconds", "1", "--gif", "f", "--png", "p.png"],
+         "openat", signal.SIGTERM),
+        ("a trace into a FIFO", ["--seconds", "1", "--trace", "f", "--png", "p.png"],
+         "openat", signal.SIGHUP),
+        ("a trace into a pipe nobody reads", ["--seconds", "36000", "--trace", "/dev/stdout",
+                                              "--png", "p.png"], "write", signal.SIGTERM),
+    ]
+    for what, args, call, sig in cases:
+        d = fresh(work, "waiting" + str(len(os.listdir(work))))
+        os.mkfifo(os.path.join(d, "f"))
+        for old in ("g.gif", "p.png"):
+            with open(os.path.join(d, old), "w") as f:
+                f.write("old")
+        p = subprocess.Popen([SIM] + args, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and p.poll() is None and blocked_in(p.pid) != call:
+            time.sleep(0.02)
+        waiting = blocked_in(p.pid)
+        sent = time.monotonic()
+        p.send_signal(sig)
+        try:
+            p.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+        took = time.monotonic() - sent
+        name = signal.Signals(sig).name
+        check(f"{what}: it waits in {call}", waiting == call, f"waits in {waiting}")
+        check(f"{what}: {name} ends it at once with status {128 + sig}",
+              p.returncode == 128 + sig and took < 2, f"status {p.returncode} after {took:.1f} s")
+        check(f"{what}: no temporary left, no name changed", listing(d) == ["f", "g.gif", "p.png"]
+              and all(open(os.path.join(d, n)).read() == "old" for n in ("g.gif", "p.png")),
+              f"{listing(d)}")
+        p.stdout.close()
+        p.stderr.close()
+
+
 def wav_limit(work):
     """A WAV holds about 13.5 hours at 44.1 kHz: a longer run is refused at the start."""
     d = fresh(work, "wav")
@@ -222,6 +280,7 @@ def main():
         checked_at_the_start(work)
         full_disk(work)
         signals(work)
+        signals_while_waiting(work)
         wav_limit(work)
     print(f"sim_outputs: {checks.passes} passed, {len(checks.failures)} failed")
     return 1 if checks.failures else 0

@@ -122,21 +122,21 @@ wait_for 20 title_shown
 wait_exit 10
 check "a close request in normal mode ends vurn with status 0 (got $status)" test "$status" = 0
 
-# ---- Normal mode: Ctrl+C in the terminal (SIGINT) ends vurn at once, status 0.
+# ---- Normal mode: Ctrl+C in the terminal (SIGINT) ends vurn at once, status 130.
 start_vurn_window
 check "fourth run opens its window" test -n "$WID"
 wait_for 20 title_shown
 kill -INT "$VURN_PID"
 wait_exit 10
-check "SIGINT ends vurn with status 0 (got $status)" test "$status" = 0
+check "SIGINT ends vurn with status 130 (got $status)" test "$status" = 130
 
-# ---- SIGTERM ends vurn even in Kid-Secure mode, status 0.
+# ---- SIGTERM ends vurn even in Kid-Secure mode, status 143.
 start_vurn_window --kid-secure
 check "Kid-Secure run opens its window" test -n "$WID"
 check "--kid-secure starts in Kid-Secure mode" wait_for 20 traced "kidsecure on"
 kill -TERM "$VURN_PID"
 wait_exit 10
-check "SIGTERM in Kid-Secure mode ends vurn with status 0 (got $status)" test "$status" = 0
+check "SIGTERM in Kid-Secure mode ends vurn with status 143 (got $status)" test "$status" = 143
 
 # ---- Any key going down cuts a timed wait short, Shift too. Phase U spends most of its
 # time in one-second waits between its bursts, each of which reseeds: with Shift going
@@ -214,7 +214,7 @@ xdotool key z
 check "without shared memory a phase draws" wait_for 20 phase_drawn
 kill -TERM "$VURN_PID"
 wait_exit 10
-check "without shared memory vurn ends with status 0 (got $status)" test "$status" = 0
+check "without shared memory SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143
 
 # ---- Screens of other depths. 30 (10 bits a channel, as some monitors have) shows the
 # picture in its colours, with shared memory and without; 8 (256 colours) cannot, and
@@ -232,7 +232,7 @@ for shm in with without; do
   check "depth 30 $shm shared memory: a phase draws" wait_for 20 phase_drawn
   kill -TERM "$VURN_PID"
   wait_exit 10
-  check "depth 30 $shm shared memory: vurn ends with status 0 (got $status)" test "$status" = 0
+  check "depth 30 $shm shared memory: SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143
 done
 XVFB_DEPTH=8 start_xvfb "$WORK" || exit 1
 start_vurn_window

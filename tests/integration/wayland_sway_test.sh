@@ -286,7 +286,7 @@ type_keys x
 check "not granted: keys reach the show" wait_for 10 traced "key x"
 kill -TERM "$VURN_PID"
 wait_exit 20
-check "not granted: SIGTERM ends vurn with status 0 (got $status)" test "$status" = 0
+check "not granted: SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143
 
 # ---- A crash while locked: the watching parent starts the show again at once, locked.
 case_sway
@@ -304,7 +304,7 @@ expect_exec_held "crash: the lock holds again (the exec binding reaches vurn)" \
   "crash: no program started"
 kill -TERM "$VURN_PID"
 wait_exit 20
-check "crash: SIGTERM ends the restarted show with status 0 (got $status)" test "$status" = 0
+check "crash: SIGTERM ends the restarted show with status 143 (got $status)" test "$status" = 143
 
 # ---- Crashes, each followed by sway's exec binding some 30-60 ms later, while the show
 # is gone (without the hold it started the program in two tries of two): the parent
@@ -362,7 +362,7 @@ done
 kill -CONT "$hung_bus"
 kill -TERM "$VURN_PID"
 wait_exit 20
-check "hung bus: SIGTERM ends vurn with status 0 (got $status)" test "$status" = 0
+check "hung bus: SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143
 VURN_LAUNCH=(as_user_exec DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus")
 
 # ---- Without a display at all: one line, status 1.

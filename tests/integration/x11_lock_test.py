@@ -323,7 +323,7 @@ def crash_while_locked(by_space):
             check(f"{how}, then SIGSEGV: keys reach it", vurn.key_reaches("q"))
             vurn.process.send_signal(signal.SIGTERM)
             status = vurn.process.wait(timeout=10)
-            check(f"{how}: SIGTERM to the parent then ends it all with status 0, no restart", status == 0,
+            check(f"{how}: SIGTERM to the parent then ends it all with status 143, no restart", status == 143,
                   f"status {status}")
         finally:
             vurn.close()

@@ -1,4 +1,6 @@
-// RoundToInt: every use of a real as a whole number rounds to nearest, ties to even.
+// RoundToInt: every use of a real as a whole number rounds to nearest, ties to even. The
+// name is the behaviour's, and so is its Int: the show's whole number, 16 bits that
+// wrap (int16_t), not C++'s int; RoundToWide is the same rounding for wider uses.
 #pragma once
 
 #include <cmath>

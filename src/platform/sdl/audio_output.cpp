@@ -1,6 +1,6 @@
 #include "platform/sdl/audio_output.h"
 
-#include "platform/sdl/quiet_stderr.h"
+#include "platform/os/quiet_stderr.h"
 #include "platform/sdl/wall_clock.h"
 
 #include <algorithm>
@@ -17,12 +17,12 @@ constexpr int kWantedRate = 48000;
 // largest that keeps every key's tone within 30 ms.
 constexpr Uint16 kWantedFrames = 512;
 // Room for the show's wake-ups to come a little late.
-constexpr std::int64_t kLeadMargin = 2'000'000;
+constexpr std::int64_t kLeadMarginNanos = 2'000'000;
 
 }  // namespace
 
 AudioOutput::AudioOutput(int volume) {
-  const QuietStderr quiet;
+  const os::QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error_ = SDL_GetError();
     return;
@@ -45,7 +45,7 @@ AudioOutput::AudioOutput(int volume) {
   }
   rate_ = have.freq;
   frames_ = have.samples;
-  lead_ = static_cast<std::int64_t>(frames_) * 1'000'000'000LL / rate_ + kLeadMargin;
+  leadNanos_ = static_cast<std::int64_t>(frames_) * 1'000'000'000LL / rate_ + kLeadMarginNanos;
   synth_ = std::make_unique<Synth>(rate_, volume);
   pending_.reserve(kMostWaiting);
   taken_.reserve(kMostWaiting);
@@ -81,10 +81,10 @@ void AudioOutput::Fill(std::int16_t* out, std::size_t frames) {
     taken_.swap(pending_);
   }
   for (const Queued& q : taken_) {
-    // The first sample of this buffer sounds about now: a run starts `lead_` after its
+    // The first sample of this buffer sounds about now: a run starts `leadNanos_` after its
     // first tone was queued, whichever buffer that falls in.
-    const std::int64_t wait = std::max<std::int64_t>(0, q.at + lead_ - now);
-    synth_->Add(q.tone, synth_->Position() + synth_->SamplesIn(wait));
+    const std::int64_t waitNanos = std::max<std::int64_t>(0, q.at + leadNanos_ - now);
+    synth_->Add(q.tone, synth_->Position() + synth_->SamplesIn(waitNanos));
   }
   taken_.clear();
   synth_->Render(out, frames);

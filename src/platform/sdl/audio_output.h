@@ -53,7 +53,7 @@ class AudioOutput {
   // A tone that starts a run sounds this long after it was queued: the callback renders
   // a buffer ahead, and each next tone of the run is queued only shortly before its
   // start, so without this margin it would come after its place had been rendered.
-  std::int64_t lead_ = 0;
+  std::int64_t leadNanos_ = 0;
   std::mutex mutex_;
   std::vector<Queued> pending_;   // guarded by mutex_
   std::vector<Queued> taken_;     // the audio thread's own

@@ -4,17 +4,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <vector>
 
+#include "platform/model/host_messages.h"
+#include "platform/os/clocks.h"
+#include "platform/os/quiet_stderr.h"
+#include "platform/os/stop_signals.h"
 #include "platform/sdl/app_id.h"
 #include "platform/sdl/audio_output.h"
-#include "platform/sdl/quiet_stderr.h"
 #if VURN_SESSION_BUS
 #include "platform/sdl/session_bus.h"
 #endif
@@ -39,11 +39,9 @@ void SetHints() {
   // would ignore like a close request. Ours end the program in any mode.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   // The windows carry the desktop file's id, for the desktop to know the program by
-  // (SDL 2 reads these from the environment, not from hints). Windows has no such id.
-#ifndef _WIN32
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
-  setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
-#endif
+  // (SDL 2 reads these from the environment, not from hints; Windows reads neither).
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 1);
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 1);
 }
 
 // SDL tries one display connection after another and, when none opens, says only that
@@ -82,22 +80,6 @@ std::string WhyNoDisplay(std::string said) {
          std::to_string(*room) + " more, too few for a display's connections";
 }
 
-void OnSignal(int) { RequestStop(); }
-
-void InstallSignalHandlers() {
-#ifdef _WIN32
-  // Windows' C library turns Ctrl+C (and Ctrl+Break) in the console into SIGINT.
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-#else
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-#endif
-}
-
 }  // namespace
 
 struct Desktop::Parts {
@@ -125,11 +107,11 @@ std::unique_ptr<Desktop> Desktop::Open(std::string& why) {
 #if VURN_SESSION_BUS
   // Before SDL_Init, which would wait on a silent bus with no time limit.
   if (const std::string said = AvoidASilentSessionBus(); !said.empty())
-    std::fprintf(stderr, "vurn: %s\n", said.c_str());
+    TellHostMessage(said);
 #endif
   int init;
   {
-    const QuietStderr quiet;
+    const os::QuietStderr quiet;
     init = SDL_Init(SDL_INIT_VIDEO);
   }
   if (init != 0) {
@@ -171,12 +153,13 @@ bool Desktop::Show(const DesktopOptions& options, std::string& error) {
     p.audio = std::make_unique<AudioOutput>(options.volume);
     if (!p.audio->Ok()) {
       // The show goes on silent, with the same timing: tones still take their time.
-      std::fprintf(stderr, "vurn: no sound (%s); going on without it\n", p.audio->Error().c_str());
+      TellHostMessage("no sound (" + p.audio->Error() + "); going on without it");
       p.audio.reset();
     }
   }
 
-  InstallSignalHandlers();
+  // A stop signal (os/stop_signals.h) ends the show at its next step: the host looks.
+  os::CatchStopSignals();
   p.host = std::make_unique<SdlHost>(*p.windows, p.audio.get());
   p.host->TakePointerPresses(options.pointer);
   return true;
@@ -186,16 +169,6 @@ Host& Desktop::TheHost() { return *parts_->host; }
 
 void Desktop::ReportLockTo(int fd) { parts_->host->ReportLockTo(fd); }
 
-double Desktop::TimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now.tv_sec);  // Microsoft's, with its arguments the other way round
-#else
-  localtime_r(&now.tv_sec, &local);
-#endif
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
+double Desktop::TimeOfDay() { return os::TimeOfDaySeconds(); }
 
 }  // namespace vurn::sdl

@@ -1,8 +1,19 @@
 #include "platform/sdl/desktop_lock.h"
 
+#include <string>
+
+#include "platform/model/host_messages.h"
 #include "platform/sdl/window_system.h"
 
 namespace vurn::sdl {
+
+void SayKeysNotHeld(std::string_view why) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  TellHostMessage("the desktop has not handed its shortcuts to the lock (" + std::string(why) +
+                  "); they still work");
+}
 
 std::unique_ptr<DesktopLock> OpenDesktopLock(ShowWindows& windows) {
   if (WindowSystem* system = windows.System()) {

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string_view>
 
 #include "platform/sdl/show_windows.h"
 
@@ -36,6 +37,12 @@ class DesktopLock {
     Take();
   }
 };
+
+// Every lock's one answer when it cannot take the desktop's keys (the compositor does not
+// hand its shortcuts over, another program holds the keyboard, Windows refuses the
+// hook): it says so once a run, in one sentence that names `why`, and goes on holding
+// what it can, asking again for the rest where the window system lets it.
+void SayKeysNotHeld(std::string_view why);
 
 // The lock over the show's windows: their window system's, or SDL's grab. It looks at
 // which windows there are each time it is taken.

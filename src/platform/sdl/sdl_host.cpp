@@ -1,22 +1,20 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <limits>
 
 #include <unistd.h>
 
+#include "platform/model/host_messages.h"
 #include "platform/model/key_repeat.h"
 #include "platform/model/key_text.h"
 #include "platform/model/machine.h"
 #include "platform/model/wake_plan.h"
+#include "platform/os/stop_signals.h"
 #include "platform/sdl/wall_clock.h"
 
 namespace vurn::sdl {
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
 
 constexpr std::int64_t kMs = 1'000'000;
 // While the show is behind (it runs without sleeping), events and frames still get
@@ -33,13 +31,11 @@ constexpr WallTime kNeverOnTheWall{std::numeric_limits<std::int64_t>::max()};
 
 }  // namespace
 
-void RequestStop() { stopRequested = 1; }
-
-SdlHost::SdlHost(ShowWindows& window, AudioOutput* audio)
-    : window_(window),
+SdlHost::SdlHost(ShowWindows& windows, AudioOutput* audio)
+    : windows_(windows),
       audio_(audio),
-      lock_(OpenDesktopLock(window)),
-      refreshPeriod_(window.RefreshPeriod()) {}
+      lock_(OpenDesktopLock(windows)),
+      refreshPeriod_(windows.RefreshPeriod()) {}
 
 // The show runs in batches: the host lets it run up to where the wall clock stood when
 // the host last woke (horizon_) without looking at the clock, then sleeps until the next
@@ -66,7 +62,7 @@ void SdlHost::TimePassed(Machine& m) {
     now = SleepUntil(m,
                      NextWake({due, nextFrame_, refreshPeriod_,
                                toneNeed == kNever ? kNeverOnTheWall : lineup_->DueAt(toneNeed),
-                               m.keys.Size() > 0 || !held_.Empty(), window_.Changed(m.screen)}),
+                               m.keys.Size() > 0 || !held_.Empty(), windows_.Changed(m.screen)}),
                      now, show);
     // Woken before the show's step is due (a key, a frame of what is drawn already):
     // events and the frame now; otherwise they wait for the batch, which comes first.
@@ -109,7 +105,7 @@ ShowTime SdlHost::WaitForKeyDown(Machine& m, ShowTime until) {
     if (due - now < ClockLineup::kMinSleep) break;
     // Nothing is drawn while the show waits: only a frame of what it drew before.
     WallTime wake = std::min(due, now + kLongestWait);
-    if (window_.Changed(m.screen)) wake = std::min(wake, std::max(nextFrame_, now));
+    if (windows_.Changed(m.screen)) wake = std::min(wake, std::max(nextFrame_, now));
     // A stall that outlasts the wait ends it where it was due to end.
     now = SleepUntil(m, wake, now, until);
     Chores(m, now);
@@ -147,7 +143,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
   while (SDL_PollEvent(&e) != 0) Handle(m, e);
   HoldForTheShow(keyboard_.EndOfBatch());
   lock_->Service();
-  if (stopRequested != 0) throw HostStop{0};
+  if (os::StopSignal() != 0) throw HostStop{os::StopStatus()};
   if (closeRequested_) {
     closeRequested_ = false;
     // Kid-Secure mode: a child's click on the close button, or a desktop shortcut that
@@ -156,8 +152,8 @@ void SdlHost::Chores(Machine& m, WallTime now) {
   }
   // A monitor came or went: the lock must hold over the windows there are now, and
   // lets go of a window that is gone before that window closes.
-  if (window_.Follow() && locked_) lock_->WindowsChanged();
-  window_.CloseRetired();
+  if (windows_.Follow() && locked_) lock_->WindowsChanged();
+  windows_.CloseRetired();
   if (m.kidSecureLock != locked_) {
     // The watching parent hears of it first: a crash while taking the lock is a crash
     // while locked.
@@ -167,9 +163,9 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     }
     ApplyLock(m.kidSecureLock);
   }
-  if (now >= nextFrame_ && window_.Changed(m.screen)) {
-    if (!window_.Present(m.screen)) {
-      std::fprintf(stderr, "vurn: cannot show the picture: %s\n", window_.Error().c_str());
+  if (now >= nextFrame_ && windows_.Changed(m.screen)) {
+    if (!windows_.Present(m.screen)) {
+      TellHostMessage("cannot show the picture: " + windows_.Error());
       throw HostStop{1};
     }
     // On the refresh grid; after a stall, a new grid from now.
@@ -179,7 +175,7 @@ void SdlHost::Chores(Machine& m, WallTime now) {
 }
 
 void SdlHost::Handle(Machine& m, const SDL_Event& e) {
-  window_.OnEvent(e);
+  windows_.OnEvent(e);
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:

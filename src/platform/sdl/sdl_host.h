@@ -19,13 +19,10 @@
 
 namespace vurn::sdl {
 
-// Set from a signal handler: the program should end now.
-void RequestStop();
-
 class SdlHost : public Host {
  public:
   // `audio` may be null (muted, or no device).
-  SdlHost(ShowWindows& window, AudioOutput* audio);
+  SdlHost(ShowWindows& windows, AudioOutput* audio);
 
   // Each change of the lock is written to `fd` as one byte, '1' or '0' (-1: nowhere).
   void ReportLockTo(int fd) { lockFd_ = fd; }
@@ -51,7 +48,7 @@ class SdlHost : public Host {
   // Takes or releases the lock when Kid-Secure mode has begun or ended.
   void ApplyLock(bool on);
 
-  ShowWindows& window_;
+  ShowWindows& windows_;
   AudioOutput* audio_;
   std::optional<ClockLineup> lineup_;  // lined up at the first charge
   KeyboardReader keyboard_;

@@ -1,7 +1,9 @@
 #include "platform/sdl/show_windows.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
+
+#include "platform/model/host_messages.h"
 
 namespace vurn::sdl {
 namespace {
@@ -67,7 +69,7 @@ ShowWindows::ShowWindows(bool windowed, int display, WindowSystem* system)
   if (windows_.empty()) return;
   error_.clear();
   for (const std::string& why : failed)
-    std::fprintf(stderr, "vurn: a monitor stays dark: %s\n", why.c_str());
+    TellHostMessage("a monitor stays dark: " + why);
 }
 
 std::vector<DisplayInfo> ShowWindows::Displays() {
@@ -240,7 +242,7 @@ bool ShowWindows::Follow() {
       if (Open(i, d)) {
         changed = true;
       } else {
-        std::fprintf(stderr, "vurn: a monitor stays dark: %s\n", error_.c_str());
+        TellHostMessage("a monitor stays dark: " + error_);
       }
     }
   }

@@ -36,7 +36,7 @@ class SurfaceFrames final : public FrameTarget {
     if (surface_->format->BytesPerPixel != 4 && shadow_ == nullptr) {
       shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
                                                SDL_PIXELFORMAT_XRGB8888);
-      if (shadow_ == nullptr) return Begun::kFailed;
+      if (shadow_ == nullptr) return Begun::Failed;
       frame.whole = true;
     }
     target_ = shadow_ != nullptr ? shadow_ : surface_;
@@ -44,7 +44,7 @@ class SurfaceFrames final : public FrameTarget {
     frame.pixels = static_cast<std::uint32_t*>(target_->pixels);
     frame.pitch = target_->pitch / 4;
     frame.behind.clear();
-    return Begun::kReady;
+    return Begun::Ready;
   }
 
   bool Commit(const std::vector<PixelRect>& changed, bool whole) override {

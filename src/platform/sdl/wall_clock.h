@@ -2,15 +2,11 @@
 // hand, a time server, summer time) never makes the show rush or stall.
 #pragma once
 
-#include <chrono>
-
 #include "platform/model/wall_time.h"
+#include "platform/os/clocks.h"
 
 namespace vurn::sdl {
 
-inline WallTime WallNow() {
-  const auto sinceOrigin = std::chrono::steady_clock::now().time_since_epoch();
-  return WallTime(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceOrigin).count());
-}
+inline WallTime WallNow() { return WallTime(os::MonotonicNanos()); }
 
 }  // namespace vurn::sdl

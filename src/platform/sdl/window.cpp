@@ -174,14 +174,14 @@ bool Window::Present(Screen& screen) {
   sent_ = RectsToSend(changed_);
   FrameTarget::Frame frame;
   switch (frames_->Begin(w, h, sent_, whole_, frame)) {
-    case FrameTarget::Begun::kReady: break;
-    case FrameTarget::Begun::kWait: return true;  // shown when the pixels are free
-    case FrameTarget::Begun::kGiveUp:
+    case FrameTarget::Begun::Ready: break;
+    case FrameTarget::Begun::Wait: return true;  // shown when the pixels are free
+    case FrameTarget::Begun::GiveUp:
       // Not for this size (no shared memory for it, say): SDL's window surface from here on.
       frames_ = OpenSurfaceFrames(window_);
       whole_ = true;
       return Present(screen);
-    case FrameTarget::Begun::kFailed: error_ = frames_->Error(); return false;
+    case FrameTarget::Begun::Failed: error_ = frames_->Error(); return false;
   }
   const std::vector<std::uint8_t>& now = screen.Pixels();
   if (frame.whole || whole_) {

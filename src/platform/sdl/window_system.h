@@ -1,8 +1,8 @@
 // What the desktop host needs of one window system beyond what SDL does on every one:
 // a lock that keeps the desktop away from the child, a cheaper way to get frames onto
 // a window, and word of monitors that SDL does not notice. Each window system's code
-// lives in a folder of its own below this one (x11/, wayland/) and implements these
-// three; the host chooses one once, at start, from the video driver SDL opened, and
+// lives in a folder of its own below this one (x11/, wayland/, windows/) and implements
+// these three; the host chooses one once, at start, from the video driver SDL opened, and
 // falls back to SDL's own ways for any part a window system leaves out.
 //
 // A new window system is one more folder: see README.md beside this file.
@@ -45,10 +45,10 @@ class FrameTarget {
     std::vector<PixelRect> behind;
   };
   enum class Begun {
-    kReady,   // draw into `frame`, then Commit
-    kWait,    // no pixels free now (the window system still reads them): a later frame
-    kGiveUp,  // this target cannot show a frame of this size: use SDL's surface instead
-    kFailed,  // the connection failed; Error() says why
+    Ready,   // draw into `frame`, then Commit
+    Wait,    // no pixels free now (the window system still reads them): a later frame
+    GiveUp,  // this target cannot show a frame of this size: use SDL's surface instead
+    Failed,  // the connection failed; Error() says why
   };
   // Pixels of w x h for the next frame, in which `changed` (window pixels, at most a
   // few rectangles) changed since the frame before; everything when `whole`.

@@ -74,13 +74,13 @@ ShortcutsAnswer AnswerIn(DBusMessageIter* apps) {
     if (dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_ARRAY) continue;
     DBusMessageIter answers;
     dbus_message_iter_recurse(&pair, &answers);
-    if (dbus_message_iter_get_arg_type(&answers) != DBUS_TYPE_STRING) return ShortcutsAnswer::kNone;
+    if (dbus_message_iter_get_arg_type(&answers) != DBUS_TYPE_STRING) return ShortcutsAnswer::None;
     const char* answer = nullptr;
     dbus_message_iter_get_basic(&answers, &answer);
     // GNOME Shell reads anything but GRANTED as a Deny.
-    return std::strcmp(answer, kGranted) == 0 ? ShortcutsAnswer::kGranted : ShortcutsAnswer::kDenied;
+    return std::strcmp(answer, kGranted) == 0 ? ShortcutsAnswer::Granted : ShortcutsAnswer::Denied;
   }
-  return ShortcutsAnswer::kNone;
+  return ShortcutsAnswer::None;
 }
 
 // The bus's own calls, bounded: libdbus's dbus_bus_register and
@@ -158,7 +158,7 @@ std::optional<ShortcutsAnswer> GnomeShortcuts::Read() {
   if (reply.m == nullptr) {
     // The store says "not found" until something is kept in the entry.
     if (err.e.name != nullptr && std::strstr(err.e.name, "NotFound") != nullptr)
-      return ShortcutsAnswer::kNone;
+      return ShortcutsAnswer::None;
     error_ = std::string("cannot read the permission store: ") +
              (err.e.message != nullptr ? err.e.message : "no answer");
     return std::nullopt;
@@ -178,7 +178,7 @@ bool GnomeShortcuts::Write(ShortcutsAnswer answer) {
   const char* table = kTable;
   const char* entry = kEntry;
   const char* app = kDesktopFileId;
-  const bool remove = answer == ShortcutsAnswer::kNone;
+  const bool remove = answer == ShortcutsAnswer::None;
   const Message call(dbus_message_new_method_call(kStore, kStorePath, kStore,
                                                   remove ? "DeletePermission" : "SetPermission"));
   if (remove) {
@@ -186,7 +186,7 @@ bool GnomeShortcuts::Write(ShortcutsAnswer answer) {
                              DBUS_TYPE_STRING, &app, DBUS_TYPE_INVALID);
   } else {
     const dbus_bool_t create = TRUE;
-    const char* value = answer == ShortcutsAnswer::kGranted ? kGranted : kDenied;
+    const char* value = answer == ShortcutsAnswer::Granted ? kGranted : kDenied;
     const char** values = &value;
     dbus_message_append_args(call.m, DBUS_TYPE_STRING, &table, DBUS_TYPE_BOOLEAN, &create,
                              DBUS_TYPE_STRING, &entry, DBUS_TYPE_STRING, &app, DBUS_TYPE_ARRAY,
@@ -315,7 +315,7 @@ bool DenyKept(DBusMessage* m) {
   if (deleted == TRUE || dbus_message_iter_next(&it) == FALSE ||
       dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY)
     return false;
-  return AnswerIn(&it) == ShortcutsAnswer::kDenied;
+  return AnswerIn(&it) == ShortcutsAnswer::Denied;
 }
 
 void Follow(const std::shared_ptr<GnomeLookout::Shared>& shared) {
@@ -337,7 +337,7 @@ void Follow(const std::shared_ptr<GnomeLookout::Shared>& shared) {
   // Kept from an earlier run (GNOME's settings, or a question answered then). A Deny
   // left standing would open the desktop to the child on every start: it goes, and
   // GNOME asks again.
-  const bool keptDeny = bus.Read() == ShortcutsAnswer::kDenied && bus.Write(ShortcutsAnswer::kNone);
+  const bool keptDeny = bus.Read() == ShortcutsAnswer::Denied && bus.Write(ShortcutsAnswer::None);
   {
     const std::lock_guard<std::mutex> hold(shared->m);
     shared->news.shell = true;
@@ -362,7 +362,7 @@ void Follow(const std::shared_ptr<GnomeLookout::Shared>& shared) {
     bool denied = false;
     // An overview open as the lock is taken is closed too.
     if ((heldNow || closes > 0) && bus.CloseOverview()) closed = held;
-    if (checks > 0 && bus.Read() == ShortcutsAnswer::kDenied) denied = bus.Write(ShortcutsAnswer::kNone);
+    if (checks > 0 && bus.Read() == ShortcutsAnswer::Denied) denied = bus.Write(ShortcutsAnswer::None);
     // Signals are answered as they come, whichever order the shell sends its news in:
     // an overview seen open while held is closed, a Deny kept while held goes.
     if (dbus_connection_read_write(c, 20) == FALSE) return;
@@ -370,7 +370,7 @@ void Follow(const std::shared_ptr<GnomeLookout::Shared>& shared) {
       if (held && OverviewOpened(m)) {
         bus.SendCloseOverview();
         closed = true;
-      } else if (held && DenyKept(m) && bus.Write(ShortcutsAnswer::kNone)) {
+      } else if (held && DenyKept(m) && bus.Write(ShortcutsAnswer::None)) {
         denied = true;
       }
       dbus_message_unref(m);
@@ -449,7 +449,7 @@ int SetShortcutsAnswer(ShortcutsAnswer answer, std::string& out, int limitMs) {
     if (status != 0) {
       said = "vurn: " + store.Error() + "\n";
     } else {
-      if (answer == ShortcutsAnswer::kGranted) {
+      if (answer == ShortcutsAnswer::Granted) {
         said =
             "vurn: GNOME now hands its shortcuts (Super, Alt+Tab, ...) to Vurn's Kid-Secure mode "
             "without asking, on every start (undo: vurn --forget-shortcuts)\n";

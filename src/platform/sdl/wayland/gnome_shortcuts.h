@@ -25,7 +25,7 @@ struct DBusConnection;
 
 namespace vurn::sdl {
 
-enum class ShortcutsAnswer { kNone, kGranted, kDenied };
+enum class ShortcutsAnswer { None, Granted, Denied };
 
 // The bus calls themselves, each bounded by kBusTimeoutMs once connected. Blocking: use
 // it on a thread that may wait.
@@ -47,7 +47,7 @@ class GnomeShortcuts {
   // The answer kept for vurn, or nothing (and Error() says why) when the store cannot
   // be read.
   std::optional<ShortcutsAnswer> Read();
-  // Keeps `answer` for vurn (kNone takes the kept one away, so that GNOME asks again).
+  // Keeps `answer` for vurn (None takes the kept one away, so that GNOME asks again).
   bool Write(ShortcutsAnswer answer);
   // Closes GNOME Shell's overview when it is open; whether it was.
   bool CloseOverview();

@@ -130,13 +130,13 @@ FrameTarget::Begun ShmBuffers::Begin(int w, int h, const std::vector<PixelRect>&
   if (pick == nullptr) {
     for (Buffer& b : buffers_) {
       if (b.buffer == nullptr || (!b.busy && (b.w != w || b.h != h))) {
-        if (!Make(b, w, h)) return Begun::kWait;
+        if (!Make(b, w, h)) return Begun::Wait;
         pick = &b;
         break;
       }
     }
   }
-  if (pick == nullptr) return Begun::kWait;  // all three with the compositor
+  if (pick == nullptr) return Begun::Wait;  // all three with the compositor
   // Each buffer remembers what changed since it was last drawn; the one drawn now
   // needs that as well as what changed now.
   for (Buffer& b : buffers_) {
@@ -156,7 +156,7 @@ FrameTarget::Begun ShmBuffers::Begin(int w, int h, const std::vector<PixelRect>&
   frame.behind.clear();
   if (!pick->whole) frame.behind = pick->stale;
   drawing_ = pick;
-  return Begun::kReady;
+  return Begun::Ready;
 }
 
 bool ShmBuffers::Commit(const std::vector<PixelRect>& changed, bool whole) {

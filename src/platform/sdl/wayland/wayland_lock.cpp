@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <list>
 #include <vector>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
+#include "platform/model/host_messages.h"
+#include "platform/sdl/desktop_lock.h"
 #include "platform/sdl/wayland/gnome_shortcuts.h"
 #include "platform/sdl/wayland/wayland_window_system.h"
 
@@ -85,9 +86,7 @@ class WaylandLock : public DesktopLock {
   std::list<Seat> seats_;
   bool held_ = false;
   bool focusLost_ = false;  // a window of ours lost the focus; has another one got it?
-  bool warned_ = false;
   bool toldDropped_ = false;
-  bool toldNotGranted_ = false;
   // GNOME asks before it grants, in a dialog of its own that holds the keyboard while
   // it is up; a Deny gives the focus back with nothing granted, and GNOME keeps it.
   // The focus went while a request waited for its answer:
@@ -230,9 +229,9 @@ void WaylandLock::HearGnome() {
   const GnomeLookout::News news = gnome_->Take();
   underGnome_ = news.shell;
   if (news.keptDenyTaken) {
-    std::fprintf(stderr,
-                 "vurn: GNOME kept a Deny for Vurn's shortcuts; took it away, GNOME asks again "
-                 "(to answer once for all, run: vurn --allow-shortcuts)\n");
+    TellHostMessage(
+        "GNOME kept a Deny for Vurn's shortcuts; took it away, GNOME asks again (to answer "
+        "once for all, run: vurn --allow-shortcuts)");
     // A request made before it went may have been answered with it: only a new window
     // is asked again.
     if (held_ && firstAskedAt_ != 0 && firstAskedAt_ <= news.keptDenyTakenAt &&
@@ -244,7 +243,7 @@ void WaylandLock::HearGnome() {
     overviewSeen_ = true;
     asking_ = false;
     if (!toldOverview_)
-      std::fprintf(stderr, "vurn: GNOME's overview opened in Kid-Secure mode; closed it\n");
+      TellHostMessage("GNOME's overview opened in Kid-Secure mode; closed it");
     toldOverview_ = true;
   }
   if (news.denied && held_ && WaitingSince() != 0) Denied();
@@ -258,10 +257,9 @@ void WaylandLock::HearGnome() {
 
 void WaylandLock::Denied() {
   if (!toldDenied_) {
-    std::fprintf(stderr,
-                 "vurn: GNOME's question about shortcuts was answered Deny in Kid-Secure mode; "
-                 "asking again (a parent answers it once for all with: vurn "
-                 "--allow-shortcuts)\n");
+    TellHostMessage(
+        "GNOME's question about shortcuts was answered Deny in Kid-Secure mode; asking again "
+        "(a parent answers it once for all with: vurn --allow-shortcuts)");
     toldDenied_ = true;
   }
   asking_ = false;
@@ -286,12 +284,7 @@ void WaylandLock::Take() {
   FindSurfaces();
   Confine(windows_.Handle());
   if (manager_ == nullptr || surfaces_.empty()) {
-    if (!warned_) {
-      std::fprintf(stderr,
-                   "vurn: this compositor cannot hand its own shortcuts to vurn, so the lock does "
-                   "not hold them\n");
-      warned_ = true;
-    }
+    SayKeysNotHeld("this compositor has no way to hand them over");
     return;
   }
   for (Seat& s : seats_) Cover(s);
@@ -385,9 +378,7 @@ void WaylandLock::Service() {
       const Uint64 wait = r.granted ? 0 : kAskAgainAfterMs;
       if (r.inhibitor != nullptr && r.dropped && SDL_GetTicks64() - r.askedAt >= wait) {
         if (!toldDropped_) {
-          std::fprintf(
-              stderr,
-              "vurn: the desktop took its shortcuts back from the lock; asking for them again\n");
+          TellHostMessage("the desktop took its shortcuts back from the lock; asking for them again");
           toldDropped_ = true;
         }
         Withdraw(r);
@@ -400,12 +391,7 @@ void WaylandLock::Service() {
     }
   }
   if (asked) wl_display_flush(display_);
-  if (waiting && !toldNotGranted_) {
-    std::fprintf(
-        stderr,
-        "vurn: the desktop has not handed its shortcuts to the lock (yet); they still work\n");
-    toldNotGranted_ = true;
-  }
+  if (waiting) SayKeysNotHeld("not yet, 3 s after the lock asked");
 }
 
 }  // namespace

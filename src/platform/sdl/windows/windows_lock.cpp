@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/windows/windows_window_system.h"
@@ -104,6 +105,10 @@ class WindowsLock : public DesktopLock {
       // Called on this thread, whenever it reads its messages: SDL does that every
       // round of event handling, and in between the show waits on them.
       hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardHook, GetModuleHandleW(nullptr), 0);
+      if (hook_ == nullptr) {
+        SayKeysNotHeld("Windows refused the keyboard hook, error " +
+                       std::to_string(GetLastError()));
+      }
     }
     shortcuts_.HoldOff();
     HoldWindows();

@@ -68,7 +68,7 @@ class ImageFrames : public FrameTarget {
     if (image_ == nullptr || image_->width != w || image_->height != h) {
       Drop();
       fresh_ = true;  // its pixels are new (undefined)
-      if (!Make(w, h)) return Begun::kGiveUp;
+      if (!Make(w, h)) return Begun::GiveUp;
     }
     if (deep_) {
       frame.pixels = narrow_.data();
@@ -79,7 +79,7 @@ class ImageFrames : public FrameTarget {
     }
     frame.whole = fresh_;
     frame.behind.clear();  // the one image has every frame drawn into it
-    return Begun::kReady;
+    return Begun::Ready;
   }
 
   bool Commit(const std::vector<PixelRect>& changed, bool whole) override {
@@ -206,7 +206,7 @@ class TooFewColours final : public FrameTarget {
   bool Size(int&, int&) override { return false; }
   Uint32 Format() override { return SDL_PIXELFORMAT_UNKNOWN; }
   Begun Begin(int, int, const std::vector<PixelRect>&, bool, Frame&) override {
-    return Begun::kFailed;
+    return Begun::Failed;
   }
   bool Commit(const std::vector<PixelRect>&, bool) override { return false; }
   std::string Error() const override {

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -367,6 +368,16 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     const int pointer = XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync,
                                      GrabModeAsync, confine, None, CurrentTime);
     if (keyboard != GrabSuccess || pointer != GrabSuccess) regrab_ = true;
+    // A window manager holds the keyboard for a moment now and then; one that keeps it
+    // a whole second is another program's grab, and the lock says so, once.
+    const auto now = std::chrono::steady_clock::now();
+    if (keyboard == GrabSuccess) {
+      keyboardRefusedSince_.reset();
+    } else if (!keyboardRefusedSince_) {
+      keyboardRefusedSince_ = now;
+    } else if (now - *keyboardRefusedSince_ >= std::chrono::seconds(1)) {
+      SayKeysNotHeld("another program holds the keyboard");
+    }
   }
 
   void Drain() { watcher_.Drop(); }
@@ -381,6 +392,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   ::Window main_ = None;  // the one with keyboard, pointer and focus
   bool held_ = false;
   std::chrono::steady_clock::time_point nextGrab_{};
+  std::optional<std::chrono::steady_clock::time_point> keyboardRefusedSince_;
   bool restack_ = false, refocus_ = false, regrab_ = false;
 };
 

@@ -3,20 +3,8 @@
 // from Linux's; a Windows console shows a bare LF as a new line all the same.
 #pragma once
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
+namespace vurn::os {
 
-#include <cstdio>
-#endif
+void UseBinaryStdio();
 
-namespace vurn::app {
-
-inline void UseBinaryStdio() {
-#ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
-}
-
-}  // namespace vurn::app
+}  // namespace vurn::os
