@@ -281,7 +281,10 @@ crash)
     # shellcheck disable=SC2086
     escape_tried "the show killed, then $keys ${ms} ms later" "wait:$ms" $keys
     check "the show killed: it comes back locked" wait_for 30 shows_locked $((locks + 1))
-    check "the show killed: a letter reaches it" letter_reaches "the show killed" 10
+    # The keys typed may have reached the new show, whose sweep throws away the keys
+    # typed during it: a letter again after it.
+    check "the show killed: a letter reaches it" \
+      eval 'letter_reaches "the show killed" 4 || letter_reaches "the show killed" 4 || letter_reaches "the show killed" 4'
   done
   ;;
 endings)
