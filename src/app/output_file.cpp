@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/cannot_write.h"
@@ -43,6 +45,34 @@ mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// Why the file made beside `target` (resolved) could not take its name at the end, or
+// "" when it can. It is made in the target's folder, which must take new files whatever
+// the old file allows; and in a sticky folder (as /tmp is) only the owner of a file, or
+// of the folder, may put another in its place. Said now, not after the run.
+std::string WhyNotReplaceable(const std::string& given, const std::string& target) {
+  const Split split = SplitPath(target);
+  const std::string shown = SplitPath(given).folder;
+  errno = 0;
+  if (access(split.folder.c_str(), W_OK) != 0) {
+    return CannotWrite(given, std::string(std::strerror(errno)) + " in its folder " +
+                                  Quoted(shown) + ", where it is made whole before it takes the name");
+  }
+  struct stat st {};
+  if (stat(target.c_str(), &st) != 0) return "";  // nothing there to replace
+  if (S_ISDIR(st.st_mode)) return CannotWrite(given, "it is a folder");
+#ifdef S_ISVTX  // Windows has no sticky folders, and no owners to compare
+  struct stat folder {};
+  const uid_t me = geteuid();
+  if (stat(split.folder.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && me != 0 &&
+      st.st_uid != me && folder.st_uid != me) {
+    return CannotWrite(given, std::string(std::strerror(EPERM)) +
+                                  ": another user's file in the sticky folder " + Quoted(shown) +
+                                  ", where only its owner may replace it");
+  }
+#endif
+  return "";
 }
 
 }  // namespace
@@ -143,6 +173,10 @@ bool WholeFile::Open(const std::string& path, std::string& error) {
     error = CannotWrite(path);
     return false;
   }
+  if (std::string why = WhyNotReplaceable(path, *target); !why.empty()) {
+    error = std::move(why);
+    return false;
+  }
   const Split split = SplitPath(*target);
   std::string temporary =
       Joined(split.folder, "." + split.name.substr(0, kMostKeptName) + ".part-XXXXXX");
@@ -164,6 +198,18 @@ bool WholeFile::Open(const std::string& path, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool WholeFile::CanCommit(std::string& error) const {
+  if (temporary_.empty()) return true;
+  struct stat st {};
+  errno = 0;
+  if (stat(temporary_.c_str(), &st) != 0) {
+    error = CannotWrite(path_);
+    return false;
+  }
+  error = WhyNotReplaceable(path_, target_);
+  return error.empty();
 }
 
 bool WholeFile::Commit(std::string& error) {

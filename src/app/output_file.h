@@ -29,6 +29,8 @@ std::string SharedOutput(const std::vector<NamedOutput>& outputs);
 // last step is a rename; the writer writes the temporary file, and Commit renames it into
 // place. Until then the name keeps what it held, and a file that is never committed is
 // removed. A path that is not a regular file (a device, a pipe) is written as it is.
+// Open refuses at once what the last step would fail on: a folder that takes no new file,
+// another user's file in a sticky folder.
 class WholeFile {
  public:
   WholeFile() = default;
@@ -46,6 +48,12 @@ class WholeFile {
 
   // Where the writer writes.
   const std::string& WritePath() const { return temporary_.empty() ? path_ : temporary_; }
+
+  // Whether Commit can put the written file under its name as things stand now (the
+  // name may have become a folder during the run): false with the line in `error`. A
+  // run with several files asks each before the first commits, so that a failed run
+  // changes no name.
+  bool CanCommit(std::string& error) const;
 
   // Puts the written file under its name. Returns false with the line in `error`.
   bool Commit(std::string& error);

@@ -43,8 +43,8 @@ int RunSimulation(SimOptions options, std::string& error) {
   if (!error.empty()) return 2;
   os::CatchStopSignals();
   // Every file is made ready before the run, so that a long run cannot end in a file that
-  // could never have been written; the trace last, so that it is not emptied for a run
-  // that does not start. Nothing is written yet: a stop signal ends it all at once.
+  // could never have been written; the trace keeps what it held until the run starts.
+  // Nothing is written yet: a stop signal ends it all at once.
   std::optional<os::EndAtOnce> preparing(std::in_place);
   WholeFile gifFile, pngFile, dumpFile, wavFile;
   const std::array<std::pair<WholeFile*, const std::string*>, 4> wholeFiles{{
@@ -83,6 +83,7 @@ int RunSimulation(SimOptions options, std::string& error) {
   if (wavFile.IsOpen()) host.SetToneSink([&](const Tone& t) { tones.push_back(t); });
 
   Machine machine(host, options.clockSeconds);
+  if (!trace.Begin(error)) return 1;
   const int status = RunShowOn(machine, {options.tail, options.kidSecure}).status;
   // The trace is a log: written out whatever ends the run. The other files are put in
   // place only when the run ended as it should and every one of them is whole.
@@ -118,6 +119,11 @@ int RunSimulation(SimOptions options, std::string& error) {
     return 1;
   }
   if (Signalled()) return SignalStatus();
+  // No name changes unless every one can: each is checked again (a folder may have come
+  // in the file's place during the run) before the first takes its name.
+  for (const auto& [file, path] : wholeFiles) {
+    if (!file->CanCommit(error)) return 1;
+  }
   for (const auto& [file, path] : wholeFiles) {
     if (!file->Commit(error)) return 1;
   }

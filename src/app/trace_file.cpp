@@ -25,11 +25,15 @@ TraceFile::~TraceFile() {
   if (fd_ < 0) return;
   WriteHeld();
   ::close(fd_);
+  // The run never started: a file made for it goes again, as if never asked for.
+  if (!begun_ && made_) ::unlink(path_.c_str());
 }
 
 bool TraceFile::Open(const std::string& path, bool append, std::string& error) {
   path_ = path;
   errno = 0;
+  struct stat st {};
+  const bool there = ::stat(path.c_str(), &st) == 0;
   {
     // A FIFO waits here for its reader: a stop signal cannot wait for it too.
     const os::EndAtOnce atOnce;
@@ -39,14 +43,32 @@ bool TraceFile::Open(const std::string& path, bool append, std::string& error) {
     error = CannotWrite(path);
     return false;
   }
-  struct stat st {};
+  made_ = !there;
   mayBlock_ = ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode);
-  const off_t end = ::lseek(fd_, 0, SEEK_END);
-  written_ = end > 0 ? end : 0;
+  // A device or a pipe has nothing to cut, and only a file that is there has lines to keep.
+  emptyAtBegin_ = !append && there && !mayBlock_;
+  const off_t end = ::lseek(fd_, 0, append ? SEEK_END : SEEK_SET);
+  written_ = append && end > 0 ? end : 0;
+  return true;
+}
+
+bool TraceFile::Begin(std::string& error) {
+  if (fd_ < 0 || begun_) return true;
+  begun_ = true;
+  if (emptyAtBegin_ && ::ftruncate(fd_, 0) != 0) {
+    failure_ = errno != 0 ? errno : EIO;
+    error = Failure();
+    return false;
+  }
   return true;
 }
 
 void TraceFile::WriteHeld() {
+  // A line means the run has started, whoever forgot to say so.
+  if (!begun_ && !held_.empty()) {
+    std::string ignored;  // kept in failure_, said by Finish
+    Begin(ignored);
+  }
   if (failure_ != 0) held_.clear();
   // A pipe whose reader stopped reading would hold the program here for ever, and a stop
   // signal with it; a file on a disk takes its lines.

@@ -50,6 +50,8 @@ int RunVurn(const VurnOptions& options, std::string& error, RunWatch watch) {
           error))
     return 1;
   starting.reset();
+  // The show is there: only now does a trace from empty lose what it held.
+  if (!trace.Begin(error)) return 1;
   Host& host = desktop->TheHost();
   // Flushed line by line: the trace is for watching the show as it runs. A trace that
   // cannot be written (a full disk) is said at once and in the status at the end, but

@@ -5,7 +5,11 @@
 #include <sys/resource.h>
 #endif
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
+#include <optional>
 
 #include <fstream>
 #include <sstream>
@@ -34,6 +38,42 @@ TEST(TraceFile, StartsEmptyOrGoesOnAfterARestart) {
   }
   // The second run started from empty; the restart after it went on after its line.
   EXPECT_EQ(Contents(path), "first\nagain\n");
+}
+
+// A run that fails before it starts (another output, the display) costs no old trace,
+// and leaves no file made for it; one that starts empties a trace from empty only then.
+TEST(TraceFile, WhatItHeldIsKeptUntilTheRunBegins) {
+  const std::string path = ::testing::TempDir() + "trace_file_begin.txt";
+  const struct Case {
+    bool there, append, begun;
+    std::optional<std::string> after;  // nullopt: no file
+  } cases[] = {
+      {true, false, false, "old\n"},  {false, false, false, std::nullopt},
+      {true, false, true, "line\n"},  {false, false, true, "line\n"},
+      {true, true, true, "old\nline\n"}, {true, true, false, "old\n"},
+  };
+  for (const Case& c : cases) {
+    std::remove(path.c_str());
+    if (c.there) std::ofstream(path) << "old\n";
+    std::string error;
+    {
+      TraceFile trace;
+      ASSERT_TRUE(trace.Open(path, c.append, error)) << error;
+      if (c.begun) {
+        ASSERT_TRUE(trace.Begin(error)) << error;
+        trace.Sink(false)("line");
+        ASSERT_TRUE(trace.Finish(error)) << error;
+      }
+    }
+    const std::string label = std::string(c.there ? "there" : "new") +
+                              (c.append ? ", appended" : "") + (c.begun ? ", begun" : "");
+    if (c.after) {
+      EXPECT_EQ(Contents(path), *c.after) << label;
+    } else {
+      EXPECT_NE(access(path.c_str(), F_OK), 0) << label;
+    }
+  }
+  std::remove(path.c_str());
 }
 
 TEST(TraceFile, ALiveTraceHasEachLineInTheFileAtOnce) {

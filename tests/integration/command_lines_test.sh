@@ -121,6 +121,13 @@ if [ -n "$VURN" ]; then
   run env -u WAYLAND_DISPLAY DISPLAY=":$n" SDL_VIDEODRIVER= "$VURN" --volume=50 --mute
   check "vurn with no X server: status 1" test "$status" -eq 1
   check "vurn with no X server names DISPLAY ':$n'" grep -q "DISPLAY ':$n'" "$WORK/err"
+  # A show that never started costs no old trace, and leaves no new one.
+  echo "0 0.000000 title 3000" >"$WORK/old.txt"
+  run env -u WAYLAND_DISPLAY DISPLAY=":$n" SDL_VIDEODRIVER= "$VURN" --mute --trace "$WORK/old.txt"
+  check "vurn with no X server keeps the old trace" \
+    bash -c "[ $status -eq 1 ] && [ \"\$(cat '$WORK/old.txt')\" = '0 0.000000 title 3000' ]"
+  run env -u WAYLAND_DISPLAY DISPLAY=":$n" SDL_VIDEODRIVER= "$VURN" --mute --trace "$WORK/new.txt"
+  check "vurn with no X server leaves no new trace" test ! -e "$WORK/new.txt"
   run env -u WAYLAND_DISPLAY -u DISPLAY "$VURN" --mute
   check "vurn with no display at all says neither is set" \
     bash -c "[ $status -eq 1 ] && grep -q 'neither DISPLAY nor WAYLAND_DISPLAY is set' '$WORK/err'"

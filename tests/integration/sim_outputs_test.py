@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """vurn-sim's output files through the binary: two outputs that are one file are refused,
-every output is checked before the run, a file exists under its name only when whole, a
-trace ends on a whole line, and SIGINT, SIGTERM or SIGHUP ends a run cleanly, at once
-even while an output waits on its reader.
+every output is checked before the run (also what only the end of the run would meet), a
+file exists under its name only when whole and no name changes in a failed run, a trace
+ends on a whole line, and SIGINT, SIGTERM or SIGHUP ends a run cleanly, at once even while
+an output waits on its reader.
 
     sim_outputs_test.py PATH-TO-vurn-sim
 
@@ -207,6 +208,112 @@ def signals(work):
                 check(f"{name}: the trace holds the run so far", " key +" in f.read())
 
 
+NOBODY = 65534
+
+
+def run_limited(args, cwd, nobody=False, limit_files=None):
+    """vurn-sim as an unprivileged user when `nobody` (root passes every permission
+    check), with at most `limit_files` open files when given (ulimit -n in the child)."""
+    command = [SIM] + args
+    if limit_files is not None:
+        command = ["bash", "-c", f'ulimit -n {limit_files} && exec "$@"', "bash"] + command
+    user = NOBODY if nobody and os.geteuid() == 0 else None
+    return subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=120,
+                          user=user, group=user)
+
+
+def content(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def late_failures(work):
+    """What fails at the end of a run is found at its start, and a failed run changes no
+    name: another user's file in a sticky folder, a file whose folder takes no new file,
+    an output that turns into a folder during the run, and too few file descriptors."""
+    d = fresh(work, "late")
+    os.chmod(work, 0o755)  # for the unprivileged user
+    os.chmod(d, 0o777)
+    if os.geteuid() == 0:
+        # Another user's file that anyone may write, in a folder anyone may write but
+        # only owners may rename over (sticky, as /tmp is): the rename at the end would
+        # fail. And a file of ours in a folder we cannot write.
+        sticky = os.path.join(d, "sticky")
+        os.mkdir(sticky)
+        os.chmod(sticky, 0o1777)
+        with open(os.path.join(sticky, "x.png"), "w") as f:
+            f.write("theirs")
+        os.chmod(os.path.join(sticky, "x.png"), 0o666)
+        closed = os.path.join(d, "closed")
+        os.mkdir(closed)
+        with open(os.path.join(closed, "x.png"), "w") as f:
+            f.write("ours")
+        os.chown(os.path.join(closed, "x.png"), NOBODY, NOBODY)
+        os.chmod(closed, 0o755)
+        for what, target, folder in [("another user's file in a sticky folder", "sticky/x.png",
+                                      "sticky"),
+                                     ("our file in a folder we cannot write", "closed/x.png",
+                                      "closed")]:
+            old = content(os.path.join(d, target))
+            for option in ["--png", "--gif"]:
+                r = run_limited(["--seconds", "2", "--trace", "w.txt", option, target], d,
+                                nobody=True)
+                label = f"{option} {what}"
+                check(f"{label}: status 1 at the start", r.returncode == 1, f"got {r.returncode}")
+                check(f"{label}: one line naming the file and its folder",
+                      one_line(r.stderr) and f"'{target}'" in r.stderr
+                      and f"folder '{folder}'" in r.stderr, repr(r.stderr))
+                check(f"{label}: the run did not start",
+                      not os.path.exists(os.path.join(d, "w.txt")), f"{listing(d)}")
+                check(f"{label}: the file keeps what it held",
+                      content(os.path.join(d, target)) == old)
+                check(f"{label}: nothing left beside it", listing(os.path.join(d, folder)) ==
+                      ["x.png"], f"{listing(os.path.join(d, folder))}")
+                if os.path.exists(os.path.join(d, "w.txt")):
+                    os.remove(os.path.join(d, "w.txt"))
+        # A log is written where it is: the trace into our file there works.
+        r = run_limited(["--polls", "5", "--trace", "closed/x.png"], d, nobody=True)
+        check("--trace into our file in a folder we cannot write: status 0", r.returncode == 0,
+              r.stderr.strip())
+    else:
+        print("SKIP: the sticky and closed folder cases need root, to run as another user")
+
+    # An output that becomes a folder while the run goes: no output takes its name.
+    with open(os.path.join(d, "a.gif"), "w") as f:
+        f.write("old gif")
+    p = subprocess.Popen([SIM, "--seconds", "600", "--gif", "a.gif", "--png", "b.png"], cwd=d,
+                         stderr=subprocess.PIPE, text=True)
+    deadline = time.monotonic() + 30
+    # Both outputs are made ready (their part files there) before the run starts.
+    while time.monotonic() < deadline and p.poll() is None and \
+            sum(".part-" in n for n in os.listdir(d)) < 2:
+        time.sleep(0.01)
+    running = p.poll() is None
+    os.mkdir(os.path.join(d, "b.png"))
+    _, err = p.communicate(timeout=120)
+    check("b.png made a folder during the run: the run was still going", running)
+    check("b.png made a folder during the run: status 1", p.returncode == 1, f"got {p.returncode}")
+    check("b.png made a folder during the run: one line naming it",
+          err.count("\n") == 1 and "'b.png'" in err, repr(err))
+    check("b.png made a folder during the run: a.gif keeps what it held",
+          content(os.path.join(d, "a.gif")) == b"old gif")
+    check("b.png made a folder during the run: no part file left",
+          not [n for n in os.listdir(d) if ".part-" in n], f"{listing(d)}")
+    os.rmdir(os.path.join(d, "b.png"))
+
+    # Too few file descriptors for the GIF: the run never starts, and the old trace is
+    # not emptied for it.
+    with open(os.path.join(d, "t.txt"), "w") as f:
+        f.write("0 0.000000 title 3000\n")
+    before = listing(d)
+    r = run_limited(["--seconds", "2", "--gif", "g.gif", "--trace", "t.txt"], d, limit_files=4)
+    check("ulimit -n 4: status 1", r.returncode == 1, f"got {r.returncode}")
+    check("ulimit -n 4: one line", one_line(r.stderr), repr(r.stderr))
+    check("ulimit -n 4: the old trace keeps what it held",
+          content(os.path.join(d, "t.txt")) == b"0 0.000000 title 3000\n")
+    check("ulimit -n 4: no file made or left", listing(d) == before, f"{listing(d)}")
+
+
 def blocked_in(pid):
     """The system call a process waits in ("openat", "write"), or None while it runs."""
     try:
@@ -280,6 +387,7 @@ def main():
         checked_at_the_start(work)
         full_disk(work)
         signals(work)
+        late_failures(work)
         signals_while_waiting(work)
         wav_limit(work)
     print(f"sim_outputs: {checks.passes} passed, {len(checks.failures)} failed")

@@ -25,8 +25,9 @@ bool RenameOver(const std::string& from, const std::string& to);
 // folder's, and this does nothing). False with errno.
 bool SetFileMode(int fd, unsigned mode);
 
-// Opens `path` for writing a log: created when missing, emptied or (append) written
-// after what it holds, never inherited by a child, bytes as they are. -1 with errno.
+// Opens `path` for writing a log: created when missing, written from its start or
+// (append) after what it holds, never inherited by a child, bytes as they are. What it
+// holds is left for the caller to cut once the log really starts. -1 with errno.
 int OpenLog(const std::string& path, bool append);
 
 // The null device's name, for QuietStderr.

@@ -41,7 +41,7 @@ bool RenameOver(const std::string& from, const std::string& to) {
 bool SetFileMode(int fd, unsigned mode) { return fchmod(fd, static_cast<mode_t>(mode)) == 0; }
 
 int OpenLog(const std::string& path, bool append) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
 }
 
 const char* NullDevice() { return "/dev/null"; }

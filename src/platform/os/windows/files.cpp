@@ -44,7 +44,7 @@ bool SetFileMode(int, unsigned) { return true; }
 // otherwise, with a CR before every LF: a log's lines end in LF alone everywhere.
 int OpenLog(const std::string& path, bool append) {
   return open(path.c_str(),
-              O_WRONLY | O_CREAT | O_NOINHERIT | O_BINARY | (append ? O_APPEND : O_TRUNC), 0666);
+              O_WRONLY | O_CREAT | O_NOINHERIT | O_BINARY | (append ? O_APPEND : 0), 0666);
 }
 
 const char* NullDevice() { return "NUL"; }
