@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/sdl/session_bus.h"
 
@@ -111,28 +113,46 @@ TEST(SessionBus, AddressesItDoesNotAskOrThatRefuse) {
 }
 
 // The environment SDL reads: a bus that answers stays, a silent one is replaced by an
-// address that refuses at once, and the line says so. The process's own variable is put
-// back after.
+// address that refuses at once, and a line says which. The process's own variables are
+// put back after.
 TEST(SessionBus, OnlyASilentBusIsTakenOutOfTheEnvironment) {
-  const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  const std::string kept = before != nullptr ? before : "";
-  for (const Server server : {Server::kAnswers, Server::kSilent}) {
-    const TinyBus bus(server, false);
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
-    const std::string said = AvoidASilentSessionBus();
-    const std::string now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (server == Server::kAnswers) {
-      EXPECT_EQ(said, "");
-      EXPECT_EQ(now, bus.Address());
-    } else {
-      EXPECT_EQ(said, "the session bus did not answer within 2 s; going on without it");
-      EXPECT_EQ(AskBus(now, kBoundMs), BusAnswer::kRefused) << now;
+  const char* names[] = {"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"};
+  std::optional<std::string> kept[2];
+  for (int i = 0; i < 2; ++i) {
+    if (const char* v = std::getenv(names[i])) kept[i] = v;
+  }
+  const struct Case {
+    Server session, system;
+    std::vector<std::string> said;
+  } cases[] = {
+      {Server::kAnswers, Server::kAnswers, {}},
+      {Server::kSilent, Server::kAnswers,
+       {"the session bus did not answer within 2 s; going on without it"}},
+      {Server::kAnswers, Server::kSilent,
+       {"the system bus did not answer within 2 s; going on without it"}},
+  };
+  for (const Case& c : cases) {
+    const TinyBus session(c.session, false), system(c.system, true);
+    setenv(names[0], session.Address().c_str(), 1);
+    setenv(names[1], system.Address().c_str(), 1);
+    EXPECT_EQ(AvoidSilentBuses(), c.said);
+    const TinyBus* buses[] = {&session, &system};
+    const Server servers[] = {c.session, c.system};
+    for (int i = 0; i < 2; ++i) {
+      const std::string now = std::getenv(names[i]);
+      if (servers[i] == Server::kAnswers) {
+        EXPECT_EQ(now, buses[i]->Address()) << names[i];
+      } else {
+        EXPECT_EQ(AskBus(now, kBoundMs), BusAnswer::kRefused) << names[i] << " " << now;
+      }
     }
   }
-  if (before != nullptr) {
-    setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
-  } else {
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  for (int i = 0; i < 2; ++i) {
+    if (kept[i]) {
+      setenv(names[i], kept[i]->c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
   }
 }
 
