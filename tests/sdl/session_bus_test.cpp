@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kBoundMs = 300;
 
-enum class Server { kAnswers, kSilent, kHangsUp };
+enum class Server { Answers, Silent, HangsUp };
 
 // A listening socket at a fresh path (or abstract name); what it does with the first
 // connection is `how`. A silent server never accepts: the kernel's backlog takes the
@@ -42,12 +42,12 @@ class TinyBus {
     EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&sa), length), 0) << std::strerror(errno);
     EXPECT_EQ(listen(fd_, 4), 0);
     address_ = (abstract ? "unix:abstract=" : "unix:path=") + name_ + ",guid=0123";
-    if (how == Server::kSilent) return;
+    if (how == Server::Silent) return;
     serving_ = std::thread([this, how] {
       const int c = accept(fd_, nullptr, nullptr);
       if (c < 0) return;
       char buf[64];
-      if (how == Server::kAnswers && read(c, buf, sizeof buf) > 0) {
+      if (how == Server::Answers && read(c, buf, sizeof buf) > 0) {
         static constexpr char kRejected[] = "REJECTED EXTERNAL\r\n";
         EXPECT_GT(write(c, kRejected, sizeof kRejected - 1), 0);
       }
@@ -77,11 +77,11 @@ TEST(SessionBus, AskedAtItsSocketWithinTheBound) {
     bool abstract;
     BusAnswer answer;
   } cases[] = {
-      {Server::kAnswers, false, BusAnswer::kAnswered},
-      {Server::kAnswers, true, BusAnswer::kAnswered},
-      {Server::kSilent, false, BusAnswer::kSilent},
-      {Server::kSilent, true, BusAnswer::kSilent},
-      {Server::kHangsUp, false, BusAnswer::kRefused},
+      {Server::Answers, false, BusAnswer::Answered},
+      {Server::Answers, true, BusAnswer::Answered},
+      {Server::Silent, false, BusAnswer::Silent},
+      {Server::Silent, true, BusAnswer::Silent},
+      {Server::HangsUp, false, BusAnswer::Refused},
   };
   for (const Case& c : cases) {
     const TinyBus bus(c.server, c.abstract);
@@ -90,7 +90,7 @@ TEST(SessionBus, AskedAtItsSocketWithinTheBound) {
     const auto took = std::chrono::steady_clock::now() - start;
     // Silence is waited out to the bound, and no longer than a busy machine takes to
     // come back to a poll that ended.
-    if (c.answer == BusAnswer::kSilent) {
+    if (c.answer == BusAnswer::Silent) {
       EXPECT_GE(took, std::chrono::milliseconds(kBoundMs)) << bus.Address();
       EXPECT_LT(took, std::chrono::milliseconds(kBoundMs + 5000)) << bus.Address();
     }
@@ -102,12 +102,12 @@ TEST(SessionBus, AddressesItDoesNotAskOrThatRefuse) {
     const char* address;
     BusAnswer answer;
   } cases[] = {
-      {"unix:path=/nonexistent/vurn/bus", BusAnswer::kRefused},
-      {"unix:path=/dev/null", BusAnswer::kRefused},
-      {"tcp:host=127.0.0.1,port=1", BusAnswer::kNotAsked},
-      {"autolaunch:", BusAnswer::kNotAsked},
-      {"not an address", BusAnswer::kNotAsked},
-      {"", BusAnswer::kNotAsked},
+      {"unix:path=/nonexistent/vurn/bus", BusAnswer::Refused},
+      {"unix:path=/dev/null", BusAnswer::Refused},
+      {"tcp:host=127.0.0.1,port=1", BusAnswer::NotAsked},
+      {"autolaunch:", BusAnswer::NotAsked},
+      {"not an address", BusAnswer::NotAsked},
+      {"", BusAnswer::NotAsked},
   };
   for (const Case& c : cases) EXPECT_EQ(AskBus(c.address, kBoundMs), c.answer) << c.address;
 }
@@ -125,10 +125,10 @@ TEST(SessionBus, OnlyASilentBusIsTakenOutOfTheEnvironment) {
     Server session, system;
     std::vector<std::string> said;
   } cases[] = {
-      {Server::kAnswers, Server::kAnswers, {}},
-      {Server::kSilent, Server::kAnswers,
+      {Server::Answers, Server::Answers, {}},
+      {Server::Silent, Server::Answers,
        {"the session bus did not answer within 2 s; going on without it"}},
-      {Server::kAnswers, Server::kSilent,
+      {Server::Answers, Server::Silent,
        {"the system bus did not answer within 2 s; going on without it"}},
   };
   for (const Case& c : cases) {
@@ -140,10 +140,10 @@ TEST(SessionBus, OnlyASilentBusIsTakenOutOfTheEnvironment) {
     const Server servers[] = {c.session, c.system};
     for (int i = 0; i < 2; ++i) {
       const std::string now = std::getenv(names[i]);
-      if (servers[i] == Server::kAnswers) {
+      if (servers[i] == Server::Answers) {
         EXPECT_EQ(now, buses[i]->Address()) << names[i];
       } else {
-        EXPECT_EQ(AskBus(now, kBoundMs), BusAnswer::kRefused) << names[i] << " " << now;
+        EXPECT_EQ(AskBus(now, kBoundMs), BusAnswer::Refused) << names[i] << " " << now;
       }
     }
   }
