@@ -25,18 +25,21 @@ if ! out=$(bash "$RULE" "$work/tree" 2>&1); then
   failed=1
 fi
 
-# plant WHAT FILE LINE: appends LINE to FILE in a fresh copy; the rule must fail and
-# name FILE.
+# plant WHAT FILE LINE [HEADER]: appends LINE to FILE in a fresh copy; the rule must fail
+# and name FILE. With HEADER, a header made for the case ("#pragma once"), which the
+# rule must name instead.
 plant() {
-  local what=$1 file=$2 line=$3 out
+  local what=$1 file=$2 line=$3 header=${4:-} out
   fresh
   mkdir -p "$(dirname "$work/tree/$file")"
   printf '%s\n' "$line" >>"$work/tree/$file"
+  [ -z "$header" ] || printf '#pragma once\n' >"$work/tree/$header"
+  local named=${header:-$file}
   if out=$(bash "$RULE" "$work/tree" 2>&1); then
     echo "FAIL: $what: the rule passed"
     failed=1
-  elif ! grep -qF "${file#src/}" <<<"$out"; then
-    echo "FAIL: $what: the rule failed without naming $file:"
+  elif ! grep -qF "${named#src/}" <<<"$out"; then
+    echo "FAIL: $what: the rule failed without naming $named:"
     echo "$out" | sed 's/^/  /'
     failed=1
   else
@@ -80,21 +83,9 @@ plant "a list builds a folder's source that has a list of its own" src/CMakeList
 plant "a fuzz target builds the key mapping by path" fuzz/CMakeLists.txt \
   'add_library(planted STATIC ${VURN_SRC}/platform/sdl/key_mapping.cpp)'
 
-# A header of the model that the desktop host alone includes, which the model's README
-# does not name: planted with a header of its own.
-fresh
-printf '#pragma once\n' >"$work/tree/src/platform/model/planted_pixels.h"
-printf '#include "platform/model/planted_pixels.h"\n' >>"$work/tree/src/platform/sdl/window.cpp"
-if out=$(bash "$RULE" "$work/tree" 2>&1); then
-  echo "FAIL: the model holds one host's arithmetic unexplained: the rule passed"
-  failed=1
-elif ! grep -qF "platform/model/planted_pixels.h" <<<"$out"; then
-  echo "FAIL: the model holds one host's arithmetic unexplained: the rule failed without naming it:"
-  echo "$out" | sed 's/^/  /'
-  failed=1
-else
-  echo "ok: the model holds one host's arithmetic unexplained"
-fi
+plant "the model holds one host's arithmetic, and its README does not say why" \
+  src/platform/sdl/window.cpp '#include "platform/model/planted_pixels.h"' \
+  src/platform/model/planted_pixels.h
 
 [ "$failed" -eq 0 ] && echo "include rule test: every planted break is caught"
 exit "$failed"

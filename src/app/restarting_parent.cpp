@@ -130,9 +130,13 @@ int RunRestartLoop(bool startLocked, const RestartSystem& system,
 }
 
 int RunRestarting(bool startLocked, const os::ShowFunction& show,
-                  std::span<sdl::ParentWatcher* const> watchers) {
+                  const WatcherFactory& openWatchers) {
   if (const auto status = os::RunAsShowChild(show)) return *status;
   os::PassStopSignalsToShow();
+  // Made here, before any child and before the parent has a thread.
+  const std::vector<std::unique_ptr<sdl::ParentWatcher>> owned = openWatchers();
+  std::vector<sdl::ParentWatcher*> watchers;
+  for (const auto& w : owned) watchers.push_back(w.get());
   const RestartSystem system{
       [&show](bool locked, bool again, os::StartFailure& failure) {
         return os::StartShowChild(locked, again, show, failure);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/os/show_child.h"
 #include "platform/sdl/parent_watcher.h"
@@ -19,12 +20,15 @@ namespace vurn::app {
 // `show(locked, lockFd, again)` starts the show (locked: in Kid-Secure mode from the
 // start; again: it is a restart) and returns its exit status; it writes its lock changes
 // to lockFd. A stop signal sent to the parent reaches the show and ends it for good.
-// `watchers` hear of each change of the lock and of each restart (parent_watcher.h).
+// `openWatchers` makes, in the parent only, those who hear of each change of the lock
+// and of each restart (parent_watcher.h).
 //
 // On Windows the child is the program started again with the same command line:
-// RunRestarting returns there the status of `show`, run in that child.
+// RunRestarting returns there the status of `show`, run in that child, and makes no
+// watchers.
+using WatcherFactory = std::function<std::vector<std::unique_ptr<sdl::ParentWatcher>>()>;
 int RunRestarting(bool startLocked, const os::ShowFunction& show,
-                  std::span<sdl::ParentWatcher* const> watchers);
+                  const WatcherFactory& openWatchers);
 
 // What the loop needs of the system, given by RunRestarting, and by the tests.
 struct RestartSystem {

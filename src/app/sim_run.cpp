@@ -59,17 +59,20 @@ int RunSimulation(SimOptions options, std::string& error) {
   TraceFile trace;
   if (!options.traceFile.empty() && !trace.Open(options.traceFile, false, error)) return 1;
 
+  // The GIF is opened before anything else is set up: the last output that can fail
+  // before the run (too few file descriptors) fails before the run is made.
+  GifWriter gif;
+  if (gifFile.IsOpen() && !gif.Open(gifFile.WritePath(), options.gifFps, error)) {
+    error = CannotWrite(options.gifFile, error);
+    return 1;
+  }
+
   SimHost host(std::move(options.keys), options.polls, options.seconds);
   host.StopOnSignal(os::StopSignalFlag());
   if (trace.IsOpen()) host.SetTraceSink(trace.Sink(false));
-  GifWriter gif;
   // A stop at --seconds may come a little after that time; the GIF ends at it exactly.
   const ShowTime gifEnd = options.seconds.value_or(std::numeric_limits<ShowTime>::max());
   if (gifFile.IsOpen()) {
-    if (!gif.Open(gifFile.WritePath(), options.gifFps, error)) {
-      error = CannotWrite(options.gifFile, error);
-      return 1;
-    }
     // A GIF that goes to a pipe or a FIFO is written as the run goes, and may wait on
     // its reader: there a stop signal cannot wait for the next step.
     host.SetTimeSink([&, direct = gifFile.WrittenDirectly()](Machine& m) {

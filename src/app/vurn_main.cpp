@@ -57,10 +57,6 @@ int main(int argc, char** argv) {
   }
   // The show runs in a child: a parent watches it and brings it back locked when a lock
   // ends without the three Esc (a crash, the X connection killed, the window destroyed).
-  const std::vector<std::unique_ptr<vurn::sdl::ParentWatcher>> watchers =
-      vurn::sdl::OpenParentWatchers();
-  std::vector<vurn::sdl::ParentWatcher*> watching;
-  for (const auto& w : watchers) watching.push_back(w.get());
   return RunRestarting(
       options.kidSecure,
       [&options](bool locked, int lockFd, bool again) {
@@ -71,5 +67,5 @@ int main(int argc, char** argv) {
         if (!error.empty()) SayFailure("vurn: " + error + "\n");
         return status;
       },
-      watching);
+      vurn::sdl::OpenParentWatchers);
 }

@@ -38,6 +38,9 @@ TEST(CommandLine, WordsAreOptionsOrTail) {
       {{"5", "0", "0"}, "| 5 0 0"},
       // A starting delay may be negative, and the show reads "-", "-.5" and "- 7" as numbers.
       {{"-7"}, "| -7"},
+      {{"-0"}, "| -0"},
+      {{"-9", "-1"}, "| -9 -1"},
+      {{"-\t7"}, "| -\t7"},
       {{"-"}, "| -"},
       {{"-", "7"}, "| - 7"},
       {{"-.5"}, "| -.5"},

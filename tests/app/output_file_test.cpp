@@ -148,20 +148,41 @@ TEST_F(OutputFileTest, CanCommitSeesWhatChangedDuringTheRun) {
 }
 
 TEST_F(OutputFileTest, KeepsTheModeOfTheFileItReplacesAndTheUmaskOfANewOne) {
-  chmod(At("kept").c_str(), 0640);
-  const mode_t mask = umask(027);
-  std::string error;
-  for (const char* name : {"kept", "new"}) {
-    WholeFile file;
-    ASSERT_TRUE(file.Open(At(name), error)) << error;
-    ASSERT_TRUE(file.Commit(error)) << error;
+  // A new file gets read and write for all, less the umask, as open() would give it.
+  const struct Case {
+    mode_t umask, newMode;
+  } cases[] = {{027, 0640}, {002, 0664}, {0, 0666}, {077, 0600}};
+  for (const Case& c : cases) {
+    chmod(At("kept").c_str(), 0604);
+    std::filesystem::remove(dir_ / "new");
+    const mode_t mask = umask(c.umask);
+    std::string error;
+    for (const char* name : {"kept", "new"}) {
+      WholeFile file;
+      ASSERT_TRUE(file.Open(At(name), error)) << error;
+      ASSERT_TRUE(file.Commit(error)) << error;
+    }
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(At("kept").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u) << "umask " << std::oct << c.umask;
+    ASSERT_EQ(stat(At("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.newMode) << "umask " << std::oct << c.umask;
   }
-  umask(mask);
-  struct stat st {};
-  ASSERT_EQ(stat(At("kept").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  ASSERT_EQ(stat(At("new").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);  // 0666 less 027
+}
+
+// A commit that fails (the name became a folder meanwhile) leaves no part file behind.
+TEST_F(OutputFileTest, AFailedCommitLeavesNothingBehind) {
+  std::string error;
+  WholeFile file;
+  ASSERT_TRUE(file.Open(At("late"), error)) << error;
+  std::ofstream(file.WritePath()) << "whole";
+  fs::create_directory(dir_ / "late");
+  EXPECT_FALSE(file.Commit(error));
+  EXPECT_NE(error.find("cannot write '" + At("late")), std::string::npos) << error;
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"dangling", "kept", "late", "link", "sub", "sublink"}));
+  EXPECT_TRUE(fs::is_empty(dir_ / "late"));
 }
 
 TEST_F(OutputFileTest, WhatCannotBeWrittenFailsAtOpenNamingTheFile) {

@@ -76,25 +76,47 @@ const StepCase kStepCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, StepCheckOutcome, ::testing::ValuesIn(kStepCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-class StepCheckScreen : public ShowFixture {};
+// The row-14 message of + and -: " Delay Value incremented to" or " ... decremented to"
+// (27 characters), then the number with a blank on each side, from column 2.
+struct MessageCase {
+  const char* name;
+  std::string key;
+  std::int16_t delayBefore;
+  int numberChars;  // the number and its two blanks
+  const char* traced;
+};
 
-// The row-14 message: " Delay Value decremented to 0 " from column 2.
-TEST_F(StepCheckScreen, PlusAndMinusPrintAtRow14Column2) {
+class StepCheckScreen : public ShowFixture, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(StepCheckScreen, PrintsAtRow14Column2) {
+  const MessageCase& c = GetParam();
   SetScreenMode(kMode12h);
   FillBox(0, 0, 639, 479, 4);
-  shared.delayCount = 50;
-  machine().keys.Push("-");
+  shared.delayCount = c.delayBefore;
+  machine().keys.Push(c.key);
   StepCheck();
-  // Row 14 is pixel rows 208..223; column 2 starts at x = 8. The message is 27 + 3
-  // characters long (" Delay Value decremented to" and " 0 ").
-  EXPECT_EQ(screen().At(7, 215), 4);               // column 1 untouched
-  EXPECT_NE(screen().At(8 + 2, 212), 4);           // its cells are rewritten
-  EXPECT_EQ(screen().At(8 + 30 * 8, 215), 4);      // nothing beyond the message
-  EXPECT_NE(screen().At(8 + 29 * 8 - 1, 215), 4);  // its last cell (the blank)
-  EXPECT_EQ(screen().At(100, 207), 4);             // row 13 untouched
-  EXPECT_EQ(screen().At(100, 224), 4);             // row 15 untouched
-  EXPECT_EQ(EventsStartingWith("delay"), std::vector<std::string>{"delay 0"});
+  // Row 14 is pixel rows 208..223; column 2 starts at x = 8, column 1 at x = 0.
+  const int cells = 27 + c.numberChars;
+  for (int y : {208, 215, 223}) {
+    EXPECT_EQ(screen().At(0, y), 4) << "column 1 untouched, y " << y;
+    EXPECT_EQ(screen().At(7, y), 4) << "column 1 untouched, y " << y;
+    EXPECT_NE(screen().At(8, y), 4) << "its first cell (a blank) written, y " << y;
+    EXPECT_NE(screen().At(8 + cells * 8 - 1, y), 4) << "its last cell (a blank) written, y " << y;
+    EXPECT_EQ(screen().At(8 + cells * 8, y), 4) << "nothing beyond the message, y " << y;
+  }
+  EXPECT_EQ(screen().At(100, 207), 4);  // row 13 untouched
+  EXPECT_EQ(screen().At(100, 224), 4);  // row 15 untouched
+  EXPECT_EQ(EventsStartingWith("delay"), std::vector<std::string>{c.traced});
 }
+
+const MessageCase kMessageCases[] = {
+    {"MinusToZero", "-", 50, 3, "delay 0"},
+    {"MinusFrom3000", "-", 3000, 6, "delay 2900"},
+    {"PlusTo150", "+", 50, 5, "delay 150"},
+    {"PlusFrom3000", "+", 3000, 6, "delay 3100"},
+};
+INSTANTIATE_TEST_SUITE_P(PlusAndMinus, StepCheckScreen, ::testing::ValuesIn(kMessageCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Kid-Secure: what each key press does while kidSecure is 1.
 struct KidCase {

@@ -62,7 +62,7 @@ class Run:
             time.sleep(0.01)
         raise RuntimeError(f"no '{event}' in the trace within {timeout} s")
 
-    def probe(self, keysym, timeout=3.0):
+    def probe(self, keysym, timeout=10.0):
         """Presses a key: (wall time of the press, show seconds the show read it at), or
         None when the show did not read it within `timeout`."""
         sent = self.display.press(keysym)

@@ -32,6 +32,7 @@ class FrameSampler:
 
     def __init__(self, display):
         self.changes = []
+        self.samples = []
         self._display = display
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._run, daemon=True)
@@ -42,8 +43,9 @@ class FrameSampler:
         last = None
         while not self._stop.is_set():
             now = d.grab(0, 0, 1024, 768)
+            self.samples.append(time.monotonic())
             if now != last:
-                self.changes.append(time.monotonic())
+                self.changes.append(self.samples[-1])
                 last = now
             time.sleep(0.01)
 
@@ -52,8 +54,26 @@ class FrameSampler:
         self._thread.join()
 
     def longest_gap(self, start, end):
+        """The longest time between two changes seen from start to end. On a busy machine
+        this sampler may itself get no CPU for a while: a stretch it did not look into
+        twice is the sampler's, not the show's, and counts for nothing."""
         times = [start] + [t for t in self.changes if start < t < end] + [end]
-        return max(b - a for a, b in zip(times, times[1:]))
+        looked = [(b - a, sum(1 for t in self.samples if a < t < b)) for a, b in zip(times, times[1:])]
+        return max((gap for gap, samples in looked if samples >= 2), default=0.0)
+
+
+def wait_for(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.01)
+    return bool(condition())
+
+
+def show_seconds(line):
+    """The show time of a trace line ("<poll> <show seconds> <event>")."""
+    return float(line.split(" ", 2)[1])
 
 
 def storm_keys():
@@ -67,8 +87,15 @@ def storm_keys():
 
 def main():
     vurn = sys.argv[1]
+    with tempfile.TemporaryDirectory() as work:
+        storm(vurn, work)
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+
+
+def storm(vurn, work):
     server = xprobe.Xvfb("1024x768")
-    work = tempfile.mkdtemp()
     trace = os.path.join(work, "trace.txt")
     env = dict(os.environ, DISPLAY=server.display, SDL_AUDIODRIVER="dummy")
     process = subprocess.Popen([vurn, "--trace", trace], env=env)
@@ -76,25 +103,28 @@ def main():
     sampler = None
     try:
         d = xprobe.Display(server.display)
-        deadline = time.monotonic() + 10
-        while not watcher.events("title") and time.monotonic() < deadline:
-            time.sleep(0.01)
-        time.sleep(0.5)
+        if not check("the title starts", wait_for(lambda: watcher.events("title"), 30)):
+            return
         d.press("z")  # on to random mode
-        time.sleep(1.0)
+        check("z starts a phase", wait_for(lambda: watcher.events("phase"), 30))
         sampler = FrameSampler(server.display)
-        time.sleep(0.3)
+        wait_for(lambda: len(sampler.samples) >= 10, 10)
 
         started = time.monotonic()
         subprocess.run(["xdotool", "key", "--delay", "0", *storm_keys()], env=env, check=True)
         ended = time.monotonic()
-        time.sleep(3.0)
+        # What follows is judged in show time, which stands still while the show gets no
+        # CPU: the first trace line after the storm says when it ended for the show, and
+        # the show is watched for three seconds of its own time after that.
+        wait_for(lambda: [line for wall, line in list(watcher.lines) if wall > ended], 30)
+        end_show = next(show_seconds(line) for wall, line in list(watcher.lines) if wall > ended)
+        wait_for(lambda: show_seconds(watcher.lines[-1][1]) > end_show + 3.0, 60)
         after = time.monotonic()
         sampler.stop()
 
         keys = watcher.events("key")
         during = [k for k in keys if started <= k[0] <= ended]
-        late = [k for k in keys if k[0] > ended + 0.1]
+        late = [k for k in keys if k[0] > ended and k[1] >= end_show]
         print(f"storm: {KEYS} keys in {ended - started:.3f} s; the show read {len(during)} during "
               f"it and {len(late)} more after it")
         check("the program is still running after the storm", process.poll() is None)
@@ -107,22 +137,23 @@ def main():
         check(f"no more than the queue's {QUEUE} keys were left when the storm ended",
               len(late) <= QUEUE, f"{len(late)} read after it")
         check("the show read fewer keys than were sent", len(keys) < KEYS, f"{len(keys)} read")
-        calm = ended + 1.0
-        check("no key was read later than a second after the storm",
-              not [k for k in keys if k[0] > calm])
+        calm = end_show + 1.0
+        check("no key was read later than a second (of show time) after the storm",
+              not [k for k in late if k[1] > calm])
         # After that only the show's own phase changes: a held phase starting over, or
         # the scheduler's choice.
-        lines = [(w, line.split(" ", 2)[2]) for w, line in list(watcher.lines)]
+        lines = [(w, show_seconds(line), line.split(" ", 2)[2]) for w, line in list(watcher.lines)]
         previous_event, previous_phase, unasked = "", "", []
-        for wall, event in lines:
+        for wall, show, event in lines:
             if event.startswith("phase "):
-                if wall > calm and previous_event != "scheduler" and event != previous_phase:
+                if wall > ended and show > calm and previous_event != "scheduler" and event != previous_phase:
                     unasked.append(event)
                 previous_phase = event
             previous_event = event
         check("after the calm only restarts and the scheduler change the phase", not unasked,
               ", ".join(unasked[:5]))
-        drew = any(calm < t < after for t in sampler.changes)
+        calm_wall = max((w for w, show, _ in lines if w > ended and show <= calm), default=ended)
+        drew = any(calm_wall < t < after for t in sampler.changes)
         check("the show went on drawing after the calm", drew, "" if drew else "the screen stood still")
     finally:
         if sampler is not None and sampler._thread.is_alive():
@@ -133,9 +164,6 @@ def main():
         watcher.stop()
         server.close()
     check("SIGTERM after the storm ends it with status 143", status == 143, f"status {status}")
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -94,15 +94,16 @@ dark_in() { [ "$(pixels "$@" | cut -d' ' -f1)" -eq 0 ]; }
 # The title's text: white pixels in the picture's top half.
 title_in() { [ "$(pixels "$1" "$2" "$3" $(($4 / 2)) | cut -d' ' -f2)" -gt 500 ]; }
 # window_within_a_second WHAT OUTPUT X Y W H: one of vurn's windows fills that output
-# within a second of the output's coming (add_output). The time is taken when sway has
-# answered, before its answer is read.
+# within a second of the output's coming (add_output).
 window_within_a_second() {
   local what=$1 from tree seen
   shift
   from=$(cat "$WORK/plugged")
   while :; do
-    tree=$(as_user swaymsg -t get_tree 2>/dev/null)
+    # Timed from when the query began: on a busy machine the query itself may take
+    # long, and what it finds was so by then or during it.
     seen=$(now_ms)
+    tree=$(as_user swaymsg -t get_tree 2>/dev/null)
     if windows_in <<<"$tree" | grep -qx "$1 1 $2 $3 $4 $5"; then
       echo "$what: after $((seen - from)) ms"
       break

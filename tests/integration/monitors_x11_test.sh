@@ -116,20 +116,27 @@ start_intruder() {
 }
 
 # within_a_second WHAT COMMAND...: COMMAND comes true within a second; says how long.
+# Each look is timed from when it began: on a busy machine one look (a pixel probe, a
+# query) may itself take long, and what it finds was so by then or during it, not only
+# when it returned. A look that began after the second and finds it so is too late.
 within_a_second() {
-  local what=$1 from
+  local what=$1 from looked
   shift
   from=$(now_ms)
-  until "$@"; do
-    if (($(now_ms) - from > 1000)); then
-      echo "FAIL: $what (not within a second)"
-      failures=$((failures + 1))
-      return 1
+  while :; do
+    looked=$(now_ms)
+    if "$@"; then
+      if ((looked - from > 1000)); then break; fi
+      echo "$what: after $((looked - from)) to $(($(now_ms) - from)) ms"
+      passes=$((passes + 1))
+      return 0
     fi
+    ((looked - from > 1000)) && break
     sleep 0.02
   done
-  echo "$what: after $(($(now_ms) - from)) ms"
-  passes=$((passes + 1))
+  echo "FAIL: $what (not within a second)"
+  failures=$((failures + 1))
+  return 1
 }
 
 # ---- The displays as vurn numbers them.

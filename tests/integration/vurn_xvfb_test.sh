@@ -24,16 +24,30 @@ TRACE=$WORK/trace.txt
 # The screen: white, black, grey and coloured pixels of a part of the picture, in the
 # 640x480 picture's own coordinates.
 counts() { pixels sample "$WID" "$@"; }
-title_shown() {
-  # Rows 2 and 3 of the title text, inside the flashing frame: white on black only.
+# white_on_black X0 Y0 X1 Y1: the area shows white text on black (grey only where the
+# window's scaling blends the two), no colour.
+white_on_black() {
   local c
-  c=$(counts 48 16 300 47) || return 1
+  c=$(counts "$@") || return 1
   [ "$(field white <<<"$c")" -gt 300 ] && [ "$(field colour <<<"$c")" -eq 0 ] &&
+    [ "$(field grey <<<"$c")" -lt "$(field white <<<"$c")" ] &&
     [ "$(field black <<<"$c")" -gt "$(field white <<<"$c")" ]
 }
-# A phase has drawn: the title's text is gone (a new mode clears the screen), or colour
-# shows below the title's frame, where the title has only white text.
-phase_drawn() { ! title_shown || [ "$(counts 0 200 639 479 | field colour)" -gt 300 ]; }
+# all_black X0 Y0 X1 Y1
+all_black() {
+  local c
+  c=$(counts "$@") || return 1
+  [ "$(field white <<<"$c")" -eq 0 ] && [ "$(field colour <<<"$c")" -eq 0 ] && [ "$(field grey <<<"$c")" -eq 0 ]
+}
+# The title's text where it stands: text rows 1 and 2 (y 16 to 47, inside the frame),
+# the empty rows 12 to 14 below the frame, and row 15 ("This program accepts ...").
+title_shown() { white_on_black 48 16 300 47 && all_black 0 196 639 232 && white_on_black 0 240 600 255; }
+# The title's frame (its top edge, y 1) flashes in random colours of the palette: one
+# that is neither black, white nor grey comes within a few frames.
+frame_coloured() { [ "$(counts 8 0 320 2 | field colour)" -gt 100 ]; }
+# Phase D, held: the screen is no longer the title, and small boxes of the 256-colour
+# palette rain over it: colour well beyond a few stray pixels.
+phase_drawn() { ! title_shown && [ "$(counts 0 0 639 479 | field colour)" -gt 2000 ]; }
 
 # A virtual screen of 1024x768 on a free display number, a window manager, and a
 # second window for Alt+Tab to switch to.
@@ -67,12 +81,13 @@ wm_class=$(xprop -id "$WID" WM_CLASS 2>&1)
 check "the window's WM_CLASS is the desktop file's id ($wm_class)" \
   test "$wm_class" = 'WM_CLASS(STRING) = "org.vurn.vurn", "org.vurn.vurn"'
 check "the title is shown, white on black" wait_for 20 title_shown
+check "the title's frame flashes in colour" wait_for 20 frame_coloured
 check "no sound device: one line on stderr" bash -c "[ \$(wc -l <'$WORK/stderr') -eq 1 ] && grep -q 'no sound' '$WORK/stderr'"
 
-xdotool key z
-check "z is read" wait_for 20 traced "key z"
-check "z starts a phase" wait_for 20 traced_after "key z" "phase [A-Y]"
-check "the phase draws" wait_for 20 phase_drawn
+xdotool key d
+check "d is read" wait_for 20 traced "key d"
+check "d starts phase D" wait_for 20 traced_after "key d" "phase D"
+check "phase D draws in colour" wait_for 20 phase_drawn
 
 xdotool key space
 check "Space shows the banner with its flickering line" pixels banner "$WID" 20
@@ -91,7 +106,7 @@ xdotool key alt+Tab
 check "Alt+Tab reaches vurn as a key" wait_for 20 traced "key #0#165"
 xdotool key y
 check "keys still reach vurn after Alt+Tab" wait_for 20 traced "key y"
-check "vurn keeps the focus" test "$(xdotool getwindowfocus)" = "$WID"
+check "vurn keeps the focus" wait_for 10 bash -c "[ \"\$(xdotool getwindowfocus)\" = '$WID' ]"
 
 # A new window takes the focus: vurn takes it back and keeps the keys.
 "$PROBE" intruder intruder >"$WORK/intruder" &
@@ -210,8 +225,8 @@ check "the second server has no MIT-SHM" bash -c "! xdpyinfo 2>/dev/null | grep 
 start_vurn_window
 check "without shared memory vurn opens its window" test -n "$WID"
 check "without shared memory the title is shown" wait_for 20 title_shown
-xdotool key z
-check "without shared memory a phase draws" wait_for 20 phase_drawn
+xdotool key d
+check "without shared memory phase D draws in colour" wait_for 20 phase_drawn
 kill -TERM "$VURN_PID"
 wait_exit 10
 check "without shared memory SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143
@@ -228,8 +243,8 @@ for shm in with without; do
   start_vurn_window
   check "depth 30 $shm shared memory: vurn opens its window" test -n "$WID"
   check "depth 30 $shm shared memory: the title is shown, white on black" wait_for 20 title_shown
-  xdotool key z
-  check "depth 30 $shm shared memory: a phase draws" wait_for 20 phase_drawn
+  xdotool key d
+  check "depth 30 $shm shared memory: phase D draws in colour" wait_for 20 phase_drawn
   kill -TERM "$VURN_PID"
   wait_exit 10
   check "depth 30 $shm shared memory: SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143

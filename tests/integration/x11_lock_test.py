@@ -4,16 +4,18 @@ a private X server: a held Esc, other programs that take the focus or come to th
 other clients acting on vurn's window, and its X connection killed. Each case starts a
 fresh `vurn --kid-secure`. The restart group checks the parent that watches the show.
 
-usage: x11_lock_test.py PATH-TO-vurn PATH-TO-x11_lock_probe openbox|xfwm4|mutter [lock|restart]
+usage: x11_lock_test.py PATH-TO-vurn PATH-TO-x11_lock_probe openbox|xfwm4|mutter [lock|busy|restart]
 Skips (status 77) when the window manager is not installed.
 """
 
+import ctypes
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
@@ -139,6 +141,13 @@ class Vurn:
         before = self.count(f"key {text}")
         self.desktop.display.press(key)
         return self.traced(f"key {text}", before + 1, timeout=5)
+
+    def click_reaches(self, button=1):
+        """Whether a mouse click now is read by the show: the pointer is grabbed by vurn, not
+        merely by someone."""
+        before = self.count("key #0#255")
+        self.desktop.display.click(button)
+        return self.traced("key #0#255", before + 1, timeout=5)
 
     def stderr(self):
         with open(self.stderr_path) as f:
@@ -272,6 +281,7 @@ def window_attacks(desktop, vurn, work):
         check(f"{name}: undone within {RESTORE_MS} ms", out.returncode == 0 and longest <= RESTORE_MS,
               out.stdout.strip())
         check(f"{name}: the next key reaches the show", vurn.key_reaches("q"))
+        check(f"{name}: the next click reaches the show", vurn.click_reaches())
         if undo:
             desktop.run(*undo)
 
@@ -289,13 +299,160 @@ def ended_from_outside(name, command):
     return case
 
 
+def second_seat(desktop, vurn, work):
+    """A second master keyboard and pointer, made while the lock holds (xinput
+    create-master): its keys and clicks reach neither a desktop's shortcuts nor the
+    windows beneath; once the three Esc unlock, they do again."""
+    label = "a second keyboard and pointer"
+    shortcut = Helper(desktop, "shortcut")
+    made = desktop.run("xinput", "create-master", "kid")
+    kid = None
+    try:
+        if not check(f"{label}: made", made.returncode == 0 and shortcut.said("grabbed"), made.stderr):
+            return
+        key, button = shortcut.lines[0].split()[1:3]
+        ids = {name: desktop.run("xinput", "list", "--id-only", f"kid {name}").stdout.strip()
+               for name in ("pointer", "keyboard")}
+        for name, device in ids.items():
+            check(f"{label}: the lock holds the new {name}",
+                  wait_until(lambda: desktop.run(PROBE, "held", device).returncode == 0, 5), f"device {device}")
+        kid = xprobe.Display(desktop.server.display)
+        kid.use_master(int(ids["pointer"]))
+        kid.press(key)
+        kid.click(int(button))
+        check(f"{label}: its key does not reach a desktop shortcut", not shortcut.said("key", timeout=1),
+              " ".join(shortcut.lines))
+        check(f"{label}: its click does not reach the desktop", not shortcut.said("button", timeout=0.2),
+              " ".join(shortcut.lines))
+        schedulers = vurn.count("scheduler")
+        check(f"{label}: the first keyboard's keys still reach the show", vurn.key_reaches("q"))
+        # The key's sweep throws away a key that waits at its end: the Esc come after it.
+        vurn.traced("scheduler", schedulers + 1)
+        for _ in range(3):
+            time.sleep(0.2)
+            desktop.display.press("Escape")
+        if not check(f"{label}: three Esc unlock", vurn.traced("kidsecure off")):
+            return
+        check(f"{label}: unlocked, the lock lets go of the new keyboard",
+              wait_until(lambda: desktop.run(PROBE, "held", ids["keyboard"]).returncode != 0, 5))
+        kid.press(key)
+        check(f"{label}: unlocked, its key reaches the desktop shortcut again", shortcut.said("key", timeout=5),
+              " ".join(shortcut.lines))
+    finally:
+        if kid:
+            kid.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            kid.x.XCloseDisplay(kid.dpy)
+        shortcut.close()
+        pointer = desktop.run("xinput", "list", "--id-only", "kid pointer").stdout.strip()
+        if pointer:
+            desktop.run("xinput", "remove-master", pointer)
+
+
 LOCK_CASES = [
     ("a held Esc", held_esc),
     ("a held letter", held_letter),
     ("programs that take the focus", thieves),
     ("other clients acting on the window", window_attacks),
+    ("a second keyboard and pointer", second_seat),
     ("its X connection killed", ended_from_outside("its X connection killed", ["xkill", "-id", "{w}"])),
     ("its window destroyed", ended_from_outside("its window destroyed", ["{probe}", "destroy", "{w}"])),
+]
+
+
+# ---- Something in the way while the lock is being taken: each case starts its own vurn.
+
+class Helper:
+    """x11_lock_probe's steal or hold, its lines read as they come."""
+
+    def __init__(self, desktop, *args):
+        self.process = subprocess.Popen([PROBE, *args], env=desktop.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.lines = []
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.append(line.strip())
+
+    def said(self, what, timeout=15):
+        return wait_until(lambda: any(line.startswith(what) for line in self.lines), timeout)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self._reader.join()
+
+
+def holds_everything(vurn, label, timeout=5):
+    """Shown on top, full screen, focused, and keyboard and pointer both vurn's."""
+    check(f"{label}: vurn is shown, focused and grabbed", wait_until(vurn.state_ok, timeout), vurn.state())
+    check(f"{label}: a key reaches the show", vurn.key_reaches("q"))
+    check(f"{label}: a click reaches the show", vurn.click_reaches())
+
+
+def focus_taken_as_locking(desktop, vurn_path, work):
+    """A program that takes the focus each time vurn's window gets it, from before Space
+    until it has done so 20 times: some of its thefts land while the lock is being taken,
+    when the lock hears of no loss of the focus it never had."""
+    label = "the focus taken as the lock is taken"
+    vurn = Vurn(desktop, vurn_path, work, args=("--windowed",))
+    thief = None
+    try:
+        if not check(f"{label}: the title first", vurn.traced("title") and vurn.find_window()):
+            return
+        desktop.run("xdotool", "windowactivate", "--sync", str(vurn.window))
+        thief = Helper(desktop, "steal", str(vurn.window), "20")
+        if not check(f"{label}: the thief watches", thief.said("watching")):
+            return
+        desktop.display.press("space")
+        if not check(f"{label}: Space locks", vurn.traced("kidsecure on")):
+            return
+        # It stops once it has had its 20, or when vurn stops getting the focus back.
+        wait_until(lambda: thief.lines and thief.lines[-1] == "stolen 20", 5)
+        holds_everything(vurn, f"{label} ({thief.lines[-1]})")
+    finally:
+        if thief:
+            thief.close()
+        vurn.close()
+
+
+def grab_held_elsewhere(grab):
+    """Another client holds the keyboard or the pointer (a menu open, a drag) when the lock
+    is taken: the other grab works and this one fails, until that client lets go."""
+    label = f"the {grab} held by another client as the lock is taken"
+
+    def case(desktop, vurn_path, work):
+        holder = Helper(desktop, "hold", grab)
+        vurn = None
+        try:
+            if not check(f"{label}: the other client holds it", holder.said("held")):
+                return
+            vurn = Vurn(desktop, vurn_path, work)
+            if not check(f"{label}: vurn starts locked", vurn.traced("kidsecure on") and vurn.find_window()):
+                return
+            # Shown, on top and focused first (the grab held elsewhere counts as held here).
+            check(f"{label}: meanwhile vurn is shown and focused", wait_until(vurn.state_ok, 5), vurn.state())
+            if grab == "pointer":
+                check(f"{label}: meanwhile a key reaches the show", vurn.key_reaches("q"), vurn.state())
+            else:
+                check(f"{label}: meanwhile a click reaches the show", vurn.click_reaches(), vurn.state())
+            holder.process.stdin.close()  # it lets go
+            if not check(f"{label}: the other client lets go", holder.said("released")):
+                return
+            holds_everything(vurn, f"{label}, then let go")
+        finally:
+            holder.close()
+            if vurn:
+                vurn.close()
+    return case
+
+
+TAKING_CASES = [
+    ("the focus taken as the lock is taken", focus_taken_as_locking),
+    ("the keyboard held elsewhere as the lock is taken", grab_held_elsewhere("keyboard")),
+    ("the pointer held elsewhere as the lock is taken", grab_held_elsewhere("pointer")),
 ]
 
 
@@ -389,15 +546,43 @@ RESTART_CASES = [
 ]
 
 
+# ---- A busy machine, as CI may be: the X server, the window manager, vurn and the helpers
+# share one CPU with busy loops, so that each of them waits its turn for the CPU and what
+# they do interleaves in ways an idle machine never shows.
+
+BUSY_ROUNDS = 3
+BUSY_LOOPS = 2
+
+
+def busy_cpu():
+    """Pins this script, and so everything it starts, to one of its CPUs, and starts busy
+    loops there, which die with this script (and its process group) whatever ends it."""
+    cpu = max(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {cpu})
+    return [subprocess.Popen([sys.executable, "-c", BUSY_LOOP, str(os.getpid())]) for _ in range(BUSY_LOOPS)]
+
+
+BUSY_LOOP = """
+import ctypes, os, signal, sys
+ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG: gone with the test
+if os.getppid() != int(sys.argv[1]):
+    sys.exit(0)
+while True:
+    pass
+"""
+
+
 def main():
     global PROBE
     vurn_path, PROBE, wm = sys.argv[1], sys.argv[2], sys.argv[3]
     group = sys.argv[4] if len(sys.argv) > 4 else "lock"
-    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", wm] + (["dbus-run-session"] if wm in ("mutter", "xfwm4") else [])
+    needed = ["Xvfb", "xdotool", "wmctrl", "xterm", "xprop", "xkill", "xinput", wm] + (["dbus-run-session"] if wm in ("mutter", "xfwm4") else [])
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
         print("SKIP: not installed: " + " ".join(missing))
         sys.exit(77)
+    if group == "busy":
+        hogs = busy_cpu()
     with tempfile.TemporaryDirectory() as work:
         desktop = Desktop(wm, work)
         try:
@@ -410,6 +595,14 @@ def main():
                             case(desktop, vurn, work)
                     finally:
                         vurn.close()
+                for name, case in TAKING_CASES:
+                    print(f"-- {wm}: {name}", flush=True)
+                    case(desktop, vurn_path, work)
+            elif group == "busy":
+                for round_ in range(1, BUSY_ROUNDS + 1):
+                    for name, case in TAKING_CASES:
+                        print(f"-- {wm}, busy, round {round_}: {name}", flush=True)
+                        case(desktop, vurn_path, work)
             else:
                 for name, case in RESTART_CASES:
                     print(f"-- {wm}: {name}", flush=True)

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kBoundMs = 300;
 
-enum class Server { kAnswers, kSilent, kHangsUp };
+enum class Server { kAnswers, Silent, kHangsUp };
 
 // A listening socket at a fresh path (or abstract name); what it does with the first
 // connection is `how`. A silent server never accepts: the kernel's backlog takes the
@@ -40,7 +40,7 @@ class TinyBus {
     EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&sa), length), 0) << std::strerror(errno);
     EXPECT_EQ(listen(fd_, 4), 0);
     address_ = (abstract ? "unix:abstract=" : "unix:path=") + name_ + ",guid=0123";
-    if (how == Server::kSilent) return;
+    if (how == Server::Silent) return;
     serving_ = std::thread([this, how] {
       const int c = accept(fd_, nullptr, nullptr);
       if (c < 0) return;
@@ -75,11 +75,11 @@ TEST(SessionBus, AskedAtItsSocketWithinTheBound) {
     bool abstract;
     BusAnswer answer;
   } cases[] = {
-      {Server::kAnswers, false, BusAnswer::kAnswered},
-      {Server::kAnswers, true, BusAnswer::kAnswered},
-      {Server::kSilent, false, BusAnswer::kSilent},
-      {Server::kSilent, true, BusAnswer::kSilent},
-      {Server::kHangsUp, false, BusAnswer::kRefused},
+      {Server::kAnswers, false, BusAnswer::Answered},
+      {Server::kAnswers, true, BusAnswer::Answered},
+      {Server::Silent, false, BusAnswer::Silent},
+      {Server::Silent, true, BusAnswer::Silent},
+      {Server::kHangsUp, false, BusAnswer::Refused},
   };
   for (const Case& c : cases) {
     const TinyBus bus(c.server, c.abstract);
@@ -88,7 +88,7 @@ TEST(SessionBus, AskedAtItsSocketWithinTheBound) {
     const auto took = std::chrono::steady_clock::now() - start;
     // Silence is waited out to the bound, and no longer than a busy machine takes to
     // come back to a poll that ended.
-    if (c.answer == BusAnswer::kSilent) {
+    if (c.answer == BusAnswer::Silent) {
       EXPECT_GE(took, std::chrono::milliseconds(kBoundMs)) << bus.Address();
       EXPECT_LT(took, std::chrono::milliseconds(kBoundMs + 5000)) << bus.Address();
     }
@@ -100,12 +100,12 @@ TEST(SessionBus, AddressesItDoesNotAskOrThatRefuse) {
     const char* address;
     BusAnswer answer;
   } cases[] = {
-      {"unix:path=/nonexistent/vurn/bus", BusAnswer::kRefused},
-      {"unix:path=/dev/null", BusAnswer::kRefused},
-      {"tcp:host=127.0.0.1,port=1", BusAnswer::kNotAsked},
-      {"autolaunch:", BusAnswer::kNotAsked},
-      {"not an address", BusAnswer::kNotAsked},
-      {"", BusAnswer::kNotAsked},
+      {"unix:path=/nonexistent/vurn/bus", BusAnswer::Refused},
+      {"unix:path=/dev/null", BusAnswer::Refused},
+      {"tcp:host=127.0.0.1,port=1", BusAnswer::NotAsked},
+      {"autolaunch:", BusAnswer::NotAsked},
+      {"not an address", BusAnswer::NotAsked},
+      {"", BusAnswer::NotAsked},
   };
   for (const Case& c : cases) EXPECT_EQ(AskBus(c.address, kBoundMs), c.answer) << c.address;
 }
@@ -116,7 +116,7 @@ TEST(SessionBus, AddressesItDoesNotAskOrThatRefuse) {
 TEST(SessionBus, OnlyASilentBusIsTakenOutOfTheEnvironment) {
   const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const std::string kept = before != nullptr ? before : "";
-  for (const Server server : {Server::kAnswers, Server::kSilent}) {
+  for (const Server server : {Server::kAnswers, Server::Silent}) {
     const TinyBus bus(server, false);
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
     const std::string said = AvoidASilentSessionBus();
@@ -126,7 +126,7 @@ TEST(SessionBus, OnlyASilentBusIsTakenOutOfTheEnvironment) {
       EXPECT_EQ(now, bus.Address());
     } else {
       EXPECT_EQ(said, "the session bus did not answer within 2 s; going on without it");
-      EXPECT_EQ(AskBus(now, kBoundMs), BusAnswer::kRefused) << now;
+      EXPECT_EQ(AskBus(now, kBoundMs), BusAnswer::Refused) << now;
     }
   }
   if (before != nullptr) {

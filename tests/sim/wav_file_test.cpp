@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,6 +76,23 @@ TEST(WavFile, ARunLongerThanTheFormatHoldsIsRefusedNotCut) {
   EXPECT_EQ(errno, EFBIG);
   EXPECT_FALSE(std::ifstream(path).good()) << "nothing is written";
   EXPECT_EQ(WavMostSeconds(), 48695);  // 13.5 hours at 44.1 kHz
+}
+
+// The limit is the format's own, to the sample: the longest run it holds is written
+// (here into a device that is always full, so that the test writes nothing), one sample
+// more is refused before anything is written.
+TEST(WavFile, TheLongestRunTheFormatHoldsIsWrittenOneSampleMoreIsNot) {
+  constexpr ShowTime kSample = cost::kNanosPerSecond / 8000;
+  struct Case {
+    ShowTime length;
+    int error;
+  };
+  for (const Case& c : {Case{kWavMostSamples * kSample, ENOSPC},
+                        Case{(kWavMostSamples + 1) * kSample, EFBIG}}) {
+    errno = 0;
+    EXPECT_FALSE(WriteWav("/dev/full", {}, c.length, 8000));
+    EXPECT_EQ(errno, c.error) << c.length / kSample << " samples: " << std::strerror(errno);
+  }
 }
 
 TEST(WavFile, StopsRenderingWhenAskedTo) {

@@ -7,7 +7,8 @@
 //
 // A plug-in makes one by registering in its CMakeLists.txt with
 // vurn_parent_watcher(NAME): its vurn::sdl::NAME::OpenParentWatcher() gives it (or null
-// when it has nothing to hold on this desktop), and the parent calls it, in the order
+// when it has nothing to hold on this desktop), made in the parent only (never in a
+// show child, which on Windows runs main() again), and the parent calls it, in the order
 // below, on its own thread. Plain C++, no SDL: the parent never starts SDL.
 #pragma once
 

@@ -54,7 +54,7 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
 
  private:
   int fd_;
@@ -77,13 +77,13 @@ bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
 
 BusAnswer AskBus(const std::string& address, int boundMs) {
   const std::optional<Socket> socket = FirstSocket(address);
-  if (!socket) return BusAnswer::kNotAsked;
+  if (!socket) return BusAnswer::NotAsked;
   sockaddr_un sa{};
   sa.sun_family = AF_UNIX;
   // An abstract name starts with a NUL byte and is as long as it is, no terminator; a
   // path ends with one. Either takes one byte besides the name.
   const std::size_t offset = socket->abstract ? 1 : 0;
-  if (socket->name.size() + 1 > sizeof sa.sun_path) return BusAnswer::kRefused;
+  if (socket->name.size() + 1 > sizeof sa.sun_path) return BusAnswer::Refused;
   std::memcpy(sa.sun_path + offset, socket->name.data(), socket->name.size());
   const auto length =
       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + socket->name.size() +
@@ -91,22 +91,22 @@ BusAnswer AskBus(const std::string& address, int boundMs) {
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   const Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.get() < 0) return BusAnswer::kRefused;
-  if (connect(fd.get(), reinterpret_cast<const sockaddr*>(&sa), length) != 0) {
+  if (fd.Get() < 0) return BusAnswer::Refused;
+  if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&sa), length) != 0) {
     // A backlog that is full: the bus takes no one, and libdbus's blocking connect would
     // wait for it to.
-    if (errno == EAGAIN || errno == EINPROGRESS) return BusAnswer::kSilent;
-    return BusAnswer::kRefused;
+    if (errno == EAGAIN || errno == EINPROGRESS) return BusAnswer::Silent;
+    return BusAnswer::Refused;
   }
   // The NUL byte that opens every connection, then AUTH with no mechanism, which a bus
   // answers at once with the mechanisms it takes.
   static constexpr char kAuth[] = "\0AUTH\r\n";
-  if (send(fd.get(), kAuth, sizeof kAuth - 1, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof kAuth - 1))
-    return errno == EAGAIN ? BusAnswer::kSilent : BusAnswer::kRefused;
-  if (!WaitFor(fd.get(), POLLIN, deadline)) return BusAnswer::kSilent;
+  if (send(fd.Get(), kAuth, sizeof kAuth - 1, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof kAuth - 1))
+    return errno == EAGAIN ? BusAnswer::Silent : BusAnswer::Refused;
+  if (!WaitFor(fd.Get(), POLLIN, deadline)) return BusAnswer::Silent;
   char reply[64];
-  const ssize_t n = recv(fd.get(), reply, sizeof reply, 0);
-  return n > 0 ? BusAnswer::kAnswered : BusAnswer::kRefused;
+  const ssize_t n = recv(fd.Get(), reply, sizeof reply, 0);
+  return n > 0 ? BusAnswer::Answered : BusAnswer::Refused;
 }
 
 std::string AvoidASilentSessionBus() {
@@ -119,7 +119,7 @@ std::string AvoidASilentSessionBus() {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) address = "unix:path=" + path;
   }
-  if (address.empty() || AskBus(address, kSessionBusBoundMs) != BusAnswer::kSilent) return "";
+  if (address.empty() || AskBus(address, kSessionBusBoundMs) != BusAnswer::Silent) return "";
   setenv("DBUS_SESSION_BUS_ADDRESS", kRefusingAddress, 1);
   return "the session bus did not answer within " + std::to_string(kSessionBusBoundMs / 1000) +
          " s; going on without it";

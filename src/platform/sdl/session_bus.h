@@ -13,10 +13,10 @@
 namespace vurn::sdl {
 
 enum class BusAnswer {
-  kAnswered,  // it answered the start of the authentication
-  kSilent,    // connected, or still connecting, and no answer within the bound
-  kRefused,   // the connection failed or was closed: libdbus fails at once there too
-  kNotAsked,  // not an address on a Unix socket, which is all this asks
+  Answered,  // it answered the start of the authentication
+  Silent,    // connected, or still connecting, and no answer within the bound
+  Refused,   // the connection failed or was closed: libdbus fails at once there too
+  NotAsked,  // not an address on a Unix socket, which is all this asks
 };
 
 // Connects to the bus at `address` (libdbus's form: "unix:path=..." or

@@ -28,6 +28,12 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls until COMMAND succeeds; fails
   done
 }
 
+# with_test COMMAND...: COMMAND, sent SIGTERM by the kernel when the script that started
+# it ends, however it ends: a test killed by its time limit (SIGKILL, where no trap
+# runs) leaves no X server behind. For servers and the like, started in the background
+# from the script itself.
+with_test() { exec setpriv --pdeathsig TERM -- "$@"; }
+
 skip_without_xvfb() {  # exits with 77 (skipped) when Xvfb is not installed
   if ! command -v Xvfb >/dev/null; then
     echo "SKIP: Xvfb is not installed (Debian package xvfb)"
@@ -41,7 +47,7 @@ start_xvfb() {  # start_xvfb WORK_DIR [XVFB-OPTION...]: a private 1024x768 Xvfb 
   local work=$1
   shift
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "1024x768x${XVFB_DEPTH:-24}" -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
+  with_test Xvfb -displayfd 3 -screen 0 "1024x768x${XVFB_DEPTH:-24}" -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   PIDS+=($!)
   exec 3>&-
   wait_for 20 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
@@ -56,7 +62,7 @@ start_xorg_dummy() {
   local work=$1
   mkdir -p "$work/conf.d"
   exec 3>"$work/display"
-  Xorg -config "$VURN_TEST_LIB/xorg-dummy.conf" -configdir "$work/conf.d" -noreset -nolisten tcp \
+  with_test Xorg -config "$VURN_TEST_LIB/xorg-dummy.conf" -configdir "$work/conf.d" -noreset -nolisten tcp \
     -logfile "$work/xorg.log" -displayfd 3 >"$work/xorg.out" 2>&1 &
   PIDS+=($!)
   exec 3>&-
@@ -212,7 +218,7 @@ as_user() { (as_user_exec "$@"); }
 # vurn runs as another user. Sets X_DISPLAY.
 start_x_display() {
   exec 3>"$WORK/display"
-  Xvfb -displayfd 3 -ac -screen 0 800x600x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  with_test Xvfb -displayfd 3 -ac -screen 0 800x600x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
   exec 3>&-
   wait_for 20 test -s "$WORK/display" || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }

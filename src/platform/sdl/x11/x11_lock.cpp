@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
 #include <chrono>
 #include <optional>
@@ -15,7 +16,9 @@
 namespace vurn::sdl {
 namespace {
 
-constexpr long kWatchedOnWindow = StructureNotifyMask | FocusChangeMask | VisibilityChangeMask;
+constexpr long kWatchedOnWindow =
+    StructureNotifyMask | FocusChangeMask | VisibilityChangeMask | PropertyChangeMask;
+constexpr long kEveryDesktop = 0xFFFFFFFF;
 // Every top-level window: mapped, moved, raised, reparented.
 constexpr long kWatchedOnRoot = SubstructureNotifyMask;
 constexpr auto kGrabAgainEvery = std::chrono::milliseconds(100);
@@ -31,7 +34,15 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         root_(DefaultRootWindow(watch_)),
         wmState_(XInternAtom(watch_, "WM_STATE", False)),
         netWmState_(XInternAtom(watch_, "_NET_WM_STATE", False)),
-        fullscreenState_(XInternAtom(watch_, "_NET_WM_STATE_FULLSCREEN", False)) {
+        fullscreenState_(XInternAtom(watch_, "_NET_WM_STATE_FULLSCREEN", False)),
+        hiddenState_(XInternAtom(watch_, "_NET_WM_STATE_HIDDEN", False)),
+        netWmDesktop_(XInternAtom(watch_, "_NET_WM_DESKTOP", False)),
+        currentDesktop_(XInternAtom(watch_, "_NET_CURRENT_DESKTOP", False)) {
+    int event = 0, error = 0, major = 2, minor = 0;
+    if (!XQueryExtension(watch_, "XInputExtension", &xiOpcode_, &event, &error) ||
+        XIQueryVersion(watch_, &major, &minor) != Success) {
+      xiOpcode_ = -1;
+    }
     watcher_.Listen(this);
     SDL_AddEventWatch(&X11Lock::OnSdlEvent, this);
   }
@@ -80,9 +91,13 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       XSelectInput(watch_, s.id, kWatchedOnWindow);
     }
     XSelectInput(watch_, root_, kWatchedOnRoot);
+    WatchDevices(true);
     Withdraw();
-    for (Shown& s : shown_) ShowOnTop(s);
-    TakeFocus();
+    for (Shown& s : shown_) {
+      ShowOnTop(s);
+      ToDesktop(s.id, kEveryDesktop);
+    }
+    refocus_ = !TakeFocus();
     // SDL's own keyboard grab stays asked for from here on, so that what it does on a
     // map takes the keyboard rather than releasing it. Not before: asked for, SDL grabs
     // at once on its window, in place of the root, and a grab ends when its window is
@@ -98,6 +113,8 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     held_ = false;
     XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XSelectInput(watch_, root_, NoEventMask);
+    WatchDevices(false);
+    UngrabOtherMasters();
     for (Shown& s : shown_) XUnmapWindow(watch_, s.id);
     XSync(watch_, False);
     for (Shown& s : shown_) {
@@ -118,7 +135,10 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       }
       XSelectInput(watch_, s.id, NoEventMask);
       XSelectInput(sdl_, s.id, s.sdlMask);
+      // Back from every desktop to the one shown.
+      XDeleteProperty(watch_, s.id, netWmDesktop_);
       XMapRaised(watch_, s.id);
+      ToDesktop(s.id, CurrentDesktop());
     }
     XSync(watch_, False);
     // The keyboard stays on the root until the window manager has the main window shown
@@ -162,18 +182,33 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         restack_ = true;
       }
     }
+    for (Shown& s : shown_) {
+      if (!s.desk) continue;
+      s.desk = false;
+      if (Desktop(s.id) != kEveryDesktop || Hidden(s.id) || Managed(s.id)) {
+        // Minimised, as such a window manager marks it: not managed any more.
+        XDeleteProperty(watch_, s.id, wmState_);
+        ToDesktop(s.id, kEveryDesktop);
+        XChangeProperty(watch_, s.id, netWmState_, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullscreenState_), 1);
+        // Mapped anew, which such a window manager's compositor draws again.
+        XUnmapWindow(watch_, s.id);
+        ShowOnTop(s);
+        refocus_ = regrab_ = true;
+      }
+    }
     if (restack_) {
       restack_ = false;
       KeepOnTop();
     }
-    if (refocus_) {
-      refocus_ = false;
-      TakeFocus();
-    }
-    // And now and then whatever the reason: should anything have slipped through, the
-    // grab is back well within the time a restore may take.
+    // And now and then whatever the reason: should anything have slipped through, focus
+    // and grab are back well within the time a restore may take. The focus is not only
+    // taken back when the window loses it: a window that never had it (a focus taken
+    // while the lock was being taken, whose news went with what the lock's own requests
+    // caused; a window not yet viewable when it asked) hears of no loss at all.
     const auto now = std::chrono::steady_clock::now();
-    if (now >= nextGrab_) regrab_ = true;
+    if (now >= nextGrab_) refocus_ = regrab_ = true;
+    if (refocus_) refocus_ = !TakeFocus();
     if (regrab_) {
       regrab_ = false;
       Grab();
@@ -190,7 +225,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     bool wasFullscreen = true;
     int windowedW = 0, windowedH = 0;
     // What the next round has to put right.
-    bool remap = false, reshape = false, reparented = false;
+    bool remap = false, reshape = false, reparented = false, desk = false;
   };
 
   // SDL takes or drops its own grabs whenever it handles a change of a window (mapped,
@@ -246,12 +281,27 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         restack_ = true;
         break;
       case CirculateNotify: restack_ = true; break;
+      case PropertyNotify:
+        // A window manager that acts even on windows it does not manage (enlightenment)
+        // moves them to another desktop, hides or minimises them when told to: its
+        // compositor then no longer draws them, though to X they are shown and on top.
+        if (Shown* s = Find(e.xproperty.window);
+            s != nullptr && (e.xproperty.atom == netWmState_ || e.xproperty.atom == netWmDesktop_ ||
+                             e.xproperty.atom == wmState_)) {
+          s->desk = true;
+        }
+        break;
       case ReparentNotify:
         if (Shown* s = Find(e.xreparent.window); s != nullptr && e.xreparent.parent != root_)
           s->reparented = true;
         break;
       case VisibilityNotify:
         if (e.xvisibility.state != VisibilityUnobscured) restack_ = true;
+        break;
+      case GenericEvent:
+        // A master device added (xinput create-master) or changed: grabbed at once.
+        if (e.xcookie.extension == xiOpcode_ && e.xcookie.evtype == XI_HierarchyChanged)
+          regrab_ = true;
         break;
       case FocusOut:
         // Our own grabs move the focus too (NotifyGrab, NotifyUngrab): those are fine.
@@ -332,6 +382,55 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     XSync(watch_, False);
   }
 
+  // Asks the window manager to show the window on `desktop` (kEveryDesktop: on all),
+  // as a pager would.
+  void ToDesktop(::Window id, long desktop) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = netWmDesktop_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = desktop;
+    e.xclient.data.l[1] = 2;  // from a pager: the user's own wish
+    XSendEvent(watch_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XChangeProperty(watch_, id, netWmDesktop_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&desktop), 1);
+  }
+
+  // A window's or the root's 32-bit property, or `otherwise`.
+  long Cardinal(::Window id, Atom name, long otherwise) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = otherwise;
+    if (XGetWindowProperty(watch_, id, name, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      if (format == 32 && items == 1) value = *reinterpret_cast<long*>(data) & 0xFFFFFFFF;
+      XFree(data);
+    }
+    return value;
+  }
+  long Desktop(::Window id) { return Cardinal(id, netWmDesktop_, kEveryDesktop); }
+  long CurrentDesktop() { return Cardinal(root_, currentDesktop_, 0); }
+
+  bool Hidden(::Window id) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool hidden = false;
+    if (XGetWindowProperty(watch_, id, netWmState_, 0, 32, False, XA_ATOM, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < items; ++i) hidden = hidden || atoms[i] == hiddenState_;
+      XFree(data);
+    }
+    return hidden;
+  }
+
   // Raises the show's windows when any other shown window is above one of them.
   void KeepOnTop() {
     ::Window rootReturn, parent;
@@ -356,13 +455,17 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     XRaiseWindow(watch_, main_);
   }
 
-  void TakeFocus() {
+  // Whether the main window has the focus, or has just been given it; a window that is
+  // not viewable cannot be given it, and is tried again at the next round.
+  bool TakeFocus() {
     ::Window focus = None;
     int revert = 0;
     XGetInputFocus(watch_, &focus, &revert);
-    if (focus != main_ && Viewable(main_))
-      XSetInputFocus(watch_, main_, RevertToParent, CurrentTime);
+    if (focus == main_) return true;
+    if (!Viewable(main_)) return false;
+    XSetInputFocus(watch_, main_, RevertToParent, CurrentTime);
     XSync(watch_, False);
+    return true;
   }
 
   // The grabs, on SDL's connection: only the grabbing client receives what is grabbed.
@@ -375,7 +478,8 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     const ::Window confine = shown_.size() == 1 ? main_ : None;
     const int pointer = XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync,
                                      GrabModeAsync, confine, None, CurrentTime);
-    if (keyboard != GrabSuccess || pointer != GrabSuccess) regrab_ = true;
+    const bool others = GrabOtherMasters();
+    if (keyboard != GrabSuccess || pointer != GrabSuccess || !others) regrab_ = true;
     // A window manager holds the keyboard for a moment now and then; one that keeps it
     // a whole second is another program's grab, and the lock says so, once.
     const auto now = std::chrono::steady_clock::now();
@@ -386,6 +490,60 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     } else if (now - *keyboardRefusedSince_ >= std::chrono::seconds(1)) {
       SayKeysNotHeld("another program holds the keyboard");
     }
+  }
+
+  // The core grabs hold the keyboard and pointer that SDL's connection has as its own
+  // (its client pointer and that pointer's keyboard). A server may have more of them (a
+  // second master pair, each with its own focus and cursor: xinput create-master): keys
+  // from those would reach any window, and the desktop's own shortcuts. Each is grabbed
+  // too, on our own connection, where what it sends is read and dropped. Whether all of
+  // them are held.
+  bool GrabOtherMasters() {
+    if (xiOpcode_ < 0) return true;
+    int core = 0;
+    XIGetClientPointer(sdl_, None, &core);
+    int n = 0;
+    XIDeviceInfo* devices = XIQueryDevice(watch_, XIAllMasterDevices, &n);
+    if (devices == nullptr) return true;
+    bool all = true;
+    xiGrabbed_.clear();
+    for (int i = 0; i < n; ++i) {
+      const XIDeviceInfo& d = devices[i];
+      if (d.deviceid == core || d.attachment == core) continue;
+      unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+      if (d.use == XIMasterKeyboard) {
+        XISetMask(bits, XI_KeyPress);
+        XISetMask(bits, XI_KeyRelease);
+      } else {
+        XISetMask(bits, XI_ButtonPress);
+        XISetMask(bits, XI_ButtonRelease);
+        XISetMask(bits, XI_Motion);
+      }
+      XIEventMask mask{d.deviceid, static_cast<int>(sizeof bits), bits};
+      if (XIGrabDevice(watch_, d.deviceid, main_, CurrentTime, None, GrabModeAsync, GrabModeAsync,
+                       False, &mask) == GrabSuccess) {
+        xiGrabbed_.push_back(d.deviceid);
+      } else {
+        all = false;
+      }
+    }
+    XIFreeDeviceInfo(devices);
+    return all;
+  }
+
+  void UngrabOtherMasters() {
+    // A device removed meanwhile gives an error, which this connection drops.
+    for (int id : xiGrabbed_) XIUngrabDevice(watch_, id, CurrentTime);
+    xiGrabbed_.clear();
+  }
+
+  // News of master devices coming and going, while the lock is held.
+  void WatchDevices(bool on) {
+    if (xiOpcode_ < 0) return;
+    unsigned char bits[XIMaskLen(XI_HierarchyChanged)] = {};
+    if (on) XISetMask(bits, XI_HierarchyChanged);
+    XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(watch_, root_, &mask, 1);
   }
 
   void Drain() { watcher_.Drop(); }
@@ -444,13 +602,15 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   X11Watch& watcher_;
   Display* watch_;
   ::Window root_;
-  Atom wmState_, netWmState_, fullscreenState_;
+  Atom wmState_, netWmState_, fullscreenState_, hiddenState_, netWmDesktop_, currentDesktop_;
   std::vector<Shown> shown_;
   ::Window main_ = None;  // the one with keyboard, pointer and focus
   bool held_ = false;
   std::chrono::steady_clock::time_point nextGrab_{};
   std::optional<std::chrono::steady_clock::time_point> keyboardRefusedSince_;
   bool restack_ = false, refocus_ = false, regrab_ = false;
+  int xiOpcode_ = -1;           // XInput 2's, or -1 when the server has none
+  std::vector<int> xiGrabbed_;  // the other master devices held (GrabOtherMasters)
 };
 
 }  // namespace

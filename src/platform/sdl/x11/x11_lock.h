@@ -5,14 +5,16 @@
 // window) would then get the child's keys. So while the lock lasts:
 // - the keyboard and pointer grab is ours, taken on SDL's connection (only the grabbing
 //   client receives the keys, and SDL must) and never tied to the focus: SDL is not told
-//   of focus changes at all, so it has no reason to let go;
+//   of focus changes at all, so it has no reason to let go; any further master keyboard
+//   and pointer (XInput 2) is grabbed too, on our own connection, as soon as it comes;
 // - the window leaves the window manager's hands (override-redirect): no window manager
 //   or client can minimise it, move it to another desktop, hide it behind "show the
 //   desktop" or take its fullscreen state away;
 // - a second connection of our own (x11_watch.h) watches it, and whatever happens to it anyway (an
 //   unmap, a move or resize, another window mapped or raised over it, the focus taken)
 //   is undone at the next round of event handling: mapped, full screen, on top, focused,
-//   grabbed.
+//   grabbed; and every tenth of a second the focus and the grabs are made sure of,
+//   whatever was heard.
 #pragma once
 
 #include <SDL.h>

@@ -11,3 +11,16 @@ A script finds it with
 A script the compositor tests copy for the session's user finds it in lib/ beside
 itself (copy_session_script in vurn_test.sh puts it there).
 """
+
+import signal as _signal
+import sys as _sys
+
+
+def _exit_on_term(signum, frame):
+    # A test stopped by SIGTERM (ctest's time limit, a stopped CI job) unwinds like one
+    # that ends: its finally blocks and context managers stop what it started.
+    _sys.exit(128 + signum)
+
+
+if _signal.getsignal(_signal.SIGTERM) is _signal.SIG_DFL:
+    _signal.signal(_signal.SIGTERM, _exit_on_term)

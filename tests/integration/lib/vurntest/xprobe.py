@@ -11,7 +11,8 @@ It is also the tests' one pixel probe, runnable from shell on $DISPLAY:
         how many pixels of that screen rectangle are not black
   python3 -m vurntest.xprobe banner WINDOW SECONDS
         watches the top of the picture for the banner text and its flickering line;
-        succeeds once the text was seen with the line in two different colours
+        succeeds once the text was seen with the line in two different colours,
+        neither of them black, white nor grey
 
 Only the runtime libraries are needed (libX11, libXtst: xdotool brings them); they are
 called through ctypes, so the timing of a key press is the time of the call itself, not of
@@ -22,6 +23,7 @@ import collections
 import ctypes
 import ctypes.util
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -53,6 +55,13 @@ def _load(name):
     return ctypes.CDLL(path)
 
 
+def ends_with_parent():
+    """For a child's preexec_fn: the kernel sends it SIGTERM when the thread that started
+    it ends, however the test ends (SIGKILL from a time limit included), so that no
+    server outlives its test."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 class Xvfb:
     """A private X server on a free display, gone when the object is closed."""
 
@@ -61,7 +70,8 @@ class Xvfb:
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24",
              "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=ends_with_parent)
         os.close(write_end)
         with os.fdopen(read_end) as f:
             number = f.readline().strip()
@@ -101,6 +111,15 @@ class Display:
         self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
 
+    def use_master(self, pointer):
+        """From now on this connection's key presses and clicks come from the master
+        pointer `pointer` (an XInput 2 device number) and its keyboard, as another
+        seat's would: XTest sends through the client pointer's pair."""
+        xi = _load("Xi")
+        xi.XISetClientPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        xi.XISetClientPointer(self.dpy, 0, pointer)
+        self.x.XSync(self.dpy, 0)
+
     def keycode(self, keysym_name):
         sym = self.x.XStringToKeysym(keysym_name.encode())
         code = self.x.XKeysymToKeycode(self.dpy, sym)
@@ -117,6 +136,15 @@ class Display:
         self.xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
         self.x.XSync(self.dpy, 0)
         return sent
+
+    def click(self, button=1):
+        """Presses and releases a mouse button where the pointer is."""
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 1, 0)
+        self.x.XSync(self.dpy, 0)
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 0, 0)
+        self.x.XSync(self.dpy, 0)
 
     def key(self, code, down):
         """One key going down or up, by keycode."""
@@ -266,7 +294,9 @@ class Display:
         """Watches for the banner "Entering Kid-Secure mode": 24 white characters on text
         row 1 (y 0 to 15), and the line under it at y = 22 from x = 0 to 192 that takes a
         new random colour 3333 times. True once the text was seen with the line in two
-        colours, False when `seconds` pass first, None when the window gives no image."""
+        colours of the palette that are neither black, white nor grey (which a screen
+        that has lost its colours shows too), False when `seconds` pass first, None when
+        the window gives no image."""
         colours, frames = set(), 0
         end = time.monotonic() + seconds
         while time.monotonic() < end:
@@ -278,9 +308,9 @@ class Display:
                 frames += 1
                 if line["colour"] > line["white"] and line["colour"] > line["black"]:
                     name = f"{line['dominant']:06x}"
+                    colours.add(name)
                 else:
                     name = "white" if line["white"] > line["black"] else "black"
-                colours.add(name)
                 say(f"banner frame: line {name}")
                 if len(colours) >= 2:
                     return True
