@@ -104,7 +104,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     // unmapped, which the withdrawal above does.
     if (SDL_Window* w = MainWindow()) SDL_SetWindowKeyboardGrab(w, SDL_TRUE);
     Grab();
-    CarryKeys();
+    CarryKeys(false);
     Drain();
   }
 
@@ -144,12 +144,19 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     // The keyboard stays on the root until the window manager has the main window shown
     // again and it has the focus, where the keys go next: none is lost between.
     SDL_Window* main = MainWindow();
-    if (main != nullptr && AwaitShown()) TakeFocus();
+    if (main != nullptr && AwaitShown()) {
+      TakeFocus();
+      // A window manager that has it shown may not have read the full screen asked for
+      // before the map (mutter): asked again, as the program itself would.
+      for (const Shown& s : shown_) {
+        if (s.wasFullscreen) FullScreen(s.id);
+      }
+    }
     // SDL lets go of the keyboard with its own grab.
     if (main != nullptr) SDL_SetWindowKeyboardGrab(main, SDL_FALSE);
     XUngrabPointer(sdl_, CurrentTime);
     XUngrabKeyboard(sdl_, CurrentTime);
-    CarryKeys();
+    CarryKeys(true);
     Drain();
     shown_.clear();
     SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
@@ -548,6 +555,20 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
 
   void Drain() { watcher_.Drop(); }
 
+  // Asks the window manager to show the window full screen (_NET_WM_STATE, add).
+  void FullScreen(::Window id) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = netWmState_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // add
+    e.xclient.data.l[1] = static_cast<long>(fullscreenState_);
+    e.xclient.data.l[3] = 1;  // from the program
+    XSendEvent(watch_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(watch_);
+  }
+
   // The main window's SDL window, while it is still there (a window closed meanwhile,
   // its monitor gone, is not).
   SDL_Window* MainWindow() {
@@ -573,8 +594,11 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   // connection addressed to the root, and SDL drops every event addressed to a window
   // not its own. Once the keyboard has left the root, those keys (all queued by then,
   // SDL reads none while the lock changes hands) are addressed to the main window, in
-  // their places among the other events.
-  void CarryKeys() {
+  // their places among the other events. When the windows are given back, SDL does
+  // not hear of their unmapping either: it would take them for hidden and, hearing of it
+  // only now that the window manager has them shown again, ask it to take them out of
+  // full screen.
+  void CarryKeys(bool givenBack) {
     XSync(sdl_, False);
     std::vector<XEvent> queued;
     while (XQLength(sdl_) > 0) {
@@ -589,6 +613,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         e.xkey.window = main_;
         e.xkey.subwindow = None;
       }
+      if (givenBack && e.type == UnmapNotify && Find(e.xunmap.window) != nullptr) continue;
       queued.push_back(e);
     }
     for (auto e = queued.rbegin(); e != queued.rend(); ++e) {
