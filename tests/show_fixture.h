@@ -4,25 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/run_show.h"
-#include "app/sim_options.h"
 #include "control/routine.h"
 #include "control/shared_state.h"
 #include "control/show.h"
 #include "phases/phases.h"
+#include "platform/model/cost_model.h"
+#include "platform/model/host.h"
+#include "platform/model/key_text.h"
 #include "platform/model/machine.h"
 #include "platform/services.h"
 #include "platform/sim/sim_host.h"
 
 namespace vurn::testing {
 
-// Builds a scripted key from the simulator's own syntax ("@5:a", "1.5:esc").
-inline sim::ScriptedKey Key(const std::string& given) { return app::ParseScriptedKey(given); }
+// Builds a scripted key from the simulator's own syntax ("@5:a", "1.5:esc"), as vurn-sim
+// --key reads it. The tests give it well formed; the programs' command line
+// (app/sim_options) is what checks a given one, and has its own tests.
+inline sim::ScriptedKey Key(const std::string& given) {
+  const std::size_t colon = given.find(':');
+  const std::string when = given.substr(0, colon);
+  sim::ScriptedKey key;
+  if (when.starts_with('@')) {
+    key.atPoll = true;
+    key.poll = std::stoull(when.substr(1));
+  } else {
+    key.time = static_cast<ShowTime>(std::llround(std::stod(when) * cost::kNanosPerSecond));
+  }
+  const std::optional<std::string> text = KeyTextFromName(given.substr(colon + 1));
+  EXPECT_TRUE(text.has_value()) << "no key named so: " << given;
+  key.text = sim::ScriptedText(text.value_or(""));
+  return key;
+}
 
 // The same for a key waiting at keyboard poll number `poll`: "@<poll>:<key>". Built by
 // appending, because GCC 12 at -O3 warns falsely (-Wrestrict) about "@" + std::string.
@@ -89,9 +107,10 @@ class ShowFixture : public ::testing::Test {
   // Runs the whole show until it exits or the host stops it; returns the exit status,
   // or nothing when the host stopped it.
   std::optional<int> RunWholeShow(const std::string& tail = "") {
-    const app::ShowOutcome end = app::RunShowOn(*machine_, {tail});
-    if (end.hostStopped) return std::nullopt;
-    return end.status;
+    const ActiveMachine active(*machine_);
+    try {
+      return RunShow(ThePhases(), tail);
+    } catch (const HostStop&) { return std::nullopt; }
   }
 
   // Runs one routine from its beginning: what it returned, or where a key choice sent

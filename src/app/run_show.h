@@ -1,5 +1,7 @@
 // The one way a program runs the show on a host: the same wiring for vurn, vurn-sim, the
-// soak tool, the benchmark and the tests, so none of them can start it differently.
+// soak tool, the benchmark and the simulator's host tests, so none of them can start it
+// differently. (The show's own unit tests, of control/ and phases/, run it on their
+// machine as this does, in tests/show_fixture.h, without the programs' layer.)
 #pragma once
 
 #include <string>

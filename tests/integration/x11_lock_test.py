@@ -550,7 +550,7 @@ RESTART_CASES = [
 # share one CPU with busy loops, so that each of them waits its turn for the CPU and what
 # they do interleaves in ways an idle machine never shows.
 
-BUSY_ROUNDS = 3
+BUSY_ROUNDS = 5
 BUSY_LOOPS = 2
 
 
