@@ -90,6 +90,8 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       XSelectInput(sdl_, s.id, s.sdlMask & ~FocusChangeMask);
       XSelectInput(watch_, s.id, kWatchedOnWindow);
     }
+    // In force before the windows are withdrawn: SDL must not hear of the focus leaving.
+    XSync(sdl_, False);
     XSelectInput(watch_, root_, kWatchedOnRoot);
     WatchDevices(true);
     Withdraw();
