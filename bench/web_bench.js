@@ -155,7 +155,11 @@ async function windowedCpu(url, seconds) {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: false,
     defaultViewport: null,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--window-size=1280,800',
+    // Without the bars that say the browser is under automation and that --no-sandbox is
+    // an unsupported flag (--test-type): each takes rows off the page, which then is not
+    // the whole 1280x800 a parent's browser has in full screen.
+    ignoreDefaultArgs: ['--enable-automation'],
+    args: ['--no-sandbox', '--test-type', '--autoplay-policy=no-user-gesture-required', '--window-size=1280,800',
       '--window-position=0,0', '--no-first-run', '--password-store=basic'],
     env: {...process.env, DISPLAY: screen.display},
   });
@@ -167,7 +171,10 @@ async function windowedCpu(url, seconds) {
     await sleep(1000);
     await page.keyboard.press('KeyZ');
     await sleep(2000);
-    const size = await page.evaluate(() => `${screen.width}x${screen.height}, full screen ${!!document.fullscreenElement}`);
+    const size = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      return `page ${innerWidth}x${innerHeight}, canvas ${c.width}x${c.height}, full screen ${!!document.fullscreenElement}`;
+    });
     const session = await windowed.target().createCDPSession();
     const compositing = (await session.send('SystemInfo.getInfo')).gpu.featureStatus.gpu_compositing;
     const before = await cpuByKind(session);

@@ -16,23 +16,29 @@ std::vector<std::uint32_t> Kept(const WebFrame& frame) {
   return out;
 }
 
-// The canvas pixels that differ between two pictures lie inside `area`.
+bool Covers(const std::vector<PixelRect>& areas, int x, int y) {
+  for (const PixelRect& r : areas) {
+    if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+  }
+  return false;
+}
+
+// The canvas pixels that differ between two pictures lie inside the parts put.
 void ExpectChangesInside(const std::vector<std::uint32_t>& before,
-                         const std::vector<std::uint32_t>& after, int width, PixelRect area) {
+                         const std::vector<std::uint32_t>& after, int width,
+                         const std::vector<PixelRect>& areas) {
   ASSERT_EQ(before.size(), after.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
     if (before[i] == after[i]) continue;
     const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
-    ASSERT_TRUE(x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h)
-        << x << "," << y << " changed outside the changed area";
+    ASSERT_TRUE(Covers(areas, x, y)) << x << "," << y << " changed outside the parts put";
   }
 }
 
-bool Covers(const std::vector<DirtyRect>& rects, int x, int y) {
-  for (const DirtyRect& r : rects) {
-    if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) return true;
-  }
-  return false;
+std::size_t PixelsIn(const std::vector<PixelRect>& areas) {
+  std::size_t n = 0;
+  for (const PixelRect& r : areas) n += static_cast<std::size_t>(r.w) * r.h;
+  return n;
 }
 
 TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
@@ -42,26 +48,26 @@ TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   screen.SetMode(ScreenMode::Vga13h);
   screen.FillBox({10, 20}, {12, 21}, 40);
   ASSERT_TRUE(frame.Changed(screen));
-  std::vector<DirtyRect> rects = frame.Take(screen);
-  ASSERT_EQ(rects.size(), 1u);
-  EXPECT_EQ(rects[0].x1, 319);
-  EXPECT_EQ(rects[0].y1, 199);
-  EXPECT_EQ(frame.ChangedArea().w, 640);
-  EXPECT_EQ(frame.ChangedArea().h, 480);
+  std::vector<PixelRect> areas = frame.Take(screen);
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0].w, 640);
+  EXPECT_EQ(areas[0].h, 480);
+  EXPECT_EQ(frame.Width(), 320);
+  EXPECT_EQ(frame.Height(), 200);
   EXPECT_EQ(Kept(frame), frame.Whole());
   EXPECT_FALSE(frame.Changed(screen));
   EXPECT_TRUE(frame.Take(screen).empty());
-  EXPECT_TRUE(frame.ChangedArea().Empty());
 
-  // Two dots far apart: their two tiles, not the box between them.
+  // Two dots far apart: each put on its own, a few canvas pixels, not the box between.
   screen.SetPixel({5, 5}, 14);
   screen.SetPixel({300, 190}, 200);
   ASSERT_TRUE(frame.Changed(screen));
-  rects = frame.Take(screen);
-  EXPECT_EQ(rects.size(), 2u);
-  EXPECT_TRUE(Covers(rects, 5, 5));
-  EXPECT_TRUE(Covers(rects, 300, 190));
-  EXPECT_FALSE(Covers(rects, 150, 100));
+  areas = frame.Take(screen);
+  EXPECT_EQ(areas.size(), 2u);
+  EXPECT_TRUE(Covers(areas, 11, 13));    // (5, 5) at 2 x 2.4
+  EXPECT_TRUE(Covers(areas, 601, 457));  // (300, 190)
+  EXPECT_FALSE(Covers(areas, 300, 240));
+  EXPECT_LE(PixelsIn(areas), 2u * 5 * 5);
   EXPECT_EQ(Kept(frame), frame.Whole());
 
   // Drawing over a pixel with the colour it has is no change.
@@ -71,11 +77,11 @@ TEST(WebFrame, TakesTheWholeScreenAfterAModeChangeAndThenOnlyWhatChanged) {
   // A change of mode: the whole new screen, at its own size.
   screen.SetMode(ScreenMode::Vga12h);
   screen.SetPixel({639, 479}, 15);
-  rects = frame.Take(screen);
-  ASSERT_EQ(rects.size(), 1u);
+  areas = frame.Take(screen);
+  ASSERT_EQ(areas.size(), 1u);
   EXPECT_EQ(frame.Width(), 640);
-  EXPECT_EQ(rects[0].x1, 639);
-  EXPECT_EQ(rects[0].y1, 479);
+  EXPECT_EQ(areas[0].w, 640);
+  EXPECT_EQ(areas[0].h, 480);
   EXPECT_EQ(Kept(frame), frame.Whole());
 }
 
@@ -111,10 +117,10 @@ TEST(WebFrame, TheCanvasKeptIsTheWholePictureScaledAnew) {
       SCOPED_TRACE(step.what);
       const std::vector<std::uint32_t> before = Kept(frame);
       step.draw(screen);
-      frame.Take(screen);
+      const std::vector<PixelRect> areas = frame.Take(screen);
       const std::vector<std::uint32_t> after = Kept(frame);
       EXPECT_EQ(after, frame.Whole());
-      ExpectChangesInside(before, after, out.width, frame.ChangedArea());
+      ExpectChangesInside(before, after, out.width, areas);
     }
   }
 }
@@ -129,11 +135,11 @@ TEST(WebFrame, ANewCanvasSizeTakesTheWholePictureAgain) {
   EXPECT_FALSE(frame.Changed(screen));
   frame.SetOutput(1000, 750);
   ASSERT_TRUE(frame.Changed(screen));
-  const auto& rects = frame.Take(screen);
-  ASSERT_EQ(rects.size(), 1u);
+  const auto& areas = frame.Take(screen);
+  ASSERT_EQ(areas.size(), 1u);
   EXPECT_EQ(frame.OutputWidth(), 1000);
-  EXPECT_EQ(frame.ChangedArea().w, 1000);
-  EXPECT_EQ(frame.ChangedArea().h, 750);
+  EXPECT_EQ(areas[0].w, 1000);
+  EXPECT_EQ(areas[0].h, 750);
   EXPECT_EQ(Kept(frame), frame.Whole());
   // Black bars where the window is wider than 4:3.
   frame.SetOutput(1100, 750);

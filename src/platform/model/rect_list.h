@@ -1,7 +1,8 @@
-// The parts of a window a frame changed, as a window system is told them. Each
-// rectangle is a request of its own to the window system (and each one a buffer keeps
-// in its list of what it missed): pixel snow would make hundreds, so past a few they go
-// as the one box around them.
+// The parts of an output a frame changed, as the output is told them: the one rule for
+// every host. Each rectangle is a request of its own (to a window system, or a put of
+// pixels on the browser's canvas) and each one a buffer keeps in its list of what it
+// missed: pixel snow would make hundreds, so past a few they go as the one box around
+// them, while a few boxes apart each go on their own, not as the box around them all.
 #pragma once
 
 #include <cstddef>

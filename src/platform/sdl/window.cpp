@@ -1,24 +1,12 @@
 #include "platform/sdl/window.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "platform/model/frame_diff.h"
 #include "platform/model/palette.h"
-#include "platform/model/rect_list.h"
 #include "platform/sdl/surface_frames.h"
 
 namespace vurn::sdl {
 namespace {
 
 constexpr int kWindowedWidth = 960, kWindowedHeight = 720;
-
-// A picture of nothing but colour 0 (the screen just after a change of mode): the bars'
-// fill has drawn it already.
-bool AllBlack(const std::vector<std::uint8_t>& pixels) {
-  return pixels.empty() ||
-         (pixels[0] == 0 && std::memcmp(pixels.data(), pixels.data() + 1, pixels.size() - 1) == 0);
-}
 
 }  // namespace
 
@@ -67,13 +55,6 @@ std::int64_t Window::RefreshPeriod() const {
   return 1'000'000'000LL / 60;
 }
 
-void Window::Note(const DirtyRect& changed) { dirty_.Add(changed); }
-
-bool Window::Changed(Screen& screen) {
-  dirty_.Add(screen.TakeDirty());
-  return whole_ || screen.ModeGeneration() != shownGeneration_ || !dirty_.Empty();
-}
-
 void Window::MapPalette(const SDL_PixelFormat* format) {
   const auto& rgb = DefaultPalette();
   for (std::size_t i = 0; i < rgb.size(); ++i)
@@ -90,70 +71,12 @@ bool Window::UsePixelFormat(Uint32 format) {
   }
   MapPalette(details);
   SDL_FreeFormat(details);
-  whole_ = true;
+  changes_.Invalidate();
   return true;
-}
-
-bool Window::FollowSize(int w, int h) {
-  if (w == surfaceW_ && h == surfaceH_) return false;
-  surfaceW_ = w;
-  surfaceH_ = h;
-  whole_ = true;
-  return true;
-}
-
-void Window::FollowMode(const Screen& screen) {
-  if (screen.ModeGeneration() != shownGeneration_ || screen.Mode() != shownMode_ ||
-      scaler_.SourceWidth() != screen.Width() || scaler_.SourceHeight() != screen.Height()) {
-    shownGeneration_ = screen.ModeGeneration();
-    shownMode_ = screen.Mode();
-    whole_ = true;
-  }
-}
-
-void Window::TakeShown(const Screen& screen) {
-  const std::vector<std::uint8_t>& now = screen.Pixels();
-  if (whole_ || shown_.size() != now.size()) {
-    shown_ = now;
-    return;
-  }
-  // Outside the rectangles that changed, what is shown is what is there.
-  for (const DirtyRect& r : changedRects_) {
-    for (int y = r.y0; y <= r.y1; ++y) {
-      const auto from = static_cast<std::ptrdiff_t>(y) * screen.Width() + r.x0;
-      std::copy(now.begin() + from, now.begin() + from + (r.x1 - r.x0 + 1), shown_.begin() + from);
-    }
-  }
-}
-
-void Window::FindChanges(const Screen& screen) {
-  changedRects_.clear();
-  if (whole_ || dirty_.Empty() || shown_.size() != screen.Pixels().size()) return;
-  changedRects_ =
-      ChangedRects(shown_.data(), screen.Pixels().data(), screen.Width(), screen.Height(), dirty_);
-}
-
-void Window::DrawWhole(const Screen& screen, std::uint32_t* pixels, int pitch, int w, int h) {
-  const PixelRect p = scaler_.Picture();
-  auto fill = [&](int x, int y, int width, int height) {
-    for (int row = y; row < y + height; ++row)
-      std::fill_n(pixels + static_cast<std::ptrdiff_t>(row) * pitch + x, width, palette_[0]);
-  };
-  if (AllBlack(screen.Pixels())) {
-    // Nothing but colour 0 (or no mode yet): the picture is as black as the bars.
-    fill(0, 0, w, h);
-    return;
-  }
-  // The bars beside the picture; the picture itself is converted over.
-  fill(0, 0, w, p.y);
-  fill(0, p.y + p.h, w, h - p.y - p.h);
-  fill(0, p.y, p.x, p.h);
-  fill(p.x + p.w, p.y, w - p.x - p.w, p.h);
-  scaler_.Convert(screen.Pixels().data(), palette_, pixels, pitch, p);
 }
 
 bool Window::Present(Screen& screen) {
-  Changed(screen);
+  changes_.Changed(screen);
   int w = 0, h = 0;
   if (!frames_->Size(w, h)) {
     error_ = frames_->Error();
@@ -161,43 +84,34 @@ bool Window::Present(Screen& screen) {
   }
   if (w <= 0 || h <= 0) return true;  // not shown yet
   if (!UsePixelFormat(frames_->Format())) return false;
-  FollowSize(w, h);
-  FollowMode(screen);
-  if (whole_) scaler_.Layout(screen.Width(), screen.Height(), w, h);
-  FindChanges(screen);
-  changed_.clear();
-  for (const DirtyRect& r : changedRects_) changed_.push_back(scaler_.Affected(r));
-  if (!whole_ && changed_.empty()) {
-    dirty_ = {};
+  changes_.Find(screen, w, h);
+  if (changes_.Nothing()) {
+    changes_.Shown(screen);
     return true;
   }
-  sent_ = RectsToSend(changed_);
+  const bool whole = changes_.Whole();
   FrameTarget::Frame frame;
-  switch (frames_->Begin(w, h, sent_, whole_, frame)) {
+  switch (frames_->Begin(w, h, changes_.Sent(), whole, frame)) {
     case FrameTarget::Begun::Ready: break;
     case FrameTarget::Begun::Wait: return true;  // shown when the pixels are free
     case FrameTarget::Begun::GiveUp:
       // Not for this size (no shared memory for it, say): SDL's window surface from here on.
       frames_ = OpenSurfaceFrames(window_);
-      whole_ = true;
+      changes_.Invalidate();
       return Present(screen);
     case FrameTarget::Begun::Failed: error_ = frames_->Error(); return false;
   }
-  const std::vector<std::uint8_t>& now = screen.Pixels();
-  if (frame.whole || whole_) {
-    DrawWhole(screen, frame.pixels, frame.pitch, w, h);
+  if (frame.whole || whole) {
+    changes_.DrawWhole(screen, palette_, frame.pixels, frame.pitch);
   } else {
-    for (const PixelRect& r : changed_) scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, r);
-    for (const PixelRect& r : frame.behind)
-      scaler_.Convert(now.data(), palette_, frame.pixels, frame.pitch, r);
+    changes_.DrawAreas(screen, palette_, frame.pixels, frame.pitch, changes_.Areas());
+    changes_.DrawAreas(screen, palette_, frame.pixels, frame.pitch, frame.behind);
   }
-  if (!frames_->Commit(sent_, whole_)) {
+  if (!frames_->Commit(changes_.Sent(), whole)) {
     error_ = frames_->Error();
     return false;
   }
-  TakeShown(screen);
-  dirty_ = {};
-  whole_ = false;
+  changes_.Shown(screen);
   return true;
 }
 

@@ -27,7 +27,7 @@ struct Session {
 Session session;
 
 char keyBuffer[256];
-std::vector<int> frameArea;
+std::vector<int> frameAreas;
 struct {
   int width = 0, height = 0;
 } output;  // the canvas's size, for every show's frame
@@ -102,18 +102,19 @@ EMSCRIPTEN_KEEPALIVE void vurn_set_output(int width, int height) {
   if (session.host) session.host->Frame().SetOutput(width, height);
 }
 
-// Takes the picture's changes. Returns 1 when the canvas changed, and then
-// vurn_frame_area() gives the box around its changed pixels, four ints (x, y, width,
-// height), and vurn_frame_pixels() the whole canvas's RGBA pixels, row by row.
+// Takes the picture's changes. Returns how many parts of the canvas changed (0: none),
+// and then vurn_frame_areas() gives them, four ints each (x, y, width, height), to be
+// put on the canvas each on its own, and vurn_frame_pixels() the whole canvas's RGBA
+// pixels, row by row.
 EMSCRIPTEN_KEEPALIVE int vurn_take_frame() {
-  using vurn::web::frameArea;
+  using vurn::web::frameAreas;
   if (!session.machine) return 0;
-  session.host->TakeFrame(*session.machine);
-  const vurn::PixelRect area = session.host->Frame().ChangedArea();
-  frameArea.assign({area.x, area.y, area.w, area.h});
-  return area.Empty() ? 0 : 1;
+  frameAreas.clear();
+  for (const vurn::PixelRect& r : session.host->TakeFrame(*session.machine))
+    frameAreas.insert(frameAreas.end(), {r.x, r.y, r.w, r.h});
+  return static_cast<int>(frameAreas.size() / 4);
 }
-EMSCRIPTEN_KEEPALIVE const int* vurn_frame_area() { return vurn::web::frameArea.data(); }
+EMSCRIPTEN_KEEPALIVE const int* vurn_frame_areas() { return vurn::web::frameAreas.data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vurn_frame_pixels() {
   return session.host->Frame().Rgba();
 }

@@ -21,6 +21,11 @@ constexpr std::int64_t kMinSleep = 16 * kMs;
 // While the show runs without sleeping (it is behind), the page still gets its turn
 // this often, so keys, frames and sound go on.
 constexpr std::int64_t kTurnEvery = 50 * kMs;
+// The page ends a sleep on the animation frame nearest its end, which may come up to
+// half a frame before it (web_page.h): at 60 frames a second or more that is the end,
+// not a reason to sleep again until the frame after (on a slower display the rest is
+// a short sleep of its own).
+constexpr std::int64_t kWokenEarly = 9 * kMs;
 
 }  // namespace
 
@@ -84,7 +89,7 @@ bool WebHost::KeyDown(Machine& m, const std::optional<std::string>& text, bool r
   return !repeat;
 }
 
-const std::vector<DirtyRect>& WebHost::TakeFrame(Machine& m) {
+const std::vector<PixelRect>& WebHost::TakeFrame(Machine& m) {
   frameAsked_ = false;
   return frame_.Take(m.screen);
 }
@@ -108,7 +113,7 @@ void WebHost::Sleep(Machine& m, WallTime until, bool stopAtKeyDown) {
                     stopAtKeyDown ? 1 : 0);
     lastTurn_ = WallNow();
     if (stopAtKeyDown && keyWentDown_) return;
-  } while (WallNow() < until);
+  } while (WallNow() < until - kWokenEarly);
 }
 
 }  // namespace vurn::web

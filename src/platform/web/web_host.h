@@ -38,8 +38,8 @@ class WebHost : public Host {
   // down (not a repeat): such a key ends a timed wait.
   bool KeyDown(Machine& m, const std::optional<std::string>& text, bool repeat);
 
-  // The page takes the picture's changes for its canvas.
-  const std::vector<DirtyRect>& TakeFrame(Machine& m);
+  // The page takes the picture's changes for its canvas: the parts to put anew.
+  const std::vector<PixelRect>& TakeFrame(Machine& m);
   WebFrame& Frame() { return frame_; }
 
  private:

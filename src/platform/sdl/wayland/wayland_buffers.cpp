@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/model/rect_list.h"
+
 namespace vurn::sdl {
 namespace {
-
-// More rectangles than this a buffer keeps as their bounding box.
-constexpr std::size_t kMostStale = 32;
 
 class ShmBuffers : public FrameTarget {
  public:
@@ -144,10 +143,10 @@ FrameTarget::Begun ShmBuffers::Begin(int w, int h, const std::vector<PixelRect>&
     if (whole || b.w != w || b.h != h) {
       b.whole = true;
       b.stale.clear();
-    } else if (!b.whole && b.stale.size() + changed.size() > kMostStale) {
-      b.whole = true;
     } else if (!b.whole && &b != pick) {
+      // What it missed, under the rule for what a frame sends: many parts as their box.
       b.stale.insert(b.stale.end(), changed.begin(), changed.end());
+      b.stale = RectsToSend(b.stale);
     }
   }
   frame.pixels = static_cast<std::uint32_t*>(pick->memory);

@@ -25,23 +25,34 @@
   const vurnPage = {
     sleep(ms, wakeOnKey, wakeUp) {
       speaker.send();
+      const due = performance.now() + ms;
       let done = false;
       const finish = () => {
         if (done) return;
         done = true;
         clearTimeout(timer);
         if (pendingWake === finish) pendingWake = null;
+        if (sleeper && sleeper.finish === finish) sleeper = null;
         wakeUp();
       };
-      const timer = setTimeout(finish, ms);
+      // With a frame waiting to be put, a sleep that ends within the next frame or so
+      // ends on the animation frame nearest its end, which puts the frame first (see
+      // onAnimationFrame); its timer, a frame later, is for a page that gets no
+      // animation frames (hidden). Any other sleep is its timer's alone: with nothing to
+      // put, an animation frame would cost the page a frame's work for nothing.
+      const onFrames = frameRequested && ms >= frameTime / 2 && ms <= 1.5 * frameTime;
+      const timer = setTimeout(finish, onFrames ? ms + frameTime : ms);
+      if (onFrames) {
+        sleeper = {due, finish};
+        askAnimationFrame();
+      }
       if (wakeOnKey) pendingWake = finish;
     },
     tone(start, units, hz, dueMs) { speaker.tone(start, units, hz, dueMs); },
     lock(on) { setLock(on); },
     frame() {
-      if (frameRequested) return;
       frameRequested = true;
-      requestAnimationFrame(present);
+      askAnimationFrame();
     },
     trace(line) { traceLines.push(line); },
   };
@@ -154,20 +165,53 @@
     }
   }
 
+  // While the show draws, its sleeps end on animation frames, and the frame it drew is
+  // put on the canvas in the same callback, before the show runs on: one wake-up of the
+  // page a frame, where a timer for the show and an animation frame for the picture made
+  // two. The show is woken up to half a frame before it is due (the host allows for
+  // that), so it is never a frame late and queues its tones as early as before.
+  let frameTime = 1000 / 60;  // the display's frame period, as the animation frames come
+  let lastFrameAt = null;
+  let animationAsked = false;
+  let sleeper = null;  // {due, finish}: the show's sleep, ended on an animation frame
+
+  function askAnimationFrame() {
+    if (animationAsked) return;
+    animationAsked = true;
+    requestAnimationFrame(onAnimationFrame);
+  }
+
+  function onAnimationFrame(at) {
+    animationAsked = false;
+    if (lastFrameAt !== null && at - lastFrameAt > 4 && at - lastFrameAt < 50) {
+      frameTime += (at - lastFrameAt - frameTime) / 8;
+    }
+    lastFrameAt = at;
+    if (frameRequested) present();
+    if (!sleeper) return;
+    if (performance.now() + frameTime / 2 >= sleeper.due) sleeper.finish();
+    else askAnimationFrame();
+  }
+
   function present() {
     frameRequested = false;
     if (!program || !frameCopy) return;
-    if (program._vurn_take_frame() === 0) return;
-    const [x, y, w, h] = new Int32Array(program.HEAP32.buffer, program._vurn_frame_area(), 4);
-    // The changed rows go from the program's memory into a copy of the whole canvas
-    // here, and from it to the canvas in one call (an ImageData over the program's
-    // memory would have the browser look at all of that memory each time).
+    const count = program._vurn_take_frame();
+    if (count === 0) return;
+    const areas = new Int32Array(program.HEAP32.buffer, program._vurn_frame_areas(), count * 4);
+    // Each changed part goes from the program's memory into a copy of the whole canvas
+    // here, and from it to the canvas in a call of its own: a few boxes apart cost their
+    // own pixels, not the box around them all (an ImageData over the program's memory
+    // would have the browser look at all of that memory each time).
     const width = frameCopy.width, heap = program.HEAPU8, from = program._vurn_frame_pixels();
-    for (let row = y; row < y + h; row++) {
-      const at = (row * width + x) * 4;
-      frameCopy.data.set(heap.subarray(from + at, from + at + w * 4), at);
+    for (let i = 0; i < areas.length; i += 4) {
+      const x = areas[i], y = areas[i + 1], w = areas[i + 2], h = areas[i + 3];
+      for (let row = y; row < y + h; row++) {
+        const at = (row * width + x) * 4;
+        frameCopy.data.set(heap.subarray(from + at, from + at + w * 4), at);
+      }
+      shown.putImageData(frameCopy, 0, 0, x, y, w, h);
     }
-    shown.putImageData(frameCopy, 0, 0, x, y, w, h);
     if (times.firstFrame === null) times.firstFrame = performance.now();
   }
 
