@@ -267,7 +267,10 @@ print(" ".join(steps))')
   check "the storm: still locked" test "$(traced_count 'kidsecure off')" = 0
   # The storm's last key's sweep throws away the keys typed during it.
   check "the storm: a phase starts after it" wait_for 20 traced_after "key z" "phase [A-Y]"
-  check "the storm: a letter still reaches vurn" letter_reaches "the storm" 10
+  # Keys of the storm still read after that phase start sweeps of their own: a letter
+  # again after one.
+  check "the storm: a letter still reaches vurn" \
+    eval 'letter_reaches "the storm" 4 || letter_reaches "the storm" 4 || letter_reaches "the storm" 4'
   ;;
 crash)
   as_user "$WORK/vurn" --allow-shortcuts >/dev/null 2>&1
@@ -281,7 +284,10 @@ crash)
     # shellcheck disable=SC2086
     escape_tried "the show killed, then $keys ${ms} ms later" "wait:$ms" $keys
     check "the show killed: it comes back locked" wait_for 30 shows_locked $((locks + 1))
-    check "the show killed: a letter reaches it" letter_reaches "the show killed" 10
+    # The keys typed may have reached the new show, whose sweep throws away the keys
+    # typed during it: a letter again after it.
+    check "the show killed: a letter reaches it" \
+      eval 'letter_reaches "the show killed" 4 || letter_reaches "the show killed" 4 || letter_reaches "the show killed" 4'
   done
   ;;
 endings)

@@ -306,6 +306,41 @@ kill -TERM "$VURN_PID"
 wait_exit 20
 check "crash: SIGTERM ends the restarted show with status 143 (got $status)" test "$status" = 143
 
+# ---- Crashes, each followed by sway's exec binding some 30-60 ms later, while the show
+# is gone (without the hold it started the program in two tries of two): the parent
+# holds sway in a binding mode without bindings for as long as the lock lasts, and a
+# parent killed gives sway's own mode back.
+case_sway
+plug_wtype_keyboard
+start_vurn --kid-secure
+check "crash gap: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
+wait_for 10 native_fullscreen_focused
+sway_mode() { as_user swaymsg -t get_binding_state 2>/dev/null | python3 -c 'import json, sys; print(json.load(sys.stdin)["name"])'; }
+check "crash gap: sway's bindings are held" wait_for 5 eval '[ "$(sway_mode)" = vurn-locked ]'
+# The keys come from a wtype started before the kill, which waits: a virtual keyboard
+# that appears as a new show binds its seat can crash it inside SDL (a modifiers event
+# before any keymap), which is not the gap looked at here.
+for ms in 20 30 40; do
+  locks=$(traced_count 'kidsecure on')
+  show_pid=$(pgrep -P "$VURN_PID" -x vurn | head -1)
+  check "crash gap: the show runs under its parent" test -n "$show_pid" || break
+  type_keys -s "$ms" -M logo -k Return -m logo &
+  typist=$!
+  kill -KILL "$show_pid"
+  wait "$typist"
+  sleep 1
+  check "crash gap: the show killed, then the exec binding (wtype waiting $ms ms) starts no program" \
+    test ! -e "$EXEC_RAN"
+  check "crash gap: the show comes back locked" wait_for 20 test "$(traced_count 'kidsecure on')" -gt "$locks"
+  wait_for 10 native_fullscreen_focused
+done
+check "crash gap: no program started" test ! -e "$EXEC_RAN"
+kill -KILL "$VURN_PID"
+wait "$VURN_PID" 2>/dev/null
+check "crash gap: the parent killed, sway is in its default mode again" wait_for 5 eval '[ "$(sway_mode)" = default ]'
+type_keys -M logo -k Return -m logo
+check "crash gap: and its exec binding works" wait_for 10 test -e "$EXEC_RAN"
+
 # ---- A session bus that hangs (its daemon stopped): Space still locks at once, and
 # keys keep answering; nothing of the lock waits on the bus.
 case_sway

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sdl/wayland/sway_mode.h"
+
 namespace vurn::sdl {
 namespace {
 
@@ -309,21 +311,48 @@ bool Shut(const std::string& note) {
   // step.
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
-  // One holder at a time: a second vurn that held too would note the first one's shut
-  // values as the user's.
-  int lock = -1;
-  if (!note.empty()) {
-    MakeFolders(note);
-    lock = open((note + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // One holder at a time, of GNOME's settings and of sway's mode each: a second vurn
+  // that held too would note the first one's shut values as the user's. A lock file
+  // beside the note (made only once there is something to note, so that a run without
+  // GNOME leaves the home folder alone), and one in the session's runtime folder. Both
+  // stay locked until this process ends.
+  int gnomeLock = -1;
+  const auto ownGnome = [&](bool make) {
+    if (gnomeLock >= 0) return true;
+    if (note.empty()) return false;
+    if (make) MakeFolders(note);
+    const int fd = open((note + ".lock").c_str(), O_RDWR | (make ? O_CREAT : 0) | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return false;
+    }
+    gnomeLock = fd;
+    return true;
+  };
+  bool ownSway = false;
+  if (SwayThere()) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const int fd = runtime != nullptr && *runtime == '/'
+                       ? open((std::string(runtime) + "/vurn-sway.lock").c_str(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                       : -1;
+    ownSway = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
   }
-  const bool owner = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0;
-  if (owner && access(note.c_str(), F_OK) == 0) {
+  if (access(note.c_str(), F_OK) == 0 && ownGnome(false)) {
     std::fprintf(stderr, "vurn: giving GNOME's settings back as they were before vurn held them\n");
     alarm(30);
     GiveBack(note);
     alarm(0);
   }
+  // sway left in the held mode by a holder that was killed: its modes last only as
+  // long as sway, so that one was this session's.
+  if (ownSway && SwayMode() == kSwayHeldMode) {
+    std::fprintf(stderr, "vurn: giving sway's bindings back (its default mode)\n");
+    SwaySwitchMode("default");
+  }
   bool held = false;
+  std::string swayWas;  // sway's mode before the hold, while held
   for (;;) {
     char order = 0;
     const ssize_t n = read(parent, &order, 1);
@@ -332,11 +361,18 @@ bool Shut(const std::string& note) {
     // A bus that hangs must not keep the holder for ever: the note covers what it did
     // not get to.
     alarm(30);
-    if (owner && order == 'c' && !held) {
-      held = ShellOnBus() && Shut(note);
-    } else if (owner && order == 'o' && held) {
-      GiveBack(note);
+    if (order == 'c') {
+      if (!held) held = ShellOnBus() && ownGnome(true) && Shut(note);
+      if (swayWas.empty() && ownSway) {
+        const std::string mode = SwayMode();
+        if (!mode.empty() && SwaySwitchMode(kSwayHeldMode))
+          swayWas = mode == kSwayHeldMode ? "default" : mode;
+      }
+    } else if (order == 'o') {
+      if (held) GiveBack(note);
       held = false;
+      if (!swayWas.empty()) SwaySwitchMode(swayWas);
+      swayWas.clear();
     }
     while (g_main_context_iteration(context, FALSE) == TRUE) {
     }
@@ -400,8 +436,10 @@ void Send(GnomeSettingsHold::Shared& shared, char order) {
 
 GnomeSettingsHold::GnomeSettingsHold(std::string note) : shared_(std::make_shared<Shared>()) {
   shared_->note = std::move(note);
-  // A note left behind is given back now; else the holder starts with the first hold.
-  if (!shared_->note.empty() && access(shared_->note.c_str(), F_OK) == 0) Start(*shared_);
+  // A note left behind is given back now, and sway looked at; else the holder starts
+  // with the first hold.
+  if ((!shared_->note.empty() && access(shared_->note.c_str(), F_OK) == 0) || SwayThere())
+    Start(*shared_);
 }
 
 GnomeSettingsHold::~GnomeSettingsHold() {

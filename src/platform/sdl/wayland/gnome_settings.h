@@ -6,7 +6,8 @@
 // manager and of the shell (restore-shortcuts, Super+Esc, among them), mutter's
 // overlay key (Super alone), the hot corner, and the lockdown of the command line
 // (Alt+F2), of the log out and of the user switch. GNOME Shell and mutter read all of
-// them live.
+// them live. Under sway the same process holds sway's bindings shut the same way
+// (sway_mode.h).
 //
 // Before it changes anything it writes down what each setting was (set by the user,
 // and to what, or left at its default) in a note. Opening again gives each one back
