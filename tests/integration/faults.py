@@ -7,7 +7,7 @@ SIGINT and SIGHUP in both modes end the program at once with 128 plus the signal
 (vurn_xvfb_test.sh sends SIGTERM in Kid-Secure mode); a show stopped and continued, or whose clock jumps ahead,
 goes on from where it stood instead of racing through the lost time, and still ends at
 once on SIGINT; too few file descriptors to reach a display are named as the reason; a
-session bus that never answers holds neither the title nor the keys; a
+session or system bus that never answers holds neither the title nor the keys; a
 trace that cannot be written is said, and in the status, while the show goes on; the
 manual page names every file a run leaves behind; --list-displays into a full output
 fails.
@@ -151,35 +151,38 @@ def no_display(vurn, work):
           repr(stderr))
 
 
-def silent_session_bus(vurn, display, work):
-    """A session bus that takes the connection and never answers (a stopped dbus-daemon):
-    SDL's own start waited on it with no limit; the title comes within a bound, with one
-    line that says the show goes on without the bus."""
-    bus = session_bus.PrivateBus()
-    try:
-        bus.stop()
-        started = time.monotonic()
+def silent_buses(vurn, display, work):
+    """A session or system bus that takes the connection and never answers (a stopped
+    dbus-daemon): SDL's own start waited on it with no limit; the title comes within a
+    bound, with one line that says the show goes on without that bus."""
+    for kind, variable in (("session", "DBUS_SESSION_BUS_ADDRESS"),
+                           ("system", "DBUS_SYSTEM_BUS_ADDRESS")):
+        what = f"silent {kind} bus"
+        bus = session_bus.PrivateBus()
         try:
-            run = Run(vurn, display, work, env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
-        except RuntimeError as e:
-            check("silent session bus: the title within 10 s", False, str(e))
-            return
-        took = time.monotonic() - started
-        try:
-            answered = run.probe("x") is not None
-            run.process.send_signal(signal.SIGINT)
-            status = run.finish()
+            bus.stop()
+            started = time.monotonic()
+            try:
+                run = Run(vurn, display, work, env={variable: bus.address})
+            except RuntimeError as e:
+                check(f"{what}: the title within 10 s", False, str(e))
+                continue
+            took = time.monotonic() - started
+            try:
+                answered = run.probe("x") is not None
+                run.process.send_signal(signal.SIGINT)
+                status = run.finish()
+            finally:
+                run.close()
         finally:
-            run.close()
-    finally:
-        bus.close()
-    check("silent session bus: the title within 10 s", took < 10, f"{took:.1f} s")
-    check("silent session bus: the show answers keys", answered)
-    check("silent session bus: SIGINT still ends it with status 130", status == 130, f"status {status}")
-    said = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
-    check("silent session bus: one line says the show goes on without it",
-          said == ["vurn: the session bus did not answer within 2 s; going on without it"],
-          repr(run.stderr))
+            bus.close()
+        check(f"{what}: the title within 10 s", took < 10, f"{took:.1f} s")
+        check(f"{what}: the show answers keys", answered)
+        check(f"{what}: SIGINT still ends it with status 130", status == 130, f"status {status}")
+        said = [line for line in run.stderr.splitlines() if line.startswith("vurn:")]
+        check(f"{what}: one line says the show goes on without it",
+              said == [f"vurn: the {kind} bus did not answer within 2 s; going on without it"],
+              repr(run.stderr))
 
 
 def few_descriptors(vurn, display):
@@ -418,7 +421,7 @@ def main():
         try:
             no_audio(vurn, server.display, work)
             few_descriptors(vurn, server.display)
-            silent_session_bus(vurn, server.display, work)
+            silent_buses(vurn, server.display, work)
             signals(vurn, server.display, work)
             stop_and_continue(vurn, server.display, work)
             clock_step(vurn, server.display, work)

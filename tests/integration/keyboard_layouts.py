@@ -193,12 +193,9 @@ def main():
             run_presses(display, watcher, presses, f"{name} unlocked")
             wheel_then_button(display, watcher, f"{name} unlocked")
             chord(display, [SPACE])
+            # The table again at once, while the lock takes the keyboard: not a press
+            # may be lost as it changes hands.
             check(f"{name}: Space locks", wait_for("lock", lambda: watcher.events("kidsecure")))
-            # A press while the lock takes the keyboard can be lost (the X11 lock maps
-            # its window anew): Tab until one arrives, then the lock is in place.
-            before = len(key_lines(watcher))
-            wait_for("the lock", lambda: (chord(display, [TAB]), time.sleep(0.2),
-                                          len(key_lines(watcher)) > before)[-1], 20)
             run_presses(display, watcher, presses, f"{name} locked")
             wheel_then_button(display, watcher, f"{name} locked")
             # The sweep of the last key throws away a key pressed while it sounds: Esc
@@ -215,10 +212,7 @@ def main():
             check(f"{name}: three Esc unlock", unlocked,
                   "" if unlocked else "the trace's end: " + " | ".join(
                       line for _, line in watcher.lines[-12:]))
-            # As when the lock took the keyboard, a press while it lets go can be lost.
-            before = len(key_lines(watcher))
-            wait_for("the unlock", lambda: (chord(display, [TAB]), time.sleep(0.2),
-                                            len(key_lines(watcher)) > before)[-1], 20)
+            # Esc at once, while the lock gives the keyboard back: it ends the show.
             chord(display, [ESC])
             try:
                 status = process.wait(timeout=30)

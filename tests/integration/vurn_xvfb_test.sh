@@ -135,7 +135,8 @@ check "second run opens its window" test -n "$WID"
 wait_for 20 title_shown
 "$PROBE" close "$WID"
 wait_exit 10
-check "a close request in normal mode ends vurn with status 0 (got $status)" test "$status" = 0
+check "a close request in normal mode ends vurn with status 0 (got $status)" test "$status" = 0 ||
+  sed 's/^/   vurn said: /' "$WORK/stderr"  # a rare status 1 under load, not yet explained
 
 # ---- Normal mode: Ctrl+C in the terminal (SIGINT) ends vurn at once, status 130.
 start_vurn_window

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/sdl/session_bus.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 constexpr int kBoundMs = 300;
 
-enum class Server { kAnswers, Silent, kHangsUp };
+enum class Server { Answers, Silent, HangsUp };
 
 // A listening socket at a fresh path (or abstract name); what it does with the first
 // connection is `how`. A silent server never accepts: the kernel's backlog takes the
@@ -45,7 +47,7 @@ class TinyBus {
       const int c = accept(fd_, nullptr, nullptr);
       if (c < 0) return;
       char buf[64];
-      if (how == Server::kAnswers && read(c, buf, sizeof buf) > 0) {
+      if (how == Server::Answers && read(c, buf, sizeof buf) > 0) {
         static constexpr char kRejected[] = "REJECTED EXTERNAL\r\n";
         EXPECT_GT(write(c, kRejected, sizeof kRejected - 1), 0);
       }
@@ -75,11 +77,11 @@ TEST(SessionBus, AskedAtItsSocketWithinTheBound) {
     bool abstract;
     BusAnswer answer;
   } cases[] = {
-      {Server::kAnswers, false, BusAnswer::Answered},
-      {Server::kAnswers, true, BusAnswer::Answered},
+      {Server::Answers, false, BusAnswer::Answered},
+      {Server::Answers, true, BusAnswer::Answered},
       {Server::Silent, false, BusAnswer::Silent},
       {Server::Silent, true, BusAnswer::Silent},
-      {Server::kHangsUp, false, BusAnswer::Refused},
+      {Server::HangsUp, false, BusAnswer::Refused},
   };
   for (const Case& c : cases) {
     const TinyBus bus(c.server, c.abstract);
@@ -111,28 +113,46 @@ TEST(SessionBus, AddressesItDoesNotAskOrThatRefuse) {
 }
 
 // The environment SDL reads: a bus that answers stays, a silent one is replaced by an
-// address that refuses at once, and the line says so. The process's own variable is put
-// back after.
+// address that refuses at once, and a line says which. The process's own variables are
+// put back after.
 TEST(SessionBus, OnlyASilentBusIsTakenOutOfTheEnvironment) {
-  const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  const std::string kept = before != nullptr ? before : "";
-  for (const Server server : {Server::kAnswers, Server::Silent}) {
-    const TinyBus bus(server, false);
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
-    const std::string said = AvoidASilentSessionBus();
-    const std::string now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (server == Server::kAnswers) {
-      EXPECT_EQ(said, "");
-      EXPECT_EQ(now, bus.Address());
-    } else {
-      EXPECT_EQ(said, "the session bus did not answer within 2 s; going on without it");
-      EXPECT_EQ(AskBus(now, kBoundMs), BusAnswer::Refused) << now;
+  const char* names[] = {"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"};
+  std::optional<std::string> kept[2];
+  for (int i = 0; i < 2; ++i) {
+    if (const char* v = std::getenv(names[i])) kept[i] = v;
+  }
+  const struct Case {
+    Server session, system;
+    std::vector<std::string> said;
+  } cases[] = {
+      {Server::Answers, Server::Answers, {}},
+      {Server::Silent, Server::Answers,
+       {"the session bus did not answer within 2 s; going on without it"}},
+      {Server::Answers, Server::Silent,
+       {"the system bus did not answer within 2 s; going on without it"}},
+  };
+  for (const Case& c : cases) {
+    const TinyBus session(c.session, false), system(c.system, true);
+    setenv(names[0], session.Address().c_str(), 1);
+    setenv(names[1], system.Address().c_str(), 1);
+    EXPECT_EQ(AvoidSilentBuses(), c.said);
+    const TinyBus* buses[] = {&session, &system};
+    const Server servers[] = {c.session, c.system};
+    for (int i = 0; i < 2; ++i) {
+      const std::string now = std::getenv(names[i]);
+      if (servers[i] == Server::Answers) {
+        EXPECT_EQ(now, buses[i]->Address()) << names[i];
+      } else {
+        EXPECT_EQ(AskBus(now, kBoundMs), BusAnswer::Refused) << names[i] << " " << now;
+      }
     }
   }
-  if (before != nullptr) {
-    setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
-  } else {
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  for (int i = 0; i < 2; ++i) {
+    if (kept[i]) {
+      setenv(names[i], kept[i]->c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
   }
 }
 

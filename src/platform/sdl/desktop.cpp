@@ -106,8 +106,7 @@ std::unique_ptr<Desktop> Desktop::Open(std::string& why) {
   ChooseVideoDriver();
 #if VURN_SESSION_BUS
   // Before SDL_Init, which would wait on a silent bus with no time limit.
-  if (const std::string said = AvoidASilentSessionBus(); !said.empty())
-    TellHostMessage(said);
+  for (const std::string& said : AvoidSilentBuses()) TellHostMessage(said);
 #endif
   int init;
   {

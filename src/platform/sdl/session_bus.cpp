@@ -109,20 +109,33 @@ BusAnswer AskBus(const std::string& address, int boundMs) {
   return n > 0 ? BusAnswer::Answered : BusAnswer::Refused;
 }
 
-std::string AvoidASilentSessionBus() {
-  std::string address;
-  if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a != nullptr && *a != '\0') {
-    address = a;
-  } else if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r != nullptr && *r == '/') {
-    // libdbus's own default when the variable is not set, if the socket is there.
+std::vector<std::string> AvoidSilentBuses() {
+  // libdbus's own defaults when a variable is not set: the session bus in the runtime
+  // folder if its socket is there (else nothing this asks), the system bus at its socket.
+  std::string sessionDefault;
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r != nullptr && *r == '/') {
     const std::string path = std::string(r) + "/bus";
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) address = "unix:path=" + path;
+    if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) sessionDefault = "unix:path=" + path;
   }
-  if (address.empty() || AskBus(address, kSessionBusBoundMs) != BusAnswer::Silent) return "";
-  setenv("DBUS_SESSION_BUS_ADDRESS", kRefusingAddress, 1);
-  return "the session bus did not answer within " + std::to_string(kSessionBusBoundMs / 1000) +
-         " s; going on without it";
+  const struct {
+    const char* variable;
+    std::string fallback;
+    const char* name;
+  } buses[] = {
+      {"DBUS_SESSION_BUS_ADDRESS", sessionDefault, "session"},
+      {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/var/run/dbus/system_bus_socket", "system"},
+  };
+  std::vector<std::string> said;
+  for (const auto& bus : buses) {
+    const char* set = std::getenv(bus.variable);
+    const std::string address = set != nullptr && *set != '\0' ? set : bus.fallback;
+    if (address.empty() || AskBus(address, kSessionBusBoundMs) != BusAnswer::Silent) continue;
+    setenv(bus.variable, kRefusingAddress, 1);
+    said.push_back("the " + std::string(bus.name) + " bus did not answer within " +
+                   std::to_string(kSessionBusBoundMs / 1000) + " s; going on without it");
+  }
+  return said;
 }
 
 }  // namespace vurn::sdl

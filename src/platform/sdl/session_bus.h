@@ -1,4 +1,5 @@
-// The session bus, asked within a bound before anything in the show waits on it.
+// The session bus (and the system bus), asked within a bound before anything in the show
+// waits on it.
 //
 // SDL_Init connects to the session bus whatever it is asked to start (SDL uses it for the
 // screen saver and for input methods), and libdbus has no time limit while it
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vurn::sdl {
 
@@ -24,12 +26,13 @@ enum class BusAnswer {
 // which a live bus answers at once, waiting at most `boundMs` for it.
 BusAnswer AskBus(const std::string& address, int boundMs);
 
-// How long the session bus may take to answer before the show goes on without it.
+// How long a bus may take to answer before the show goes on without it.
 inline constexpr int kSessionBusBoundMs = 2000;
 
-// Asks the session bus that SDL would connect to (DBUS_SESSION_BUS_ADDRESS, else
-// $XDG_RUNTIME_DIR/bus). When it stays silent, DBUS_SESSION_BUS_ADDRESS is pointed at
-// an address that refuses at once, and the line that says so is returned; "" otherwise.
-std::string AvoidASilentSessionBus();
+// Asks the buses that SDL_Init connects to: the session bus (DBUS_SESSION_BUS_ADDRESS,
+// else $XDG_RUNTIME_DIR/bus) and the system bus (DBUS_SYSTEM_BUS_ADDRESS, else its
+// usual socket). Each that stays silent has its variable pointed at an address that
+// refuses at once; the lines that say so are returned, none when both answered.
+std::vector<std::string> AvoidSilentBuses();
 
 }  // namespace vurn::sdl

@@ -80,19 +80,18 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     // while the lock is held, when they are few.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // While the windows change hands nothing may reach the desktop: the keys go to the
-    // root window, where SDL drops them.
+    // root window, and from there to the show (CarryKeys).
     XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     for (Shown& s : shown_) {
       // SDL lets go of its grabs on every focus change it hears of; it hears of none.
-      // Its own keyboard grab stays asked for, so that what it does on a map takes the
-      // keyboard rather than releasing it.
       XWindowAttributes a;
       XGetWindowAttributes(sdl_, s.id, &a);
       s.sdlMask = a.your_event_mask;
       XSelectInput(sdl_, s.id, s.sdlMask & ~FocusChangeMask);
-      if (s.id == main_) SDL_SetWindowKeyboardGrab(s.sdl, SDL_TRUE);
       XSelectInput(watch_, s.id, kWatchedOnWindow);
     }
+    // In force before the windows are withdrawn: SDL must not hear of the focus leaving.
+    XSync(sdl_, False);
     XSelectInput(watch_, root_, kWatchedOnRoot);
     WatchDevices(true);
     Withdraw();
@@ -101,7 +100,13 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       ToDesktop(s.id, kEveryDesktop);
     }
     refocus_ = !TakeFocus();
+    // SDL's own keyboard grab stays asked for from here on, so that what it does on a
+    // map takes the keyboard rather than releasing it. Not before: asked for, SDL grabs
+    // at once on its window, in place of the root, and a grab ends when its window is
+    // unmapped, which the withdrawal above does.
+    if (SDL_Window* w = MainWindow()) SDL_SetWindowKeyboardGrab(w, SDL_TRUE);
     Grab();
+    CarryKeys(false);
     Drain();
   }
 
@@ -132,16 +137,28 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       }
       XSelectInput(watch_, s.id, NoEventMask);
       XSelectInput(sdl_, s.id, s.sdlMask);
-      if (s.id == main_) SDL_SetWindowKeyboardGrab(s.sdl, SDL_FALSE);
       // Back from every desktop to the one shown.
       XDeleteProperty(watch_, s.id, netWmDesktop_);
       XMapRaised(watch_, s.id);
       ToDesktop(s.id, CurrentDesktop());
     }
     XSync(watch_, False);
+    // The keyboard stays on the root until the window manager has the main window shown
+    // again and it has the focus, where the keys go next: none is lost between.
+    SDL_Window* main = MainWindow();
+    if (main != nullptr && AwaitShown()) {
+      TakeFocus();
+      // A window manager that has it shown may not have read the full screen asked for
+      // before the map (mutter): asked again, as the program itself would.
+      for (const Shown& s : shown_) {
+        if (s.wasFullscreen) FullScreen(s.id);
+      }
+    }
+    // SDL lets go of the keyboard with its own grab.
+    if (main != nullptr) SDL_SetWindowKeyboardGrab(main, SDL_FALSE);
     XUngrabPointer(sdl_, CurrentTime);
     XUngrabKeyboard(sdl_, CurrentTime);
-    XFlush(sdl_);
+    CarryKeys(true);
     Drain();
     shown_.clear();
     SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
@@ -539,6 +556,73 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   }
 
   void Drain() { watcher_.Drop(); }
+
+  // Asks the window manager to show the window full screen (_NET_WM_STATE, add).
+  void FullScreen(::Window id) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = netWmState_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // add
+    e.xclient.data.l[1] = static_cast<long>(fullscreenState_);
+    e.xclient.data.l[3] = 1;  // from the program
+    XSendEvent(watch_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(watch_);
+  }
+
+  // The main window's SDL window, while it is still there (a window closed meanwhile,
+  // its monitor gone, is not).
+  SDL_Window* MainWindow() {
+    XWindowAttributes a;
+    for (const Shown& s : shown_) {
+      if (s.id == main_ && XGetWindowAttributes(watch_, s.id, &a) != 0) return s.sdl;
+    }
+    return nullptr;
+  }
+
+  // Until the window manager has mapped the main window given back: as long as a window
+  // manager takes to answer, and not more than a second for one that is stuck.
+  bool AwaitShown() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!Viewable(main_)) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  // Keys pressed while the keyboard was held on the root window came to SDL's
+  // connection addressed to the root, and SDL drops every event addressed to a window
+  // not its own. Once the keyboard has left the root, those keys (all queued by then,
+  // SDL reads none while the lock changes hands) are addressed to the main window, in
+  // their places among the other events. When the windows are given back, SDL does
+  // not hear of their unmapping either: it would take them for hidden and, hearing of it
+  // only now that the window manager has them shown again, ask it to take them out of
+  // full screen.
+  void CarryKeys(bool givenBack) {
+    XSync(sdl_, False);
+    std::vector<XEvent> queued;
+    while (XQLength(sdl_) > 0) {
+      XEvent e;
+      XNextEvent(sdl_, &e);
+      // An extension's event goes back with its data only if the data was claimed.
+      if (e.type == GenericEvent) XGetEventData(sdl_, &e.xcookie);
+      if ((e.type == KeyPress || e.type == KeyRelease) && e.xkey.window == root_) {
+        ::Window child = None;
+        XTranslateCoordinates(sdl_, root_, main_, e.xkey.x_root, e.xkey.y_root, &e.xkey.x,
+                              &e.xkey.y, &child);
+        e.xkey.window = main_;
+        e.xkey.subwindow = None;
+      }
+      if (givenBack && e.type == UnmapNotify && Find(e.xunmap.window) != nullptr) continue;
+      queued.push_back(e);
+    }
+    for (auto e = queued.rbegin(); e != queued.rend(); ++e) {
+      XPutBackEvent(sdl_, &*e);  // a copy, with a copy of any claimed data
+      if (e->type == GenericEvent) XFreeEventData(sdl_, &e->xcookie);
+    }
+  }
 
   ShowWindows& windows_;
   Display* sdl_;
