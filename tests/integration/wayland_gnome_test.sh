@@ -153,6 +153,13 @@ locked_start() {
 }
 
 # A letter reaches vurn: none of the shell's dialogs is up.
+# keys_settled SECONDS: no key was read over SECONDS.
+keys_settled() {
+  local before
+  before=$(key_count)
+  sleep "$1"
+  [ "$(key_count)" = "$before" ]
+}
 letter_reaches() {
   local before
   before=$(key_count)
@@ -269,6 +276,9 @@ print(" ".join(steps))')
   check "the storm: a phase starts after it" wait_for 20 traced_after "key z" "phase [A-Y]"
   # Keys of the storm still read after that phase start sweeps of their own: a letter
   # again after one.
+  # Under load the show works off what the storm queued more slowly: wait until no key
+  # has been read for two seconds, then a letter.
+  check "the storm: what it queued is read or thrown away" wait_for 60 keys_settled 2
   check "the storm: a letter still reaches vurn" \
     eval 'letter_reaches "the storm" 4 || letter_reaches "the storm" 4 || letter_reaches "the storm" 4'
   ;;
