@@ -14,7 +14,6 @@ Status 77 when the locale sources, setxkbmap or openbox are missing.
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -219,13 +218,8 @@ def main():
             except subprocess.TimeoutExpired:
                 pass
     finally:
-        if process is not None and process.poll() is None:
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        if process is not None:
+            xprobe.end(process)
         if watcher is not None:
             watcher.stop()
         if wm is not None:

@@ -17,7 +17,6 @@ usage: x11_lock_handover.py PROGRAM [ARG...]   (PROGRAM starts vurn)
 import ctypes
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -296,13 +295,8 @@ def main():
                 status = handover(s, process)
         check("Esc in normal mode ends it with status 0", status == 0, f"status {status}")
     finally:
-        if process is not None and process.poll() is None:
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        if process is not None:
+            xprobe.end(process)
         if watcher is not None:
             watcher.stop()
         if wm is not None:

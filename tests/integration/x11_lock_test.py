@@ -154,13 +154,7 @@ class Vurn:
             return f.read()
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        xprobe.end(self.process)
         self.watcher.stop()
 
 

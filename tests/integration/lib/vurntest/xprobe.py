@@ -471,6 +471,18 @@ def process_rss_kib(pid):
     return 0
 
 
+def end(process, seconds=10):
+    """Ends `process` if it still runs: SIGTERM, and SIGKILL once `seconds` have passed."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def show_pid(pid, timeout=5.0):
     """The process that runs the show: vurn runs it in a child, which a small parent
     watches (and starts again if a lock ends the wrong way). That child, or `pid` itself
@@ -520,12 +532,7 @@ class WindowManager:
             raise RuntimeError(f"{program} did not start")
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end(self.process, 5)
 
 
 def _window(text):
