@@ -539,5 +539,9 @@ unknown)
 esac
 
 stop_vurn
+if [ "$failures" -ne 0 ]; then
+  echo "what vurn said:"
+  tail -n 40 "$WORK/stderr"
+fi
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
@@ -29,6 +30,7 @@ class WaylandLock : public DesktopLock {
   void WindowsChanged() override;
   void FocusLost() override;
   void FocusGained() override;
+  void KeyReached() override;
   void Service() override;
 
  private:
@@ -92,6 +94,7 @@ class WaylandLock : public DesktopLock {
   // The focus went while a request waited for its answer:
   bool asking_ = false;
   bool focusBack_ = false;  // ... and came back since Service() last looked
+  bool keyReached_ = false;  // a key reached the show since Service() last looked
   bool toldDenied_ = false;
   bool toldOverview_ = false;
   // Follows GNOME Shell on the session bus, on a thread of its own: the show never
@@ -326,6 +329,8 @@ void WaylandLock::FocusGained() {
   focusBack_ = true;
 }
 
+void WaylandLock::KeyReached() { keyReached_ = true; }
+
 void WaylandLock::Service() {
   // SDL reads the display's socket; what it read for our queue waits here.
   queue_.DispatchPending();
@@ -346,6 +351,10 @@ void WaylandLock::Service() {
   }
   const Uint64 waitingSince = WaitingSince();
   const Uint64 now = SDL_GetTicks64();
+  // The focus may have come and gone again in the one batch just read (a first focus,
+  // then GNOME's question): it is back only if it is ours now.
+  if (focusBack_ && SDL_GetKeyboardFocus() == nullptr) focusBack_ = false;
+  const bool keyReached = std::exchange(keyReached_, false);
   if (focusBack_) {
     focusBack_ = false;
     // The compositor sends a grant before the focus comes back from its question, and
@@ -360,6 +369,13 @@ void WaylandLock::Service() {
         gnome_->CheckDeny();  // a Deny kept comes back as news
     }
     asking_ = false;
+  } else if (keyReached && underGnome_ && waitingSince != 0 && askAnewAfterCheck_ == 0 &&
+             now - waitingSince >= kAnsweredAfterMs) {
+    // GNOME's question holds the keyboard while it is up, but it does not always take
+    // the focus from the window to do so: then the window sees the focus neither go nor
+    // come back, and a key reaching it is the one sign that the question is gone. A
+    // request still unanswered so long after it was made went with a Deny.
+    Denied();
   } else if (underGnome_ && waitingSince != 0 && askAnewAfterCheck_ == 0 &&
              now - storeReadAt_ >= kReadStoreEveryMs && now - waitingSince >= kQuestionWithinMs) {
     // The store says when it keeps a Deny, and the look-out takes it away at once; this
