@@ -8,9 +8,10 @@ the show is drawn again while locked and still reads its keys; then that three E
 unlock, the window is back in enlightenment's hands and shown, and a fourth Esc ends
 vurn with status 0.
 
-enlightenment runs its first-run wizard (which holds the keyboard and draws over
-everything) for a profile the user has not got yet: the test gives it a private home
-holding the installed "standard" profile, as the wizard would have left it.
+Started on its default profile in a new home, enlightenment runs its first-run wizard,
+which holds the keyboard and draws over everything. Started on the installed "standard"
+profile (-profile standard), it copies that profile into the private home and shows its
+desktop at once.
 
 usage: x11_lock_enlightenment_test.py PATH-TO-vurn PATH-TO-x11_lock_probe
 Skips (status 77) when enlightenment or the X tools are not installed.
@@ -61,23 +62,21 @@ def steady(condition, hold, timeout):
     return False
 
 
-def profile_source():
-    """The installed profile the wizard would copy, or None."""
+def profile_installed():
+    """Whether enlightenment has the profile to start on."""
     binary = shutil.which("enlightenment")
     if binary is None:
-        return None
+        return False
     prefix = os.path.dirname(os.path.dirname(os.path.realpath(binary)))
-    path = os.path.join(prefix, "share", "enlightenment", "data", "config", PROFILE)
-    return path if os.path.isdir(path) else None
+    return os.path.isdir(os.path.join(prefix, "share", "enlightenment", "data", "config", PROFILE))
 
 
 class Desktop:
-    """Xvfb and enlightenment with a private home, session bus and profile."""
+    """Xvfb and enlightenment with a private home and session bus."""
 
-    def __init__(self, work, profile):
+    def __init__(self, work):
         self.server = xprobe.Xvfb("1024x768")
         home = os.path.join(work, "home")
-        shutil.copytree(profile, os.path.join(home, ".e", "e", "config", PROFILE))
         for sub in ("config", "cache", "data", "runtime"):
             os.makedirs(os.path.join(home, sub), exist_ok=True)
         os.chmod(os.path.join(home, "runtime"), 0o700)
@@ -188,8 +187,9 @@ class Vurn:
     def holds(self):
         """Shown, focused and the keyboard held. The pointer is left out: enlightenment
         holds it for moments of its own, and then the lock takes it again."""
-        state = self.state()
-        return not any(word in state for word in ("not-shown", "not-full-screen", "covered", "not-focused", "keyboard-free"))
+        state = self.state().split()
+        return not any(word in state for word in ("not-shown", "not-full-screen", "covered", "not-focused",
+                                                  "keyboard-free"))
 
     def locked(self):
         return self.traced("kidsecure on") and wait_until(self.found, 15) and wait_until(self.holds, 15)
@@ -267,12 +267,11 @@ def main():
     vurn_path, probe = sys.argv[1:3]
     needed = ["Xvfb", "xdotool", "wmctrl", "xprop", "dbus-run-session", "enlightenment", "enlightenment_start"]
     missing = [tool for tool in needed if shutil.which(tool) is None]
-    profile = profile_source()
-    if missing or profile is None:
+    if missing or not profile_installed():
         print("SKIP: not installed: " + (" ".join(missing) or f"enlightenment's {PROFILE} profile"))
         sys.exit(77)
     with tempfile.TemporaryDirectory() as work:
-        desktop = Desktop(work, profile)
+        desktop = Desktop(work)
         try:
             for name, attack in NOT_DRAWN:
                 print(f"-- enlightenment: {name}", flush=True)
