@@ -141,7 +141,11 @@
   // factors first, then smoothly down), so the browser scales nothing and shows the
   // desktop's very pixels. Blowing the screen up on a larger canvas and leaving the
   // smooth step to the browser cost its compositing two to five times as much.
-  const shown = screenCanvas.getContext('2d', {alpha: false});
+  // The canvas's pixels live in an OffscreenCanvas where the browser has one: what is
+  // put on it goes to the compositor as a frame of its own, without the page's style,
+  // layout and paint each time, which is most of what a frame of a plain canvas costs.
+  const surface = screenCanvas.transferControlToOffscreen ? screenCanvas.transferControlToOffscreen() : screenCanvas;
+  const shown = surface.getContext('2d', {alpha: false});
   let frameCopy = null;  // the whole canvas as last presented
 
   function layout() {
@@ -154,9 +158,9 @@
       // (or row) of the picture with its neighbour.
       left: Math.floor((W - pw) / 2) / ratio + 'px', top: Math.floor((H - ph) / 2) / ratio + 'px',
     });
-    if (screenCanvas.width !== pw || screenCanvas.height !== ph) {
-      screenCanvas.width = pw;
-      screenCanvas.height = ph;
+    if (surface.width !== pw || surface.height !== ph) {
+      surface.width = pw;
+      surface.height = ph;
       frameCopy = new ImageData(pw, ph);
     }
     if (program) {
@@ -576,7 +580,7 @@
       // How many of the canvas's pixels differ from the whole picture scaled anew from
       // the screen as last taken.
       canvasMismatches: () => {
-        const pixels = shown.getImageData(0, 0, screenCanvas.width, screenCanvas.height).data;
+        const pixels = shown.getImageData(0, 0, surface.width, surface.height).data;
         program.HEAPU8.set(pixels, program._vurn_check_buffer(pixels.length));
         return program._vurn_picture_mismatches();
       },
