@@ -17,7 +17,8 @@
   let running = false;
   let locked = false;          // the show wants the keyboard (Kid-Secure mode)
   let pendingWake = null;      // ends the show's current sleep early, when a key may
-  let frameRequested = false;
+  let frameRequested = false;  // the show drew a frame the canvas does not have yet
+  let frameDue = 0;            // the page's clock (ms) when that frame is due
   const traceLines = [];
   const times = {ready: null, startKey: null, firstFrame: null};
   let exitStatus = null;
@@ -27,32 +28,30 @@
       speaker.send();
       const due = performance.now() + ms;
       let done = false;
+      let presentTimer = null;
       const finish = () => {
         if (done) return;
         done = true;
         clearTimeout(timer);
+        clearTimeout(presentTimer);
         if (pendingWake === finish) pendingWake = null;
-        if (sleeper && sleeper.finish === finish) sleeper = null;
+        // The frame drawn before this sleep, if it is not on the canvas yet: it was due
+        // when the sleep ends (or a key ended it early, and the show goes on from now).
+        if (frameRequested) present();
         wakeUp();
       };
-      // With a frame waiting to be put, a sleep that ends within the next frame or so
-      // ends on the animation frame nearest its end, which puts the frame first (see
-      // onAnimationFrame); its timer, a frame later, is for a page that gets no
-      // animation frames (hidden). Any other sleep is its timer's alone: with nothing to
-      // put, an animation frame would cost the page a frame's work for nothing.
-      const onFrames = frameRequested && ms >= frameTime / 2 && ms <= 1.5 * frameTime;
-      const timer = setTimeout(finish, onFrames ? ms + frameTime : ms);
-      if (onFrames) {
-        sleeper = {due, finish};
-        askAnimationFrame();
+      // A frame due before the sleep ends is put when it is due, on a timer of its own.
+      if (frameRequested && frameDue < due - 1) {
+        presentTimer = setTimeout(present, Math.max(0, frameDue - performance.now()));
       }
+      const timer = setTimeout(finish, ms);
       if (wakeOnKey) pendingWake = finish;
     },
     tone(start, units, hz, dueMs) { speaker.tone(start, units, hz, dueMs); },
     lock(on) { setLock(on); },
-    frame() {
+    frame(dueMs) {
       frameRequested = true;
-      askAnimationFrame();
+      frameDue = dueMs;
     },
     trace(line) { traceLines.push(line); },
   };
@@ -167,34 +166,6 @@
       program._vurn_set_output(pw, ph);  // the whole picture again, at the new size
       present();
     }
-  }
-
-  // While the show draws, its sleeps end on animation frames, and the frame it drew is
-  // put on the canvas in the same callback, before the show runs on: one wake-up of the
-  // page a frame, where a timer for the show and an animation frame for the picture made
-  // two. The show is woken up to half a frame before it is due (the host allows for
-  // that), so it is never a frame late and queues its tones as early as before.
-  let frameTime = 1000 / 60;  // the display's frame period, as the animation frames come
-  let lastFrameAt = null;
-  let animationAsked = false;
-  let sleeper = null;  // {due, finish}: the show's sleep, ended on an animation frame
-
-  function askAnimationFrame() {
-    if (animationAsked) return;
-    animationAsked = true;
-    requestAnimationFrame(onAnimationFrame);
-  }
-
-  function onAnimationFrame(at) {
-    animationAsked = false;
-    if (lastFrameAt !== null && at - lastFrameAt > 4 && at - lastFrameAt < 50) {
-      frameTime += (at - lastFrameAt - frameTime) / 8;
-    }
-    lastFrameAt = at;
-    if (frameRequested) present();
-    if (!sleeper) return;
-    if (performance.now() + frameTime / 2 >= sleeper.due) sleeper.finish();
-    else askAnimationFrame();
   }
 
   function present() {
