@@ -145,7 +145,7 @@
   // layout and paint each time, which is most of what a frame of a plain canvas costs.
   const surface = screenCanvas.transferControlToOffscreen ? screenCanvas.transferControlToOffscreen() : screenCanvas;
   const shown = surface.getContext('2d', {alpha: false});
-  let frameCopy = null;  // the whole canvas as last presented
+  let laidOut = false;  // the canvas has its size, and the program knows it
 
   function layout() {
     const ratio = window.devicePixelRatio || 1;
@@ -160,9 +160,9 @@
     if (surface.width !== pw || surface.height !== ph) {
       surface.width = pw;
       surface.height = ph;
-      frameCopy = new ImageData(pw, ph);
     }
     if (program) {
+      laidOut = true;
       program._vurn_set_output(pw, ph);  // the whole picture again, at the new size
       present();
     }
@@ -170,22 +170,18 @@
 
   function present() {
     frameRequested = false;
-    if (!program || !frameCopy) return;
+    if (!laidOut) return;
     const count = program._vurn_take_frame();
     if (count === 0) return;
     const areas = new Int32Array(program.HEAP32.buffer, program._vurn_frame_areas(), count * 4);
-    // Each changed part goes from the program's memory into a copy of the whole canvas
-    // here, and from it to the canvas in a call of its own: a few boxes apart cost their
-    // own pixels, not the box around them all (an ImageData over the program's memory
-    // would have the browser look at all of that memory each time).
-    const width = frameCopy.width, heap = program.HEAPU8, from = program._vurn_frame_pixels();
+    // Each changed part goes from the program's memory to the canvas in a call of its
+    // own, through an ImageData over just the rows it spans: a few boxes apart cost
+    // their own pixels, not the box around them all, and nothing is copied on the way.
+    const width = surface.width, buffer = program.HEAPU8.buffer, from = program._vurn_frame_pixels();
     for (let i = 0; i < areas.length; i += 4) {
       const x = areas[i], y = areas[i + 1], w = areas[i + 2], h = areas[i + 3];
-      for (let row = y; row < y + h; row++) {
-        const at = (row * width + x) * 4;
-        frameCopy.data.set(heap.subarray(from + at, from + at + w * 4), at);
-      }
-      shown.putImageData(frameCopy, 0, 0, x, y, w, h);
+      const rows = new Uint8ClampedArray(buffer, from + y * width * 4, width * h * 4);
+      shown.putImageData(new ImageData(rows, width, h), 0, y, x, 0, w, h);
     }
     if (times.firstFrame === null) times.firstFrame = performance.now();
   }
