@@ -21,6 +21,9 @@
   let frameDue = 0;            // the page's clock (ms) when that frame is due
   const traceLines = [];
   const times = {ready: null, startKey: null, firstFrame: null};
+  // For the test interface: from each key that went down to when its first tone goes to
+  // the audio thread or is due, whichever is later (ms).
+  const keyToTone = {keyAt: null, due: null, times: []};
   let exitStatus = null;
 
   const vurnPage = {
@@ -35,9 +38,9 @@
         clearTimeout(timer);
         clearTimeout(presentTimer);
         if (pendingWake === finish) pendingWake = null;
-        // The frame drawn before this sleep, if it is not on the canvas yet: it was due
-        // when the sleep ends (or a key ended it early, and the show goes on from now).
-        if (frameRequested) present();
+        // The frame drawn before this sleep is due as the sleep ends. A key that ends it
+        // early goes to the show first: its frame waits for the show's next sleep.
+        if (frameRequested && frameDue <= performance.now() + 1) present();
         wakeUp();
       };
       // A frame due before the sleep ends is put when it is due, on a timer of its own.
@@ -239,11 +242,17 @@
     // message, each with the context time its start is due at.
     batch: [],
     tone(start, units, hz, dueMs) {
+      if (keyToTone.keyAt !== null && keyToTone.due === null) keyToTone.due = dueMs;
       if (!this.live || this.muted) return;
       const at = this.context.currentTime + Math.max(0, dueMs - performance.now()) / 1000;
       this.batch.push({start, units, hz, at});
     },
     send() {
+      if (keyToTone.due !== null) {
+        // The key's first tone leaves for the audio thread now, to sound when it is due.
+        keyToTone.times.push(Math.max(performance.now(), keyToTone.due) - keyToTone.keyAt);
+        keyToTone.keyAt = keyToTone.due = null;
+      }
       if (this.batch.length === 0) return;
       this.node.port.postMessage({type: 'tones', tones: this.batch});
       this.batch = [];
@@ -355,6 +364,7 @@
 
   function feedKey(code, key, mods, repeat) {
     const wentDown = keyDown(code, key, mods, repeat);
+    if (wentDown && testMode) keyToTone.keyAt = performance.now();
     if (wentDown && pendingWake) {
       const wake = pendingWake;
       pendingWake = null;
@@ -559,6 +569,7 @@
       // and how many 128-frame quanta it rendered with sound; null without a worklet.
       worklet: () => speaker.report(),
       times: () => Object.assign({}, times),
+      keyToTone: () => keyToTone.times.slice(),
     };
   }
 
