@@ -13,10 +13,11 @@ namespace vurn::web {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
-// Nothing the show draws is seen before the page's next animation frame, so the show
-// runs on until it is a frame ahead of the wall clock and only then sleeps, until it is
-// due: about 60 wake-ups a second rather than one for every few milliseconds of show
-// time (each wake-up unwinds and rewinds the show's call stack and turns the event loop).
+// Nothing the show draws is seen before the display's next frame, so the show runs on
+// until it is a frame ahead of the wall clock and only then sleeps, until it is due
+// (when the page puts what it drew): about 60 wake-ups a second rather than one for
+// every few milliseconds of show time (each wake-up unwinds and rewinds the show's call
+// stack and turns the event loop).
 constexpr std::int64_t kMinSleep = 16 * kMs;
 // While the show runs without sleeping (it is behind), the page still gets its turn
 // this often, so keys, frames and sound go on.
