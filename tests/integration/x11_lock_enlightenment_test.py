@@ -102,8 +102,9 @@ class Desktop:
             # On a machine with ACPI and no acpid, enlightenment says so in a dialog a
             # moment after its desktop, which would take the focus from the show.
             if os.path.isdir("/proc/acpi") and not os.path.exists("/var/run/acpid.socket"):
-                wait_until(lambda: self.run("wmctrl", "-c", "ACPI Error").returncode == 0, 30)
-                wait_until(lambda: self.run("wmctrl", "-c", "ACPI Error").returncode != 0 and self.drawn(), 10)
+                if not (wait_until(lambda: self.dialog() is not None, 30)
+                        and wait_until(self.dialog_closed, 10) and wait_until(self.drawn, 10)):
+                    raise RuntimeError("enlightenment's ACPI dialog did not come and go")
             self.wallpaper = self.colours()
         except BaseException:
             self.close()
@@ -115,6 +116,18 @@ class Desktop:
     def ready(self):
         """enlightenment manages the screen."""
         return "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
+
+    def dialog(self):
+        ids = self.run("xdotool", "search", "--name", "^ACPI Error$").stdout.split()
+        return int(ids[0]) if ids else None
+
+    def dialog_closed(self):
+        """Asks the dialog to close as its close button would (it has no OK of ours to
+        press); whether it is gone."""
+        window = self.dialog()
+        if window is not None:
+            self.display.close_request(window)
+        return window is None
 
     def drawn(self):
         """The desktop is drawn: the screen is not black, and two reads of it a moment

@@ -22,6 +22,8 @@ constexpr long kEveryDesktop = 0xFFFFFFFF;
 // Every top-level window: mapped, moved, raised, reparented.
 constexpr long kWatchedOnRoot = SubstructureNotifyMask;
 constexpr auto kFocusAgainEvery = std::chrono::milliseconds(100);
+// How long after a window is shown again enlightenment may take to count it as its own.
+constexpr auto kForgottenAfter = std::chrono::milliseconds(500);
 constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 class X11Lock final : public DesktopLock, X11Watch::Listener {
@@ -38,7 +40,8 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         hiddenState_(XInternAtom(watch_, "_NET_WM_STATE_HIDDEN", False)),
         netWmDesktop_(XInternAtom(watch_, "_NET_WM_DESKTOP", False)),
         currentDesktop_(XInternAtom(watch_, "_NET_CURRENT_DESKTOP", False)),
-        activeWindow_(XInternAtom(watch_, "_NET_ACTIVE_WINDOW", False)) {
+        activeWindow_(XInternAtom(watch_, "_NET_ACTIVE_WINDOW", False)),
+        enlightenmentHas_(XInternAtom(watch_, "__E_WINDOW_MANAGED", False)) {
     int event = 0, error = 0, major = 2, minor = 0;
     if (!XQueryExtension(watch_, "XInputExtension", &xiOpcode_, &event, &error) ||
         XIQueryVersion(watch_, &major, &minor) != Success) {
@@ -93,6 +96,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     for (Shown& s : shown_) {
       ShowOnTop(s);
       ToDesktop(s.id, kEveryDesktop);
+      s.shownAgain = std::chrono::steady_clock::now();
     }
     refocus_ = !TakeFocus();
     // SDL's own keyboard grab stays asked for from here on, so that what it does on a
@@ -186,10 +190,13 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         restack_ = true;
       }
     }
+    const auto now = std::chrono::steady_clock::now();
     for (Shown& s : shown_) {
+      // Looked at now and then too: its news may have come while it was being shown again.
+      if (now >= nextFocusCheck_) s.desk = true;
       if (!s.desk) continue;
       s.desk = false;
-      if (Desktop(s.id) != kEveryDesktop || Hidden(s.id) || Managed(s.id)) {
+      if (Desktop(s.id) != kEveryDesktop || Hidden(s.id) || Managed(s.id) || Forgotten(s, now)) {
         const bool minimised = Hidden(s.id) || WmState(s.id) == IconicState;
         // Minimised, as such a window manager marks it: not managed any more.
         XDeleteProperty(watch_, s.id, wmState_);
@@ -197,12 +204,13 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         XChangeProperty(watch_, s.id, netWmState_, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&fullscreenState_), 1);
         // Mapped anew, which such a window manager's compositor draws again.
-        XUnmapWindow(watch_, s.id);
+        if (!minimised) XUnmapWindow(watch_, s.id);
         ShowOnTop(s);
         // A minimised window stays minimised in its eyes, mapped or not: not drawn, and
         // not shown either once given back at the unlock. Only being asked to show it
         // (as a pager would) ends that.
         if (minimised) Activate(s.id);
+        s.shownAgain = now;
         refocus_ = true;
       }
     }
@@ -215,7 +223,6 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     // when the window loses it: a window that never had it (a focus taken while the
     // lock was being taken, whose news went with what the lock's own requests caused; a
     // window not yet viewable when it asked) hears of no loss at all.
-    const auto now = std::chrono::steady_clock::now();
     if (now >= nextFocusCheck_) {
       refocus_ = true;
       nextFocusCheck_ = now + kFocusAgainEvery;
@@ -240,6 +247,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     int windowedW = 0, windowedH = 0;
     // What the next round has to put right.
     bool remap = false, reshape = false, reparented = false, desk = false;
+    std::chrono::steady_clock::time_point shownAgain{};  // mapped anew by the lock
   };
 
   Shown* Find(::Window id) {
@@ -279,7 +287,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         // compositor then no longer draws them, though to X they are shown and on top.
         if (Shown* s = Find(e.xproperty.window);
             s != nullptr && (e.xproperty.atom == netWmState_ || e.xproperty.atom == netWmDesktop_ ||
-                             e.xproperty.atom == wmState_)) {
+                             e.xproperty.atom == wmState_ || e.xproperty.atom == enlightenmentHas_)) {
           s->desk = true;
         }
         break;
@@ -328,6 +336,14 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     if (children != nullptr) XFree(children);
     if (parent != root_) return true;
     return WmState(id) != WithdrawnState;
+  }
+
+  // Whether enlightenment has let go of the window, though shown (its record of the
+  // window gone, minimised or mapped again, before it made a new one): then its
+  // compositor does not draw it until it is mapped anew. Not while it may still be
+  // taking it in after the last time.
+  bool Forgotten(const Shown& s, std::chrono::steady_clock::time_point now) {
+    return now - s.shownAgain >= kForgottenAfter && Cardinal(s.id, enlightenmentHas_, 1) == 0;
   }
 
   // The ICCCM state the window manager gave the window (WM_STATE), WithdrawnState when
@@ -642,6 +658,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   ::Window root_;
   Atom wmState_, netWmState_, fullscreenState_, hiddenState_, netWmDesktop_, currentDesktop_,
       activeWindow_;
+  Atom enlightenmentHas_;  // whether enlightenment counts the window as its own
   std::vector<Shown> shown_;
   ::Window main_ = None;  // the one with keyboard, pointer and focus
   bool held_ = false;
