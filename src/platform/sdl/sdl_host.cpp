@@ -198,6 +198,7 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
           !KeyDownCounts(e.key.repeat != 0, e.key.keysym.sym == SDLK_ESCAPE, m.kidSecureLock)) {
         break;
       }
+      if (locked_ && e.type == SDL_KEYDOWN) lock_->KeyReached();
       HoldForTheShow(keyboard_.OnEvent(e));
       break;
     case SDL_MOUSEBUTTONDOWN:

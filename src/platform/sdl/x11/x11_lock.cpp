@@ -21,7 +21,7 @@ constexpr long kWatchedOnWindow =
 constexpr long kEveryDesktop = 0xFFFFFFFF;
 // Every top-level window: mapped, moved, raised, reparented.
 constexpr long kWatchedOnRoot = SubstructureNotifyMask;
-constexpr auto kGrabAgainEvery = std::chrono::milliseconds(100);
+constexpr auto kFocusAgainEvery = std::chrono::milliseconds(100);
 constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 class X11Lock final : public DesktopLock, X11Watch::Listener {
@@ -44,12 +44,10 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       xiOpcode_ = -1;
     }
     watcher_.Listen(this);
-    SDL_AddEventWatch(&X11Lock::OnSdlEvent, this);
   }
 
   // Only when the program ends: its windows go with it, so they are not handed back.
   ~X11Lock() override {
-    SDL_DelEventWatch(&X11Lock::OnSdlEvent, this);
     if (held_) {
       XUngrabPointer(sdl_, CurrentTime);
       XUngrabKeyboard(sdl_, CurrentTime);
@@ -76,9 +74,6 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     }
     if (shown_.empty()) return;
     held_ = true;
-    // SDL's X events, for what they make SDL do to the grabs (below, OnSdlEvent); only
-    // while the lock is held, when they are few.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     // While the windows change hands nothing may reach the desktop: the keys go to the
     // root window, and from there to the show (CarryKeys).
     XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
@@ -93,7 +88,6 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     // In force before the windows are withdrawn: SDL must not hear of the focus leaving.
     XSync(sdl_, False);
     XSelectInput(watch_, root_, kWatchedOnRoot);
-    WatchDevices(true);
     Withdraw();
     for (Shown& s : shown_) {
       ShowOnTop(s);
@@ -115,7 +109,6 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     held_ = false;
     XGrabKeyboard(sdl_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XSelectInput(watch_, root_, NoEventMask);
-    WatchDevices(false);
     UngrabOtherMasters();
     for (Shown& s : shown_) XUnmapWindow(watch_, s.id);
     XSync(watch_, False);
@@ -161,13 +154,13 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     CarryKeys(true);
     Drain();
     shown_.clear();
-    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
   }
 
   // SDL does not hear of focus changes while the lock is held; these come only from
   // around the time it is taken.
   void FocusLost() override { refocus_ = true; }
-  void FocusGained() override { regrab_ = true; }
+  // The grabs are taken again at every round in any case (Service).
+  void FocusGained() override {}
 
   void Service() override {
     if (!held_) return;
@@ -182,7 +175,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         s.remap = false;
         s.reshape = false;
         ShowOnTop(s);
-        refocus_ = regrab_ = true;
+        refocus_ = true;
       } else if (s.reshape) {
         s.reshape = false;
         const SDL_Rect r = Screen(s);
@@ -203,26 +196,31 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         // Mapped anew, which such a window manager's compositor draws again.
         XUnmapWindow(watch_, s.id);
         ShowOnTop(s);
-        refocus_ = regrab_ = true;
+        refocus_ = true;
       }
     }
     if (restack_) {
       restack_ = false;
       KeepOnTop();
     }
-    // And now and then whatever the reason: should anything have slipped through, focus
-    // and grab are back well within the time a restore may take. The focus is not only
-    // taken back when the window loses it: a window that never had it (a focus taken
-    // while the lock was being taken, whose news went with what the lock's own requests
-    // caused; a window not yet viewable when it asked) hears of no loss at all.
+    // And now and then whatever the reason: should anything have slipped through, the
+    // focus is back well within the time a restore may take. It is not only taken back
+    // when the window loses it: a window that never had it (a focus taken while the
+    // lock was being taken, whose news went with what the lock's own requests caused; a
+    // window not yet viewable when it asked) hears of no loss at all.
     const auto now = std::chrono::steady_clock::now();
-    if (now >= nextGrab_) refocus_ = regrab_ = true;
-    if (refocus_) refocus_ = !TakeFocus();
-    if (regrab_) {
-      regrab_ = false;
-      Grab();
-      nextGrab_ = now + kGrabAgainEvery;
+    if (now >= nextFocusCheck_) {
+      refocus_ = true;
+      nextFocusCheck_ = now + kFocusAgainEvery;
     }
+    if (refocus_) refocus_ = !TakeFocus();
+    // The grabs, every round, whatever was heard: a grab ends with no news of its own.
+    // SDL lets go of its grabs, and so of ours on its connection, whenever it handles a
+    // change of a window (mapped, entered, left, focused), often without telling; a
+    // window unmapped loses them; one refused because another client held it (a menu
+    // open, a drag) is free once that client lets go; a master device added (xinput
+    // create-master) has none yet. Taken again while held, a grab stays as it was.
+    Grab();
     XFlush(watch_);
   }
 
@@ -236,28 +234,6 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     // What the next round has to put right.
     bool remap = false, reshape = false, reparented = false, desk = false;
   };
-
-  // SDL takes or drops its own grabs whenever it handles a change of a window (mapped,
-  // entered, left, focused), often without telling: each X event of that kind it
-  // handles has ours taken again right after.
-  static int OnSdlEvent(void* self, SDL_Event* e) {
-    auto* lock = static_cast<X11Lock*>(self);
-    if (!lock->held_) return 0;
-    if (e->type == SDL_WINDOWEVENT) lock->regrab_ = true;
-    if (e->type == SDL_SYSWMEVENT && e->syswm.msg != nullptr &&
-        e->syswm.msg->subsystem == SDL_SYSWM_X11) {
-      switch (e->syswm.msg->msg.x11.event.type) {
-        case KeyPress:
-        case KeyRelease:
-        case MotionNotify:
-        case ButtonPress:
-        case ButtonRelease:
-        case Expose: break;
-        default: lock->regrab_ = true; break;
-      }
-    }
-    return 0;
-  }
 
   Shown* Find(::Window id) {
     for (Shown& s : shown_) {
@@ -274,7 +250,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         break;
       case MapNotify:
         if (Find(e.xmap.window) != nullptr) {
-          refocus_ = regrab_ = true;
+          refocus_ = true;
         } else {
           restack_ = true;
         }
@@ -306,11 +282,6 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         break;
       case VisibilityNotify:
         if (e.xvisibility.state != VisibilityUnobscured) restack_ = true;
-        break;
-      case GenericEvent:
-        // A master device added (xinput create-master) or changed: grabbed at once.
-        if (e.xcookie.extension == xiOpcode_ && e.xcookie.evtype == XI_HierarchyChanged)
-          regrab_ = true;
         break;
       case FocusOut:
         // Our own grabs move the focus too (NotifyGrab, NotifyUngrab): those are fine.
@@ -480,15 +451,14 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   // The grabs, on SDL's connection: only the grabbing client receives what is grabbed.
   // With one window the pointer stays inside it; with one on every monitor it may go
   // over all of them. A grab another client holds for a moment (a window manager's own)
-  // is tried again at the next round.
+  // is tried again at the next round, as every grab is.
   void Grab() {
     const int keyboard =
         XGrabKeyboard(sdl_, main_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     const ::Window confine = shown_.size() == 1 ? main_ : None;
-    const int pointer = XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync,
-                                     GrabModeAsync, confine, None, CurrentTime);
-    const bool others = GrabOtherMasters();
-    if (keyboard != GrabSuccess || pointer != GrabSuccess || !others) regrab_ = true;
+    XGrabPointer(sdl_, main_, False, kPointerEvents, GrabModeAsync, GrabModeAsync, confine, None,
+                 CurrentTime);
+    GrabOtherMasters();
     // A window manager holds the keyboard for a moment now and then; one that keeps it
     // a whole second is another program's grab, and the lock says so, once.
     const auto now = std::chrono::steady_clock::now();
@@ -505,16 +475,15 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   // (its client pointer and that pointer's keyboard). A server may have more of them (a
   // second master pair, each with its own focus and cursor: xinput create-master): keys
   // from those would reach any window, and the desktop's own shortcuts. Each is grabbed
-  // too, on our own connection, where what it sends is read and dropped. Whether all of
-  // them are held.
-  bool GrabOtherMasters() {
-    if (xiOpcode_ < 0) return true;
+  // too, on our own connection, where what it sends is read and dropped; one added
+  // meanwhile at the next round.
+  void GrabOtherMasters() {
+    if (xiOpcode_ < 0) return;
     int core = 0;
     XIGetClientPointer(sdl_, None, &core);
     int n = 0;
     XIDeviceInfo* devices = XIQueryDevice(watch_, XIAllMasterDevices, &n);
-    if (devices == nullptr) return true;
-    bool all = true;
+    if (devices == nullptr) return;
     xiGrabbed_.clear();
     for (int i = 0; i < n; ++i) {
       const XIDeviceInfo& d = devices[i];
@@ -532,27 +501,15 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       if (XIGrabDevice(watch_, d.deviceid, main_, CurrentTime, None, GrabModeAsync, GrabModeAsync,
                        False, &mask) == GrabSuccess) {
         xiGrabbed_.push_back(d.deviceid);
-      } else {
-        all = false;
       }
     }
     XIFreeDeviceInfo(devices);
-    return all;
   }
 
   void UngrabOtherMasters() {
     // A device removed meanwhile gives an error, which this connection drops.
     for (int id : xiGrabbed_) XIUngrabDevice(watch_, id, CurrentTime);
     xiGrabbed_.clear();
-  }
-
-  // News of master devices coming and going, while the lock is held.
-  void WatchDevices(bool on) {
-    if (xiOpcode_ < 0) return;
-    unsigned char bits[XIMaskLen(XI_HierarchyChanged)] = {};
-    if (on) XISetMask(bits, XI_HierarchyChanged);
-    XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
-    XISelectEvents(watch_, root_, &mask, 1);
   }
 
   void Drain() { watcher_.Drop(); }
@@ -633,9 +590,9 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   std::vector<Shown> shown_;
   ::Window main_ = None;  // the one with keyboard, pointer and focus
   bool held_ = false;
-  std::chrono::steady_clock::time_point nextGrab_{};
+  std::chrono::steady_clock::time_point nextFocusCheck_{};
   std::optional<std::chrono::steady_clock::time_point> keyboardRefusedSince_;
-  bool restack_ = false, refocus_ = false, regrab_ = false;
+  bool restack_ = false, refocus_ = false;
   int xiOpcode_ = -1;           // XInput 2's, or -1 when the server has none
   std::vector<int> xiGrabbed_;  // the other master devices held (GrabOtherMasters)
 };

@@ -12,9 +12,9 @@
 //   desktop" or take its fullscreen state away;
 // - a second connection of our own (x11_watch.h) watches it, and whatever happens to it anyway (an
 //   unmap, a move or resize, another window mapped or raised over it, the focus taken)
-//   is undone at the next round of event handling: mapped, full screen, on top, focused,
-//   grabbed; and every tenth of a second the focus and the grabs are made sure of,
-//   whatever was heard.
+//   is undone at the next round of event handling: mapped, full screen, on top, focused;
+//   the grabs are taken again at every round, whatever was heard (a grab ends with no
+//   news of its own), and every tenth of a second the focus is made sure of.
 #pragma once
 
 #include <SDL.h>
