@@ -140,16 +140,18 @@ SDL_Event Focus(Uint32 ms) {
   return e;
 }
 
-// Marks where SDL had no more events waiting.
-SDL_Event EndOfBatch() {
+// Marks where SDL had no more events waiting, at `ms` on SDL's clock; with no time, long
+// after every wait for a text is over.
+SDL_Event EndOfBatch(Uint32 ms = 0) {
   SDL_Event e{};
   e.type = SDL_LASTEVENT;
+  e.common.timestamp = ms;
   return e;
 }
 
 struct Read {
   std::vector<std::string> keys;
-  int wentDown = 0;
+  int wentDown = 0;  // results that told of a key going down (keys in one result tell once)
 };
 
 // Feeds the events as the host does, the last batch ending after the last event.
@@ -160,9 +162,16 @@ Read ReadAll(const std::vector<SDL_Event>& events) {
     read.keys.insert(read.keys.end(), r.keys.begin(), r.keys.end());
     read.wentDown += r.wentDown;
   };
-  for (const SDL_Event& e : events)
-    take(e.type == SDL_LASTEVENT ? reader.EndOfBatch() : reader.OnEvent(e));
-  take(reader.EndOfBatch());
+  Uint32 last = 0;
+  for (const SDL_Event& e : events) {
+    if (e.type != SDL_LASTEVENT) {
+      last = e.common.timestamp;
+      take(reader.OnEvent(e));
+    } else {
+      take(reader.EndOfBatch(e.common.timestamp != 0 ? e.common.timestamp : last + 1000));
+    }
+  }
+  take(reader.EndOfBatch(last + 1000));
   return read;
 }
 
@@ -247,7 +256,7 @@ TEST(KeyboardReader, AKeyWithNoTextTakesItsCharacterOnce) {
       {"an extended key between: order kept",
        {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), Down(SDLK_UP, SDL_SCANCODE_UP, 0, 100), EndOfBatch()},
        {"a", Ext(72)},
-       2},
+       1},
       {"the text turning up in the next batch is not a second key",
        {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), EndOfBatch(), Text("a", 130), EndOfBatch()},
        {"a"},
@@ -262,10 +271,11 @@ TEST(KeyboardReader, AKeyWithNoTextTakesItsCharacterOnce) {
         Text("b", 200)},
        {"a", "b"},
        2},
+      // The key told of going down with its character, which the text hands over.
       {"a key's text, then an unrelated text later in the batch",
        {Down(SDLK_a, SDL_SCANCODE_A, 0, 100), Text("x", 140)},
        {"a", "x"},
-       2},
+       1},
       {"keypad + with no text",
        {Down(SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NUM, 100), EndOfBatch()},
        {"+"},
@@ -406,6 +416,107 @@ TEST(KeyboardReader, OnePressGivesOneKeyText) {
     const Read r = ReadAll(c.events);
     EXPECT_EQ(r.keys, c.keys) << c.what;
     EXPECT_EQ(r.wentDown, c.wentDown) << c.what;
+  }
+}
+
+// On a busy machine an input method's text (the letter after a dead key or a compose
+// sequence, which X types as an event of its own) comes stamped some milliseconds after
+// its KEYDOWN, or in a later batch; it is still that key's text and no key of its own.
+TEST(KeyboardReader, ALateTextIsItsKeysAndNoKeyOfItsOwn) {
+  constexpr SDL_Keycode kDead = 0x40000000;  // X11's dead keys have no keysym
+  const char* const aCircumflex = "\xc3\xa2";
+  const struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    std::vector<std::string> keys;
+    int wentDown;
+  } cases[] = {
+      {"dead ^, a whose text is stamped 5 ms after it, in its batch",
+       {Down(kDead, SDL_SCANCODE_GRAVE, 0, 100), EndOfBatch(101), Down(SDLK_a, SDL_SCANCODE_A, 0, 200),
+        Text(aCircumflex, 205), EndOfBatch(206)},
+       {Ext(41), Ext(30)},
+       2},
+      {"dead ^, a whose text comes in the next batch, after its release",
+       {Down(kDead, SDL_SCANCODE_GRAVE, 0, 100), EndOfBatch(101), Down(SDLK_a, SDL_SCANCODE_A, 0, 200),
+        EndOfBatch(201), Up(SDLK_a, SDL_SCANCODE_A, 202), EndOfBatch(203), Text(aCircumflex, 204),
+        EndOfBatch(205)},
+       {Ext(41), Ext(30)},
+       2},
+      {"the sequence the German layout test types, every text a batch late",
+       {Down(kDead, SDL_SCANCODE_GRAVE, 0, 100), EndOfBatch(101), Down(SDLK_a, SDL_SCANCODE_A, 0, 200),
+        EndOfBatch(201), Text(aCircumflex, 210), EndOfBatch(211), Down(kDead, SDL_SCANCODE_GRAVE, 0, 300),
+        EndOfBatch(301), Down(SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 400), EndOfBatch(401), Text("^", 412),
+        EndOfBatch(413), Down(SDLK_TAB, SDL_SCANCODE_TAB, 0, 500), EndOfBatch(501)},
+       {Ext(41), Ext(30), Ext(41), "^", Ctl(9)},
+       5},
+      {"still waiting just before the bound",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 200), EndOfBatch(200 + KeyboardReader::kTextWaitMs - 1),
+        Text(aCircumflex, 200 + KeyboardReader::kTextWaitMs - 1)},
+       {Ext(30)},
+       1},
+      {"at the bound the keysym's character, and the text after it is dropped",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 200), EndOfBatch(200 + KeyboardReader::kTextWaitMs),
+        Text(aCircumflex, 200 + KeyboardReader::kTextWaitMs + 1), EndOfBatch()},
+       {"a"},
+       1},
+      {"the next KEYDOWN ends the wait at once",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 200), EndOfBatch(201), Down(SDLK_b, SDL_SCANCODE_B, 0, 205),
+        EndOfBatch(206), Text("b", 207)},
+       {"a", "b"},
+       2},
+      {"a key that gave its own text: its late text dropped",
+       {Down(SDLK_a, SDL_SCANCODE_A, KMOD_LALT, 200), EndOfBatch(201), Text("a", 206), EndOfBatch(207)},
+       {Ext(30)},
+       1},
+      {"compose, a, e, each in its own batch, the text late",
+       {Down(kDead, SDL_SCANCODE_RALT, 0, 100), EndOfBatch(101), Down(SDLK_a, SDL_SCANCODE_A, 0, 200),
+        EndOfBatch(201), Down(SDLK_e, SDL_SCANCODE_E, 0, 300), EndOfBatch(301), Text("\xc3\xa6", 306)},
+       {Ext(56), "a", Ext(18)},
+       3},
+      {"a text well after the bound is a key of its own",
+       {Down(SDLK_a, SDL_SCANCODE_A, 0, 200), EndOfBatch(201), Text("x", 300)},
+       {"a", "x"},
+       1},
+      {"Shift alone in its batch, then a text: the text has no key",
+       {Down(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, 200), EndOfBatch(201), Text("\xc3\xa9", 203)},
+       {Ext(254)},
+       1},
+  };
+  for (const Case& c : cases) {
+    const Read r = ReadAll(c.events);
+    EXPECT_EQ(r.keys, c.keys) << c.what;
+    EXPECT_EQ(r.wentDown, c.wentDown) << c.what;
+  }
+}
+
+// A key waiting for its text is not handed over early, nor its going down told before
+// its text: a timed wait it ends must find it in the queue. The host wakes at the bound.
+TEST(KeyboardReader, AKeyWaitingForItsTextComesWithItsGoingDown) {
+  KeyboardReader reader;
+  KeyboardReader::Result r = reader.OnEvent(Down(SDLK_a, SDL_SCANCODE_A, 0, 200));
+  EXPECT_TRUE(r.keys.empty());
+  EXPECT_FALSE(r.wentDown);
+  EXPECT_EQ(reader.WaitingUntil(), std::optional<Uint32>(200 + KeyboardReader::kTextWaitMs));
+  r = reader.EndOfBatch(201);
+  EXPECT_TRUE(r.keys.empty());
+  EXPECT_FALSE(r.wentDown);
+  r = reader.EndOfBatch(200 + KeyboardReader::kTextWaitMs);
+  EXPECT_EQ(r.keys, std::vector<std::string>{"a"});
+  EXPECT_TRUE(r.wentDown);
+  EXPECT_EQ(reader.WaitingUntil(), std::nullopt);
+
+  // A click does not wait: the key before it comes first.
+  reader.OnEvent(Down(SDLK_b, SDL_SCANCODE_B, 0, 300));
+  r = reader.StopWaiting();
+  EXPECT_EQ(r.keys, std::vector<std::string>{"b"});
+  EXPECT_TRUE(r.wentDown);
+
+  // Keys that give their own text, and modifiers, keep nothing waiting.
+  for (const SDL_Event& e : {Down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, 400),
+                             Down(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, 500)}) {
+    r = reader.OnEvent(e);
+    EXPECT_TRUE(r.wentDown);
+    EXPECT_EQ(reader.WaitingUntil(), std::nullopt);
   }
 }
 

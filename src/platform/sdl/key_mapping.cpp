@@ -178,68 +178,91 @@ bool IsPointerPress(const SDL_Event& event) {
 void KeyboardReader::TakeFromKeysym(Result& r) {
   if (before_ == Before::KeyLeftItsText && fromKeysym_) {
     r.keys.push_back(std::move(*fromKeysym_));
+    r.wentDown = r.wentDown || wentDownWaiting_;
     tookKeysym_ = true;
   }
   fromKeysym_.reset();
+  wentDownWaiting_ = false;
   before_ = Before::Nothing;
 }
 
-KeyboardReader::Result KeyboardReader::EndOfBatch() {
+KeyboardReader::Result KeyboardReader::EndOfBatch(Uint32 now) {
+  Result r;
+  // Ticks wrap after 49 days; the difference does not.
+  if (before_ != Before::Nothing && now - beforeTimestamp_ >= kTextWaitMs) TakeFromKeysym(r);
+  return r;
+}
+
+KeyboardReader::Result KeyboardReader::StopWaiting() {
   Result r;
   TakeFromKeysym(r);
   return r;
 }
 
+std::optional<Uint32> KeyboardReader::WaitingUntil() const {
+  if (before_ != Before::KeyLeftItsText || !fromKeysym_) return std::nullopt;
+  return beforeTimestamp_ + kTextWaitMs;
+}
+
 KeyboardReader::Result KeyboardReader::OnEvent(const SDL_Event& event) {
   Result r;
-  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP && event.type != SDL_TEXTINPUT) return r;
-  // Only a TEXTINPUT right after a KEYDOWN can be that key's; anything else means the
-  // key got none.
-  const Before before = before_;
-  const Uint32 beforeTimestamp = beforeTimestamp_;
-  if (event.type != SDL_TEXTINPUT) TakeFromKeysym(r);
-  before_ = Before::Nothing;
   switch (event.type) {
     case SDL_KEYDOWN: {
+      // The key before got no text: the next key's text, if any, is not its.
+      TakeFromKeysym(r);
       const SDL_Keysym& k = event.key.keysym;
-      r.wentDown = event.key.repeat == 0;  // modifiers too: every key ends a timed wait
+      const bool down = event.key.repeat == 0;
       tookKeysym_ = false;
       press_ = PressOf(k.sym, k.scancode, k.mod);
       if (auto text = keys::OwnKeyText(press_)) {
         r.keys.push_back(std::move(*text));
+        r.wentDown = r.wentDown || down;
         before_ = Before::KeyGaveItsText;
       } else {
         before_ = Before::KeyLeftItsText;
         fromKeysym_ = KeysymText(k.sym, k.scancode, k.mod);
         modifierDown_ = !fromKeysym_.has_value();
+        // A modifier ends a timed wait at once (every key does); a key that waits for
+        // its text tells of it with that text.
+        if (modifierDown_) {
+          r.wentDown = r.wentDown || down;
+        } else {
+          wentDownWaiting_ = down;
+        }
       }
       beforeTimestamp_ = event.key.timestamp;
       break;
     }
     case SDL_TEXTINPUT: {
-      // SDL sends a key's TEXTINPUT right after its KEYDOWN, stamped in the same
-      // millisecond or, when the clock ticks between the two, the next one.
-      const bool ofThatKey =
-          before != Before::Nothing && event.text.timestamp - beforeTimestamp <= 1;
+      // A key's text comes after its KEYDOWN, in the same batch or a later one, with
+      // its key's release or another batch's events between at most; never after the
+      // next KEYDOWN, and, from an input method on a busy machine, some milliseconds
+      // late at most.
+      const bool ofThatKey = before_ != Before::Nothing &&
+                             event.text.timestamp - beforeTimestamp_ <= kTextWaitMs;
       if (ofThatKey) {
-        if (before == Before::KeyGaveItsText) break;  // that key gave its text
-        // One press, one key text, whatever it typed; a modifier gives none of its
-        // own, so what it typed (if ever) is text of no key.
-        if (!modifierDown_) {
-          r.keys.push_back(keys::TypedKeyText(press_, event.text.text));
-        } else {
-          for (std::string& key : keys::TextWithoutKeyTexts(event.text.text))
-            r.keys.push_back(std::move(key));
+        if (before_ == Before::KeyLeftItsText) {
+          // One press, one key text, whatever it typed; a modifier gives none of its
+          // own, so what it typed (if ever) is text of no key.
+          if (!modifierDown_) {
+            r.keys.push_back(keys::TypedKeyText(press_, event.text.text));
+            r.wentDown = wentDownWaiting_;
+          } else {
+            for (std::string& key : keys::TextWithoutKeyTexts(event.text.text))
+              r.keys.push_back(std::move(key));
+          }
         }
+        // else that key gave its own text.
         fromKeysym_.reset();
+        wentDownWaiting_ = false;
+        before_ = Before::Nothing;
         break;
       }
-      if (before == Before::Nothing && tookKeysym_) {
+      if (before_ == Before::Nothing && tookKeysym_) {
         tookKeysym_ = false;  // the late text of a key that already gave its character
         break;
       }
-      // Some other text: the key before it got none.
-      before_ = before;
+      // Some other text: the key before got none.
       TakeFromKeysym(r);
       tookKeysym_ = false;
       // A character that no key on the keymap types, or an input method's text, comes
@@ -249,6 +272,7 @@ KeyboardReader::Result KeyboardReader::OnEvent(const SDL_Event& event) {
       r.wentDown = true;
       break;
     }
+    // A key going up, or anything else, neither gives a key nor ends a wait for a text.
     default: break;
   }
   return r;

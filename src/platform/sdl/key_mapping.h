@@ -9,9 +9,9 @@
 // (every printable key). A dead key, a compose key and a key in the middle of a compose
 // sequence get no TEXTINPUT; a key whose text is beyond ASCII gives NUL and its place's
 // scan code: one key text for each press, whatever the layout.
-// When no TEXTINPUT comes with a printable key among the events waiting at the time (on
-// Wayland, for a keyboard that appeared after the start), the key's own keysym gives
-// its character, so that no press is lost.
+// When no TEXTINPUT comes with a printable key soon enough (on Wayland, for a keyboard
+// that appeared after the start; in a dead-key or compose sequence), the key's own
+// keysym gives its character, so that no press is lost.
 //
 // A press of a mouse button, a finger or a pen is a key too (PointerPressKey()).
 #pragma once
@@ -58,17 +58,35 @@ std::optional<std::string> KeysymText(SDL_Keycode sym, SDL_Scancode scancode, Ui
 bool IsPointerPress(const SDL_Event& event);
 
 // Pairs each KEYDOWN with its TEXTINPUT.
+//
+// The text of a key can come later than its KEYDOWN: an input method (X's own, for a
+// dead key or a compose sequence, or a server's) types it as an event of its own, and
+// on a busy machine that event can miss the KEYDOWN's batch, stamped some milliseconds
+// after it. So a key that left its text to a TEXTINPUT waits for it: until the next
+// KEYDOWN, until a text comes (the key's, joined to it), or until kTextWaitMs have
+// passed since it went down, at the end of a batch; only then does it take its
+// keysym's character. Keys that give their own text give it at once.
 class KeyboardReader {
  public:
+  // The longest a key waits for its text: two frames at 60 Hz, short enough that no
+  // child hears the difference, long enough for a starved input method.
+  static constexpr Uint32 kTextWaitMs = 30;
+
   struct Result {
     std::vector<std::string> keys;  // key texts for the queue, in order
     bool wentDown = false;          // a key went down (not a repeat): it ends a timed wait
   };
 
   Result OnEvent(const SDL_Event& event);
-  // Every event SDL had waiting has been read: a key still waiting for its TEXTINPUT
-  // takes its character from its keysym.
-  Result EndOfBatch();
+  // Every event SDL had waiting has been read, at `now` (SDL_GetTicks()): a key that
+  // has waited kTextWaitMs for its TEXTINPUT takes its character from its keysym.
+  Result EndOfBatch(Uint32 now);
+  // Something that is not a key comes next (a click): a key still waiting for its
+  // text takes its keysym's character now, so that it keeps its place before it.
+  Result StopWaiting();
+  // The SDL_GetTicks() time at which a key waiting for its text stops waiting, if one
+  // does: the host wakes then to read it.
+  std::optional<Uint32> WaitingUntil() const;
 
  private:
   void TakeFromKeysym(Result& r);
@@ -80,6 +98,9 @@ class KeyboardReader {
   keys::Press press_;                      // that KEYDOWN, as the key rules take it
   std::optional<std::string> fromKeysym_;  // that KEYDOWN's key text, should no text come
   bool modifierDown_ = false;              // that KEYDOWN was a modifier's
+  // That KEYDOWN went down (no repeat) and waits for its text: the show hears of it
+  // with its key text, so that a timed wait it ends finds the key in the queue.
+  bool wentDownWaiting_ = false;
   // The last KEYDOWN's character came from its keysym: a TEXTINPUT that turns up
   // after all, before the next key goes down, is that key's and is dropped.
   bool tookKeysym_ = false;

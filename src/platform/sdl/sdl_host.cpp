@@ -123,6 +123,12 @@ void SdlHost::ToneQueued(const Tone& tone) {
 
 WallTime SdlHost::SleepUntil(Machine& m, WallTime wake, WallTime now, ShowTime stands) {
   wake = std::min(wake, now + kLongestWait);
+  // A key waiting for its text takes its keysym's character when the wait is over,
+  // even if no other event comes.
+  if (const auto until = keyboard_.WaitingUntil()) {
+    const auto left = static_cast<Sint32>(*until - SDL_GetTicks());
+    wake = std::min(wake, now + std::max<Sint32>(left, 0) * kMs);
+  }
   if (wake <= now) return now;
   // Whole milliseconds, rounded up: waking a little late costs nothing, waking a little
   // early costs a second wake-up.
@@ -184,7 +190,7 @@ void SdlHost::TakeEvents(Machine& m, const SDL_Event* first) {
   if (first != nullptr) Handle(m, *first);
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) Handle(m, e);
-  HoldForTheShow(keyboard_.EndOfBatch());
+  HoldForTheShow(keyboard_.EndOfBatch(SDL_GetTicks()));
   batchAt_.reset();
 }
 
@@ -206,7 +212,7 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
       if (pointerPresses_ && IsPointerPress(e)) {
         // A key waiting for its text gets none now (as with any other event between),
         // so it keeps its place before the press.
-        HoldForTheShow(keyboard_.EndOfBatch());
+        HoldForTheShow(keyboard_.StopWaiting());
         HoldForTheShow({{PointerPressKey()}, true});
       }
       break;
