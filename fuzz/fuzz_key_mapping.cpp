@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!events.Done()) {
     const vurn::fuzz::GeneratedEvent g = events.Next();
     const vurn::fuzz::Expected x = model.Expect(g);
-    const auto r = g.kind == vurn::fuzz::EventKind::EndOfBatch ? reader.EndOfBatch()
+    const auto r = g.kind == vurn::fuzz::EventKind::EndOfBatch ? reader.EndOfBatch(g.event.common.timestamp)
                                                                : reader.OnEvent(g.event);
     FUZZ_CHECK(!x.own || IsKeyText(*x.own));
     FUZZ_CHECK(r.keys.size() >= x.fewest && r.keys.size() <= x.most);

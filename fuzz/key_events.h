@@ -30,7 +30,7 @@ enum class EventKind { KeyDown, KeyUp, Text, EndOfBatch, Other };
 
 struct GeneratedEvent {
   EventKind kind = EventKind::Other;
-  SDL_Event event{};  // all but EndOfBatch: what the reader is given
+  SDL_Event event{};  // what the reader is given; for EndOfBatch only the time
 };
 
 class EventSource {
@@ -70,8 +70,9 @@ class EventSource {
         break;
       }
       case 6:
-        // Every event SDL had waiting has been read.
+        // Every event SDL had waiting has been read, at the clock's time.
         g.kind = EventKind::EndOfBatch;
+        e.common.timestamp = timestamp_;
         break;
       default:
         // Anything else the window sees.

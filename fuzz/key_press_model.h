@@ -1,9 +1,10 @@
 // The key-mapping fuzz target's second job: what the keyboard reader may give for each
-// event, from what came before. One press, one key: a KEYDOWN gives at most its own
-// text, after the keysym's character of the key before when that one got no TEXTINPUT;
-// a KEYUP or the end of a batch gives at most that character; a TEXTINPUT right after a
-// KEYDOWN that gave its own text adds nothing, and neither does the late TEXTINPUT of a
-// key whose character already came from its keysym.
+// event, from what came before. One press, one key: a KEYDOWN gives the key before's
+// keysym character when that one still waits for a TEXTINPUT, then its own text if it
+// has one; the end of a batch gives that character once the key has waited its time; a
+// TEXTINPUT within that time of a KEYDOWN is that key's (nothing more when the key gave
+// its own text), and the late TEXTINPUT of a key whose character already came from its
+// keysym adds nothing. A KEYUP gives nothing.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +22,9 @@ struct Expected {
   std::optional<std::string> own;    // the event's own text, which comes last
   bool characters = false;           // every key text is what a key typed: a printable
                                      // character, or NUL and a scan code
-  // Whether the reader says a key went down; a TEXTINPUT may say either (the key's
-  // KEYDOWN may have left that to it).
+  // Whether the reader says a key went down; unset where either will do.
   std::optional<bool> wentDown = false;
+  bool ends = false;  // the event ends the wait for the last KEYDOWN's text
 };
 
 class KeyPressModel {
@@ -31,30 +32,45 @@ class KeyPressModel {
   // What the reader may give for `g`.
   Expected Expect(const GeneratedEvent& g) const {
     Expected x;
-    const std::size_t pending = keysymPending_ ? 1 : 0;
+    const std::size_t pending = pending_ ? 1 : 0;
+    const bool pendingWentDown = pending_ && pendingWentDown_;
     switch (g.kind) {
       case EventKind::KeyDown: {
         const SDL_Keysym& k = g.event.key.keysym;
+        const bool down = g.event.key.repeat == 0;
         x.own = vurn::sdl::KeyDownText(k.sym, k.scancode, k.mod);
-        x.fewest = x.own ? 1 : 0;
-        x.most = x.fewest + pending;
-        x.wentDown = g.event.key.repeat == 0;
+        x.fewest = x.most = pending + (x.own ? 1 : 0);
+        const bool waits = !x.own && vurn::sdl::KeysymText(k.sym, k.scancode, k.mod).has_value();
+        // A key that waits for its text tells of going down with it.
+        x.wentDown = pendingWentDown || (!waits && down);
         break;
       }
-      case EventKind::KeyUp:
-      case EventKind::EndOfBatch: x.most = pending; break;
+      case EventKind::EndOfBatch:
+        x.ends = waiting_ && g.event.common.timestamp - lastDownTimestamp_ >= kWait;
+        x.fewest = x.most = x.ends ? pending : 0;
+        x.wentDown = x.ends && pendingWentDown;
+        break;
       case EventKind::Text: {
         const Uint32 t = g.event.text.timestamp;
         x.characters = true;
-        x.wentDown.reset();
-        x.most = std::strlen(g.event.text.text) + pending;
-        // The KEYDOWN's own text, or the keysym's character handed over already.
-        if ((lastDownGaveText_ && lastDownTimestamp_ == t) || keysymTaken_) x.most = 0;
-        // Text that is not the last key's own hands that key's character over first.
-        if (keysymPending_ && !(lastDownTimestamp_ == t || lastDownTimestamp_ + 1 == t))
-          x.fewest = 1;
+        const std::size_t typed = std::strlen(g.event.text.text);
+        x.ends = true;
+        if (waiting_ && t - lastDownTimestamp_ <= kWait) {
+          // That key's: one key text for it, none when it gave its own, what was typed
+          // when it was a modifier's.
+          x.fewest = x.most = pending;
+          if (!pending && !lastDownGaveText_) x.most = typed;
+          x.wentDown = pendingWentDown;
+        } else if (!waiting_ && keysymTaken_) {
+          x.ends = false;  // the late text of a key that took its keysym's character
+        } else {
+          x.fewest = pending;
+          x.most = pending + typed;
+          x.wentDown = true;
+        }
         break;
       }
+      case EventKind::KeyUp:
       case EventKind::Other: break;
     }
     return x;
@@ -67,27 +83,39 @@ class KeyPressModel {
         const SDL_Keysym& k = g.event.key.keysym;
         lastDownGaveText_ = x.own.has_value();
         lastDownTimestamp_ = g.event.key.timestamp;
+        waiting_ = true;
         keysymTaken_ = false;
         // It left its text to a TEXTINPUT, and its keysym has a character, which comes
-        // out should no TEXTINPUT follow.
-        keysymPending_ = !x.own && vurn::sdl::KeysymText(k.sym, k.scancode, k.mod).has_value();
+        // out should no TEXTINPUT come in time.
+        pending_ = !x.own && vurn::sdl::KeysymText(k.sym, k.scancode, k.mod).has_value();
+        pendingWentDown_ = g.event.key.repeat == 0;
         return;
       }
-      case EventKind::KeyUp:
       case EventKind::EndOfBatch:
+        if (!x.ends) return;
         keysymTaken_ = given > 0;  // once it came out, a late TEXTINPUT adds nothing
         break;
-      case EventKind::Text: keysymTaken_ = false; break;
+      case EventKind::Text:
+        if (!x.ends) {
+          keysymTaken_ = false;
+          return;
+        }
+        keysymTaken_ = false;
+        break;
+      case EventKind::KeyUp:
       case EventKind::Other: return;  // changes nothing
     }
-    keysymPending_ = false;
-    lastDownGaveText_ = false;
+    waiting_ = false;
+    pending_ = false;
   }
 
  private:
+  static constexpr Uint32 kWait = vurn::sdl::KeyboardReader::kTextWaitMs;
+  bool waiting_ = false;  // the last KEYDOWN may still get a TEXTINPUT
   bool lastDownGaveText_ = false;
   Uint32 lastDownTimestamp_ = 0;
-  bool keysymPending_ = false;
+  bool pending_ = false;  // and gives its keysym's character should none come
+  bool pendingWentDown_ = false;
   bool keysymTaken_ = false;
 };
 
