@@ -233,7 +233,10 @@ xdotool key n
 check "keys reach the show after a monitor went away" wait_for 20 traced "key n"
 randr --output DUMMY2 --mode 1280x720 --pos 1824x0
 within_a_second "in Kid-Secure mode a monitor plugged in gets a window" covered 1824 0 1280 720
-check "it shows the picture" wait_for 20 drawn_in "$(window_at 1824 0 1280 720)" 20000
+# Keys in Kid-Secure mode give a phase at random, and some draw little at a time: any
+# of the show's pixels will do, in whichever window covers the monitor at each look.
+drawn_on() { drawn_in "$(window_at "$@")" 100; }
+check "it shows the picture" wait_for 20 drawn_on 1824 0 1280 720
 start_intruder 2000 300
 within_a_second "a window popping up on it is covered" intruder_hidden 2000 300
 kill "$INTRUDER"
