@@ -1,8 +1,11 @@
 // The browser build's figures, in headless Chromium on this machine:
-//   node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]
+//   node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS] [--presses K]
 // - the wasm's size gzipped (target: at most 250 KB);
 // - page load to the start screen, and the start key to the title's first frame
 //   (target: the title within 300 ms of the start key), over N fresh pages;
+// - key to tone: K presses of + on the title, from each keydown to when its first tone
+//   leaves for the audio thread or is due, whichever is later (before the audio
+//   device's own latency);
 // - the CPU the page takes while the show runs in random mode at the default delay
 //   (z after the start key)
 //   (target: at most 0.10 of a core), from Chromium's own per-process CPU times: in
@@ -23,13 +26,14 @@ const {serve} = require('../tests/web/static_server.js');
 
 function options() {
   const args = process.argv.slice(2);
-  const o = {folder: null, starts: 5, cpuSeconds: 30, phases: ''};
+  const o = {folder: null, starts: 5, cpuSeconds: 30, phases: '', presses: 15};
   for (let i = 0; i < args.length; i++) {
     if (args[i] === '--starts') o.starts = Number(args[++i]);
     else if (args[i] === '--cpu-seconds') o.cpuSeconds = Number(args[++i]);
     else if (args[i] === '--phases') o.phases = String(args[++i] || '');
+    else if (args[i] === '--presses') o.presses = Number(args[++i]);
     else if (args[i] === '-h' || args[i] === '--help') {
-      console.log('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]');
+      console.log('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS] [--presses K]');
       process.exit(0);
     } else if (!o.folder && !args[i].startsWith('-')) o.folder = path.resolve(args[i]);
     else {
@@ -37,8 +41,8 @@ function options() {
       process.exit(2);
     }
   }
-  if (!o.folder || !(o.starts > 0) || !(o.cpuSeconds > 0) || !/^[a-y]*$/.test(o.phases)) {
-    console.error('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS]');
+  if (!o.folder || !(o.starts > 0) || !(o.presses > 0) || !(o.cpuSeconds > 0) || !/^[a-y]*$/.test(o.phases)) {
+    console.error('usage: node bench/web_bench.js WEB_FOLDER [--starts N] [--cpu-seconds S] [--phases LETTERS] [--presses K]');
     process.exit(2);
   }
   return o;
@@ -107,6 +111,9 @@ async function main() {
     const ms = (v) => `median ${median(v).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`;
     console.log(`page load to the start screen: ${ms(loads)} (${o.starts} loads)`);
     console.log(`start key to the title's first frame: ${ms(titles)} (target at most 300 ms)`);
+    const toneTimes = await keyToTone(browser, server.url, o.presses);
+    console.log(toneTimes.length ? `key to tone, from the keydown to when its first tone leaves for the audio thread or is due:` +
+      ` ${ms(toneTimes)} (${toneTimes.length} of ${o.presses} presses of + on the title)` : 'key to tone: no tone after a key');
 
     // The page as a parent opens it: no test interface; the start key, then the show.
     const showCpu = async (key) => {
@@ -140,6 +147,27 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
+  }
+}
+
+// Presses of + on the title, each after the last one's tones have had their time;
+// the page's test interface says how long each took to its first tone (ms).
+async function keyToTone(browser, url, presses) {
+  const page = await browser.newPage();
+  try {
+    await page.setViewport({width: 1280, height: 720});
+    await page.goto(url + 'index.html?test=1&startscreen=1&delay=30000');
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => vurnTest.times().firstFrame !== null);
+    await sleep(500);
+    for (let i = 0; i < presses; i++) {
+      await page.keyboard.press('NumpadAdd');
+      await sleep(900);
+    }
+    return await page.evaluate(() => vurnTest.keyToTone());
+  } finally {
+    await page.close();
   }
 }
 

@@ -101,7 +101,13 @@ ask() {
   local line=""
   echo "$*" >&"${CLIENT[1]}"
   read -r -t 40 line <&"${CLIENT[0]}"
-  [ "${line%% *}" = ok ] || { echo "FAIL: the client answered '$line' to '$*'"; cat "$WORK/client.log"; exit 1; }
+  [ "${line%% *}" = ok ] || {
+    echo "FAIL: the client answered '$line' to '$*'"
+    cat "$WORK/client.log"
+    echo "the shell's log ends:"
+    tail -n 20 "$WORK/gnome-shell.log"
+    exit 1
+  }
   ANSWER=${line#ok}
   ANSWER=${ANSWER# }
 }
@@ -140,14 +146,24 @@ stop_vurn() {
   wait "$VURN_PID" 2>/dev/null
 }
 
+# windows_known: the shell lists windows, and knows each as Vurn's. When vurn asks anew
+# it opens its new window before the old one goes, so for a moment there are two.
+windows_known() {
+  local row
+  ask windows
+  [ -n "$ANSWER" ] || return 1
+  while IFS= read -r row; do
+    # shellcheck disable=SC2053 # WINDOW may be a pattern
+    [[ $row == $WINDOW ]] || return 1
+  done < <(tr '\t' '\n' <<<"$ANSWER")
+}
 # locked_start NAME: vurn --kid-secure, up and locked, its window known to the shell as
 # Vurn's.
 locked_start() {
   run_vurn --kid-secure
   check "$1: Kid-Secure mode is on" wait_for 30 traced "kidsecure on"
-  ask windows
-  # shellcheck disable=SC2053 # WINDOW may be a pattern
-  check "$1: the shell knows the window as '$WINDOW' (windows: $ANSWER)" eval '[[ $ANSWER == $WINDOW ]]'
+  check "$1: the shell knows each of its windows as '$WINDOW'" wait_for 10 windows_known ||
+    echo "  the shell's windows: $ANSWER"
 
   sleep 1
 }
@@ -539,5 +555,10 @@ unknown)
 esac
 
 stop_vurn
+grep -h "remote desktop session" "$WORK/client.log" 2>/dev/null
+if [ "$failures" -ne 0 ]; then
+  echo "what vurn said:"
+  tail -n 40 "$WORK/stderr"
+fi
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -27,6 +27,9 @@ class DesktopLock {
   // Only called while the lock is held.
   virtual void FocusLost() = 0;
   virtual void FocusGained() = 0;
+  // Only called while the lock is held: a key reached the show, so nothing of the
+  // desktop holds the keyboard now.
+  virtual void KeyReached() {}
   // Every round of event handling while held: news from the window system.
   virtual void Service() {}
   // Only called while the lock is held: a monitor came or went, and with it a window.

@@ -13,19 +13,18 @@ namespace vurn::web {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
-// Nothing the show draws is seen before the page's next animation frame, so the show
-// runs on until it is a frame ahead of the wall clock and only then sleeps, until it is
-// due: about 60 wake-ups a second rather than one for every few milliseconds of show
-// time (each wake-up unwinds and rewinds the show's call stack and turns the event loop).
+// Nothing the show draws is seen before the display's next frame, so the show runs on
+// until it is a frame ahead of the wall clock and only then sleeps, until it is due
+// (when the page puts what it drew): about 60 wake-ups a second rather than one for
+// every few milliseconds of show time (each wake-up unwinds and rewinds the show's call
+// stack and turns the event loop).
 constexpr std::int64_t kMinSleep = 16 * kMs;
 // While the show runs without sleeping (it is behind), the page still gets its turn
 // this often, so keys, frames and sound go on.
 constexpr std::int64_t kTurnEvery = 50 * kMs;
-// The page ends a sleep on the animation frame nearest its end, which may come up to
-// half a frame before it (web_page.h): at 60 frames a second or more that is the end,
-// not a reason to sleep again until the frame after (on a slower display the rest is
-// a short sleep of its own).
-constexpr std::int64_t kWokenEarly = 9 * kMs;
+// A timer may end a sleep a little before its end (the page's timers round to whole
+// milliseconds): that is the end, not a reason for another sleep of under a millisecond.
+constexpr std::int64_t kWokenEarly = 1 * kMs;
 
 }  // namespace
 
@@ -90,7 +89,6 @@ bool WebHost::KeyDown(Machine& m, const std::optional<std::string>& text, bool r
 }
 
 const std::vector<PixelRect>& WebHost::TakeFrame(Machine& m) {
-  frameAsked_ = false;
   return frame_.Take(m.screen);
 }
 
@@ -99,9 +97,11 @@ void WebHost::TellPage(Machine& m) {
     locked_ = m.kidSecureLock;
     vurn_page_lock(locked_ ? 1 : 0);
   }
-  if (!frameAsked_ && frame_.Changed(m.screen)) {
-    frameAsked_ = true;
-    vurn_page_frame();
+  if (frame_.Changed(m.screen)) {
+    // The show may be up to a frame ahead of the wall clock: what it drew is shown when
+    // it is due, like its tones.
+    const WallTime due = lineup_ ? lineup_->DueAt(m.clock.Now()) : WallNow();
+    vurn_page_frame(static_cast<double>(due.Nanos()) / kMs);
   }
 }
 

@@ -3,7 +3,7 @@
 //
 // The show runs on the page's main thread and sleeps inside its own call stack
 // (Asyncify): while it sleeps the browser runs the page, which hands keys in, draws
-// frames on animation frames and feeds the audio thread. Thin by design: everything
+// each frame on the canvas when it is due and feeds the audio thread. Thin by design: everything
 // the simulator would need too lives in the model.
 #pragma once
 
@@ -55,7 +55,6 @@ class WebHost : public Host {
   WallTime lastTurn_;
   bool keyWentDown_ = false;
   bool locked_ = false;
-  bool frameAsked_ = false;
 };
 
 }  // namespace vurn::web

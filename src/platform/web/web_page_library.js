@@ -13,8 +13,8 @@ mergeInto(LibraryManager.library, {
   vurn_page_lock: function(on) {
     Module['vurnPage'].lock(on !== 0);
   },
-  vurn_page_frame: function() {
-    Module['vurnPage'].frame();
+  vurn_page_frame: function(dueMs) {
+    Module['vurnPage'].frame(dueMs);
   },
   vurn_page_trace: function(line, length) {
     Module['vurnPage'].trace(UTF8ToString(line, length));

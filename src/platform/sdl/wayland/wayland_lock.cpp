@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "platform/model/host_messages.h"
 #include "platform/sdl/desktop_lock.h"
+#include "platform/sdl/wayland/gnome_question.h"
 #include "platform/sdl/wayland/gnome_shortcuts.h"
 #include "platform/sdl/wayland/wayland_window_system.h"
 
@@ -29,6 +31,7 @@ class WaylandLock : public DesktopLock {
   void WindowsChanged() override;
   void FocusLost() override;
   void FocusGained() override;
+  void KeyReached() override;
   void Service() override;
 
  private:
@@ -92,6 +95,7 @@ class WaylandLock : public DesktopLock {
   // The focus went while a request waited for its answer:
   bool asking_ = false;
   bool focusBack_ = false;  // ... and came back since Service() last looked
+  bool keyReached_ = false;  // a key reached the show since Service() last looked
   bool toldDenied_ = false;
   bool toldOverview_ = false;
   // Follows GNOME Shell on the session bus, on a thread of its own: the show never
@@ -104,12 +108,6 @@ class WaylandLock : public DesktopLock {
   Uint64 askAnewAfterCheck_ = 0;
   Uint64 storeReadAt_ = 0;  // SDL_GetTicks64 of the last look at a Deny kept
   std::int64_t firstAskedAt_ = 0;  // GnomeLookout::NowMs() of the first request
-  // A request that waits this long with the focus on the show is not being asked about.
-  static constexpr Uint64 kQuestionWithinMs = 250;
-  // A first focus that comes this long after the request came from the question.
-  static constexpr Uint64 kAnsweredAfterMs = 2000;
-  // How often the permission store is read while a request waits.
-  static constexpr Uint64 kReadStoreEveryMs = 500;
   static constexpr Uint64 kGrantedWithinMs = 3000;
   static constexpr Uint64 kAskAgainAfterMs = 1000;
   // A store that does not answer within this is not waited for.
@@ -326,6 +324,8 @@ void WaylandLock::FocusGained() {
   focusBack_ = true;
 }
 
+void WaylandLock::KeyReached() { keyReached_ = true; }
+
 void WaylandLock::Service() {
   // SDL reads the display's socket; what it read for our queue waits here.
   queue_.DispatchPending();
@@ -346,27 +346,31 @@ void WaylandLock::Service() {
   }
   const Uint64 waitingSince = WaitingSince();
   const Uint64 now = SDL_GetTicks64();
-  if (focusBack_) {
-    focusBack_ = false;
-    // The compositor sends a grant before the focus comes back from its question, and
-    // the one read of the socket that brought the focus brought the grant too. GNOME
-    // may put its question up before the window first has the focus: then the focus
-    // comes only with the answer, which GNOME has kept by then, or (for a window it
-    // knows no desktop file of) after a wait no first focus takes.
-    if (waitingSince != 0 && askAnewAfterCheck_ == 0) {
-      if ((asking_ && !overviewSeen_) || (underGnome_ && now - waitingSince >= kAnsweredAfterMs))
-        Denied();
-      else if (underGnome_)
-        gnome_->CheckDeny();  // a Deny kept comes back as news
+  // The focus may have come and gone again in the one batch just read (a first focus,
+  // then GNOME's question): it is back only if it is ours now.
+  const bool focusCame = std::exchange(focusBack_, false);
+  const bool focusOurs = SDL_GetKeyboardFocus() != nullptr;
+  const bool keyReached = std::exchange(keyReached_, false);
+  if (waitingSince != 0 && askAnewAfterCheck_ == 0) {
+    QuestionRound round;
+    round.underGnome = underGnome_;
+    round.waitedMs = now - waitingSince;
+    round.focusCame = focusCame;
+    round.focusOurs = focusOurs;
+    round.focusWentToQuestion = asking_ && !overviewSeen_;
+    round.keyReached = keyReached;
+    round.sinceStoreReadMs = now - storeReadAt_;
+    switch (JudgeQuestion(round)) {
+      case QuestionAnswer::Denied: Denied(); break;
+      case QuestionAnswer::ReadTheStore:
+        // A Deny kept comes back as news, and the look-out takes it away at once.
+        storeReadAt_ = now;
+        gnome_->CheckDeny();
+        break;
+      case QuestionAnswer::NotKnown: break;
     }
-    asking_ = false;
-  } else if (underGnome_ && waitingSince != 0 && askAnewAfterCheck_ == 0 &&
-             now - storeReadAt_ >= kReadStoreEveryMs && now - waitingSince >= kQuestionWithinMs) {
-    // The store says when it keeps a Deny, and the look-out takes it away at once; this
-    // look is for a store that said nothing.
-    storeReadAt_ = now;
-    gnome_->CheckDeny();
   }
+  if (focusCame && focusOurs) asking_ = false;
   bool asked = false;
   bool waiting = false;
   for (Seat& s : seats_) {

@@ -17,9 +17,13 @@
   let running = false;
   let locked = false;          // the show wants the keyboard (Kid-Secure mode)
   let pendingWake = null;      // ends the show's current sleep early, when a key may
-  let frameRequested = false;
+  let frameRequested = false;  // the show drew a frame the canvas does not have yet
+  let frameDue = 0;            // the page's clock (ms) when that frame is due
   const traceLines = [];
   const times = {ready: null, startKey: null, firstFrame: null};
+  // For the test interface: from each key that went down to when its first tone goes to
+  // the audio thread or is due, whichever is later (ms).
+  const keyToTone = {keyAt: null, due: null, times: []};
   let exitStatus = null;
 
   const vurnPage = {
@@ -27,32 +31,30 @@
       speaker.send();
       const due = performance.now() + ms;
       let done = false;
+      let presentTimer = null;
       const finish = () => {
         if (done) return;
         done = true;
         clearTimeout(timer);
+        clearTimeout(presentTimer);
         if (pendingWake === finish) pendingWake = null;
-        if (sleeper && sleeper.finish === finish) sleeper = null;
+        // The frame drawn before this sleep is due as the sleep ends. A key that ends it
+        // early goes to the show first: its frame waits for the show's next sleep.
+        if (frameRequested && frameDue <= performance.now() + 1) present();
         wakeUp();
       };
-      // With a frame waiting to be put, a sleep that ends within the next frame or so
-      // ends on the animation frame nearest its end, which puts the frame first (see
-      // onAnimationFrame); its timer, a frame later, is for a page that gets no
-      // animation frames (hidden). Any other sleep is its timer's alone: with nothing to
-      // put, an animation frame would cost the page a frame's work for nothing.
-      const onFrames = frameRequested && ms >= frameTime / 2 && ms <= 1.5 * frameTime;
-      const timer = setTimeout(finish, onFrames ? ms + frameTime : ms);
-      if (onFrames) {
-        sleeper = {due, finish};
-        askAnimationFrame();
+      // A frame due before the sleep ends is put when it is due, on a timer of its own.
+      if (frameRequested && frameDue < due - 1) {
+        presentTimer = setTimeout(present, Math.max(0, frameDue - performance.now()));
       }
+      const timer = setTimeout(finish, ms);
       if (wakeOnKey) pendingWake = finish;
     },
     tone(start, units, hz, dueMs) { speaker.tone(start, units, hz, dueMs); },
     lock(on) { setLock(on); },
-    frame() {
+    frame(dueMs) {
       frameRequested = true;
-      askAnimationFrame();
+      frameDue = dueMs;
     },
     trace(line) { traceLines.push(line); },
   };
@@ -141,8 +143,12 @@
   // factors first, then smoothly down), so the browser scales nothing and shows the
   // desktop's very pixels. Blowing the screen up on a larger canvas and leaving the
   // smooth step to the browser cost its compositing two to five times as much.
-  const shown = screenCanvas.getContext('2d', {alpha: false});
-  let frameCopy = null;  // the whole canvas as last presented
+  // The canvas's pixels live in an OffscreenCanvas where the browser has one: what is
+  // put on it goes to the compositor as a frame of its own, without the page's style,
+  // layout and paint each time, which is most of what a frame of a plain canvas costs.
+  const surface = screenCanvas.transferControlToOffscreen ? screenCanvas.transferControlToOffscreen() : screenCanvas;
+  const shown = surface.getContext('2d', {alpha: false});
+  let laidOut = false;  // the canvas has its size, and the program knows it
 
   function layout() {
     const ratio = window.devicePixelRatio || 1;
@@ -154,63 +160,31 @@
       // (or row) of the picture with its neighbour.
       left: Math.floor((W - pw) / 2) / ratio + 'px', top: Math.floor((H - ph) / 2) / ratio + 'px',
     });
-    if (screenCanvas.width !== pw || screenCanvas.height !== ph) {
-      screenCanvas.width = pw;
-      screenCanvas.height = ph;
-      frameCopy = new ImageData(pw, ph);
+    if (surface.width !== pw || surface.height !== ph) {
+      surface.width = pw;
+      surface.height = ph;
     }
     if (program) {
+      laidOut = true;
       program._vurn_set_output(pw, ph);  // the whole picture again, at the new size
       present();
     }
   }
 
-  // While the show draws, its sleeps end on animation frames, and the frame it drew is
-  // put on the canvas in the same callback, before the show runs on: one wake-up of the
-  // page a frame, where a timer for the show and an animation frame for the picture made
-  // two. The show is woken up to half a frame before it is due (the host allows for
-  // that), so it is never a frame late and queues its tones as early as before.
-  let frameTime = 1000 / 60;  // the display's frame period, as the animation frames come
-  let lastFrameAt = null;
-  let animationAsked = false;
-  let sleeper = null;  // {due, finish}: the show's sleep, ended on an animation frame
-
-  function askAnimationFrame() {
-    if (animationAsked) return;
-    animationAsked = true;
-    requestAnimationFrame(onAnimationFrame);
-  }
-
-  function onAnimationFrame(at) {
-    animationAsked = false;
-    if (lastFrameAt !== null && at - lastFrameAt > 4 && at - lastFrameAt < 50) {
-      frameTime += (at - lastFrameAt - frameTime) / 8;
-    }
-    lastFrameAt = at;
-    if (frameRequested) present();
-    if (!sleeper) return;
-    if (performance.now() + frameTime / 2 >= sleeper.due) sleeper.finish();
-    else askAnimationFrame();
-  }
-
   function present() {
     frameRequested = false;
-    if (!program || !frameCopy) return;
+    if (!laidOut) return;
     const count = program._vurn_take_frame();
     if (count === 0) return;
     const areas = new Int32Array(program.HEAP32.buffer, program._vurn_frame_areas(), count * 4);
-    // Each changed part goes from the program's memory into a copy of the whole canvas
-    // here, and from it to the canvas in a call of its own: a few boxes apart cost their
-    // own pixels, not the box around them all (an ImageData over the program's memory
-    // would have the browser look at all of that memory each time).
-    const width = frameCopy.width, heap = program.HEAPU8, from = program._vurn_frame_pixels();
+    // Each changed part goes from the program's memory to the canvas in a call of its
+    // own, through an ImageData over just the rows it spans: a few boxes apart cost
+    // their own pixels, not the box around them all, and nothing is copied on the way.
+    const width = surface.width, buffer = program.HEAPU8.buffer, from = program._vurn_frame_pixels();
     for (let i = 0; i < areas.length; i += 4) {
       const x = areas[i], y = areas[i + 1], w = areas[i + 2], h = areas[i + 3];
-      for (let row = y; row < y + h; row++) {
-        const at = (row * width + x) * 4;
-        frameCopy.data.set(heap.subarray(from + at, from + at + w * 4), at);
-      }
-      shown.putImageData(frameCopy, 0, 0, x, y, w, h);
+      const rows = new Uint8ClampedArray(buffer, from + y * width * 4, width * h * 4);
+      shown.putImageData(new ImageData(rows, width, h), 0, y, x, 0, w, h);
     }
     if (times.firstFrame === null) times.firstFrame = performance.now();
   }
@@ -268,11 +242,17 @@
     // message, each with the context time its start is due at.
     batch: [],
     tone(start, units, hz, dueMs) {
+      if (keyToTone.keyAt !== null && keyToTone.due === null) keyToTone.due = dueMs;
       if (!this.live || this.muted) return;
       const at = this.context.currentTime + Math.max(0, dueMs - performance.now()) / 1000;
       this.batch.push({start, units, hz, at});
     },
     send() {
+      if (keyToTone.due !== null) {
+        // The key's first tone leaves for the audio thread now, to sound when it is due.
+        keyToTone.times.push(Math.max(performance.now(), keyToTone.due) - keyToTone.keyAt);
+        keyToTone.keyAt = keyToTone.due = null;
+      }
       if (this.batch.length === 0) return;
       this.node.port.postMessage({type: 'tones', tones: this.batch});
       this.batch = [];
@@ -384,6 +364,7 @@
 
   function feedKey(code, key, mods, repeat) {
     const wentDown = keyDown(code, key, mods, repeat);
+    if (wentDown && testMode) keyToTone.keyAt = performance.now();
     if (wentDown && pendingWake) {
       const wake = pendingWake;
       pendingWake = null;
@@ -576,7 +557,7 @@
       // How many of the canvas's pixels differ from the whole picture scaled anew from
       // the screen as last taken.
       canvasMismatches: () => {
-        const pixels = shown.getImageData(0, 0, screenCanvas.width, screenCanvas.height).data;
+        const pixels = shown.getImageData(0, 0, surface.width, surface.height).data;
         program.HEAPU8.set(pixels, program._vurn_check_buffer(pixels.length));
         return program._vurn_picture_mismatches();
       },
@@ -588,6 +569,7 @@
       // and how many 128-frame quanta it rendered with sound; null without a worklet.
       worklet: () => speaker.report(),
       times: () => Object.assign({}, times),
+      keyToTone: () => keyToTone.times.slice(),
     };
   }
 
