@@ -20,10 +20,12 @@ let browser, server;
 before(async () => { ({server, browser} = await startHeadless(webFolder)); });
 after(() => stopHeadless({server, browser}));
 
-async function openPage(query, {file = 'index.html', local = false} = {}) {
+async function openPage(query, {file = 'index.html', local = false, plainCanvas = false} = {}) {
   const page = await browser.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
+  // A browser without OffscreenCanvas: the page draws on the canvas element itself.
+  if (plainCanvas) await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
   await page.setViewport({width: 800, height: 600});
   const base = local ? 'file://' + path.join(webFolder, file) : server.url + file;
   await page.goto(base + '?' + query);
@@ -161,13 +163,16 @@ function sharpBilinear(screen, palette, sw, sh, W, H) {
   return out;
 }
 
-// Final screens and window sizes for the picture: 1400x960 holds the 640x480 screen
+// Final screens and window sizes for the picture (on an OffscreenCanvas where the
+// browser has one, on the canvas itself where not): 1400x960 holds the 640x480 screen
 // blown up exactly twice beside black bars, 1000x700 a 933x700 box, 1.46 times 640x480
 // and 2.92 by 3.5 times 320x200, where edges blend. The canvas is the box, pixel for
 // pixel, so the window shows exactly what the sharp-bilinear arithmetic gives.
 const kPictureScreens = [
   {name: 'the title, 640x480', query: 'delay=3000&polls=400', width: 640, height: 480},
   {name: 'pattern x, 320x200', query: 'delay=500&keys=@30:x&polls=1500', width: 320, height: 200},
+  {name: 'pattern x, 320x200, in a browser without OffscreenCanvas', query: 'delay=500&keys=@30:x&polls=1500',
+    width: 320, height: 200, plainCanvas: true},
 ];
 const kWindowSizes = [{width: 1400, height: 960}, {width: 1000, height: 700}];
 
@@ -186,8 +191,9 @@ async function windowPixels(page, size) {
 test('the window shows the screen sharp and even in a 4:3 box, whole factor or not', async (t) => {
   // One after the other: each brings its page to the front.
   for (const screen of kPictureScreens) await t.test(screen.name, async () => {
-    const page = await openPage(`test=1&clock=100&${screen.query}`);
+    const page = await openPage(`test=1&clock=100&${screen.query}`, {plainCanvas: screen.plainCanvas});
     await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
+    assert.equal(await page.evaluate(() => !!HTMLCanvasElement.prototype.transferControlToOffscreen), !screen.plainCanvas);
     // The show has ended: the end screen goes, the picture as it ended comes back.
     await page.evaluate(() => { document.body.className = 'show'; });
     const pixels = await finalScreen(page);
