@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A toddler's key storm against the real program in a private X server: a thousand keys
-as fast as xdotool sends them. The program must keep presenting frames through it, hold
-no more than the key queue's 15 keys when it ends, and within a second afterwards run
-the show undisturbed: no key still being read, no phase change that a key asked for.
+as fast as xdotool sends them. The program must keep presenting frames through it, and
+within a second afterwards run the show undisturbed: no key still being read, no phase
+change that a key asked for. Then a burst of keys that reaches the program all at once,
+while it gets no CPU: it keeps the key queue's first 15, in order, and loses the rest.
 
 usage: keystorm.py PATH-TO-vurn
 """
@@ -23,8 +24,12 @@ from vurntest.checks import check, failures  # noqa: E402
 
 KEYS = 1000
 QUEUE = 15
-
-
+# The burst: each key once, so that what is read says which keys were kept; none that
+# changes the phase or the delay. Then a key of its own, read once the queue is empty.
+BURST = [(str(d), str(d)) for d in [1, 2, 3, 4, 5, 6, 7, 8, 9, 0]] + [
+    ("comma", ","), ("period", "."), ("slash", "/"), ("semicolon", ";"), ("bracketleft", "["),
+    ("bracketright", "]"), ("apostrophe", "'"), ("backslash", "\\"), ("grave", "`")]
+MARKER = ("equal", "=")
 
 
 class FrameSampler:
@@ -125,6 +130,8 @@ def storm(vurn, work):
         keys = watcher.events("key")
         during = [k for k in keys if started <= k[0] <= ended]
         late = [k for k in keys if k[0] > ended and k[1] >= end_show]
+        # How many keys were read after the storm depends on how many were still on their
+        # way to the program when xdotool ended, which only the burst below rules out.
         print(f"storm: {KEYS} keys in {ended - started:.3f} s; the show read {len(during)} during "
               f"it and {len(late)} more after it")
         check("the program is still running after the storm", process.poll() is None)
@@ -134,8 +141,6 @@ def storm(vurn, work):
         gap = sampler.longest_gap(started, ended)
         check("frames kept coming during the storm", gap < 0.25,
               f"longest time without a new frame {gap * 1000:.0f} ms")
-        check(f"no more than the queue's {QUEUE} keys were left when the storm ended",
-              len(late) <= QUEUE, f"{len(late)} read after it")
         check("the show read fewer keys than were sent", len(keys) < KEYS, f"{len(keys)} read")
         calm = end_show + 1.0
         check("no key was read later than a second (of show time) after the storm",
@@ -155,6 +160,7 @@ def storm(vurn, work):
         calm_wall = max((w for w, show, _ in lines if w > ended and show <= calm), default=ended)
         drew = any(calm_wall < t < after for t in sampler.changes)
         check("the show went on drawing after the calm", drew, "" if drew else "the screen stood still")
+        burst(d, process, trace)
     finally:
         if sampler is not None and sampler._thread.is_alive():
             sampler.stop()
@@ -164,6 +170,55 @@ def storm(vurn, work):
         watcher.stop()
         server.close()
     check("SIGTERM after the storm ends it with status 143", status == 143, f"status {status}")
+
+
+def burst(d, process, trace):
+    """A burst while the show is stopped: every key of it is on the program's connection
+    before the program can take any, as on a machine that gives it no CPU meanwhile. It
+    keeps the queue's first QUEUE keys and loses the rest."""
+    # Phase D, held, reads a key at every step: the burst is read within a second.
+    start = len(lines(trace))
+    d.press("d")
+    if not check("d starts phase D for the burst",
+                 wait_for(lambda: any(line.endswith(" phase D") for line in lines(trace)[start:]), 30)):
+        return
+    show = xprobe.show_pid(process.pid)
+    os.kill(show, signal.SIGSTOP)
+    try:
+        if not check("the show stops for the burst", wait_for(lambda: stopped(show), 10)):
+            return
+        for name, _ in BURST:
+            code = d.keycode(name)
+            d.key(code, True)  # each one synced: the server has sent it on
+            d.key(code, False)
+        # The stopped show writes nothing: what the trace holds now is all from before.
+        before = len(lines(trace))
+    finally:
+        os.kill(show, signal.SIGCONT)
+
+    def read():
+        return [line.split(" ", 2)[2][len("key "):] for line in lines(trace)[before:]
+                if line.split(" ", 2)[2].startswith("key ")]
+
+    # Once the queue's worth is read, one key more: read once every key kept before it
+    # has been, whether the program kept too many or too few.
+    wait_for(lambda: len(read()) >= QUEUE, 30)
+    d.press(MARKER[0])
+    wait_for(lambda: MARKER[1] in read(), 30)
+    kept = read()[:read().index(MARKER[1])] if MARKER[1] in read() else read()
+    check(f"a burst of {len(BURST)} keys at once leaves the queue's first {QUEUE} to read, in order",
+          kept == [text for _, text in BURST[:QUEUE]], f"read {' '.join(kept)}")
+
+
+def lines(trace):
+    """The trace's whole lines, read from the file itself."""
+    with open(trace, "rb") as f:
+        return f.read().decode("latin-1").split("\n")[:-1]
+
+
+def stopped(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
 
 
 if __name__ == "__main__":

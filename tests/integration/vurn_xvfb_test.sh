@@ -3,8 +3,10 @@
 # xdotool, the picture comes back as screenshots (lib's pixel probe), events from vurn's --trace.
 # Skips (status 77) only when Xvfb is not installed.
 set -uo pipefail
-VURN=${1:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
-PROBE=${2:?usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe}
+USAGE="usage: vurn_xvfb_test.sh PATH-TO-vurn PATH-TO-x_probe PATH-TO-x_late_wakeup.so"
+VURN=${1:?$USAGE}
+PROBE=${2:?$USAGE}
+LATE_WAKEUP=${3:?$USAGE}
 
 # shellcheck source=lib/vurn_test.sh
 . "$(dirname "$0")/lib/vurn_test.sh"
@@ -20,6 +22,8 @@ trap clean_up EXIT
 
 # vurn's trace (traced and the rest: lib/vurn_test.sh).
 TRACE=$WORK/trace.txt
+# What vurn said on stderr, after a check of how it ended failed.
+said() { sed 's/^/   vurn said: /' "$WORK/stderr"; }
 
 # The screen: white, black, grey and coloured pixels of a part of the picture, in the
 # 640x480 picture's own coordinates.
@@ -124,7 +128,7 @@ check "three Esc presses turn Kid-Secure mode off" wait_for 20 traced "kidsecure
 check "a phase starts in normal mode" wait_for 20 traced_after "kidsecure off" "phase [A-Y]"
 xdotool key Escape
 wait_exit 20
-check "Esc ends vurn with status 0 (got $status)" test "$status" = 0
+check "Esc ends vurn with status 0 (got $status)" test "$status" = 0 || said
 check "the farewell ran" traced "farewell"
 check "the trace ends with exit 0" bash -c "tail -1 '$TRACE' | grep -q ' exit 0$'"
 check "the window is gone" bash -c "! xdotool search --name '^Vurn$' >/dev/null 2>&1"
@@ -135,16 +139,27 @@ check "second run opens its window" test -n "$WID"
 wait_for 20 title_shown
 "$PROBE" close "$WID"
 wait_exit 10
-check "a close request in normal mode ends vurn with status 0 (got $status)" test "$status" = 0 ||
-  sed 's/^/   vurn said: /' "$WORK/stderr"  # a rare status 1 under load, not yet explained
+check "a close request in normal mode ends vurn with status 0 (got $status)" test "$status" = 0 || said
+
+# ---- The same when the server handles SDL's wakeup messages only after the window is
+# gone (x_late_wakeup.cpp), as a busy server may: the program still ends with status 0.
+VURN_LAUNCH=(env LD_PRELOAD="$LATE_WAKEUP" X_LATE_WAKEUP_LOG="$WORK/held")
+start_vurn_window
+VURN_LAUNCH=()
+check "with late wakeups vurn opens its window" test -n "$WID"
+wait_for 20 title_shown
+"$PROBE" close "$WID"
+wait_exit 10
+check "SDL's wakeups were held back for after the window" test -s "$WORK/held"
+check "a close request with late wakeups ends vurn with status 0 (got $status)" test "$status" = 0 || said
 
 # ---- Normal mode: Ctrl+C in the terminal (SIGINT) ends vurn at once, status 130.
 start_vurn_window
-check "fourth run opens its window" test -n "$WID"
+check "the SIGINT run opens its window" test -n "$WID"
 wait_for 20 title_shown
 kill -INT "$VURN_PID"
 wait_exit 10
-check "SIGINT ends vurn with status 130 (got $status)" test "$status" = 130
+check "SIGINT ends vurn with status 130 (got $status)" test "$status" = 130 || said
 
 # ---- SIGTERM ends vurn even in Kid-Secure mode, status 143.
 start_vurn_window --kid-secure
@@ -152,7 +167,7 @@ check "Kid-Secure run opens its window" test -n "$WID"
 check "--kid-secure starts in Kid-Secure mode" wait_for 20 traced "kidsecure on"
 kill -TERM "$VURN_PID"
 wait_exit 10
-check "SIGTERM in Kid-Secure mode ends vurn with status 143 (got $status)" test "$status" = 143
+check "SIGTERM in Kid-Secure mode ends vurn with status 143 (got $status)" test "$status" = 143 || said
 
 # ---- Any key going down cuts a timed wait short, Shift too. Phase U spends most of its
 # time in one-second waits between its bursts, each of which reseeds: with Shift going
@@ -224,13 +239,13 @@ wait_exit 10
 start_xvfb "$WORK" -extension MIT-SHM || exit 1
 check "the second server has no MIT-SHM" bash -c "! xdpyinfo 2>/dev/null | grep -q MIT-SHM"
 start_vurn_window
-check "without shared memory vurn opens its window" test -n "$WID"
+check "without shared memory vurn opens its window" test -n "$WID" || said
 check "without shared memory the title is shown" wait_for 20 title_shown
 xdotool key d
 check "without shared memory phase D draws in colour" wait_for 20 phase_drawn
 kill -TERM "$VURN_PID"
 wait_exit 10
-check "without shared memory SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143
+check "without shared memory SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143 || said
 
 # ---- Screens of other depths. 30 (10 bits a channel, as some monitors have) shows the
 # picture in its colours, with shared memory and without; 8 (256 colours) cannot, and
@@ -248,12 +263,12 @@ for shm in with without; do
   check "depth 30 $shm shared memory: phase D draws in colour" wait_for 20 phase_drawn
   kill -TERM "$VURN_PID"
   wait_exit 10
-  check "depth 30 $shm shared memory: SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143
+  check "depth 30 $shm shared memory: SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143 || said
 done
 XVFB_DEPTH=8 start_xvfb "$WORK" || exit 1
 start_vurn_window
 wait_exit 10
-check "depth 8: status 1 (got $status)" test "$status" = 1
+check "depth 8: status 1 (got $status)" test "$status" = 1 || said
 # Besides the line about sound (this run has no sound driver), one line: the depth and
 # what to do.
 grep -v '^vurn: no sound' "$WORK/stderr" >"$WORK/depth8"

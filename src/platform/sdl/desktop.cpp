@@ -104,6 +104,7 @@ Desktop::~Desktop() = default;
 std::unique_ptr<Desktop> Desktop::Open(std::string& why) {
   SetHints();
   ChooseVideoDriver();
+  BeforeSdl();
 #if VURN_SESSION_BUS
   // Before SDL_Init, which would wait on a silent bus with no time limit.
   for (const std::string& said : AvoidSilentBuses()) TellHostMessage(said);

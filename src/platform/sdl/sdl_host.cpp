@@ -65,7 +65,8 @@ void SdlHost::TimePassed(Machine& m) {
                                m.keys.Size() > 0 || !held_.Empty(), windows_.Changed(m.screen)}),
                      now, show);
     // Woken before the show's step is due (a key, a frame of what is drawn already):
-    // events and the frame now; otherwise they wait for the batch, which comes first.
+    // the frame and the lock now; otherwise they wait for the batch, which comes first.
+    // The events are taken already.
     if (lineup_->DueAt(show) - now >= ClockLineup::kMinSleep) Chores(m, now);
   }
 }
@@ -133,15 +134,13 @@ WallTime SdlHost::SleepUntil(Machine& m, WallTime wake, WallTime now, ShowTime s
   // it stood, and a key pressed meanwhile reaches it now, not as far ahead as the stall
   // was long.
   lineup_->SleepFor(stands, now);
-  if (event) Handle(m, e);
+  if (event) TakeEvents(m, &e);
   return now;
 }
 
 void SdlHost::Chores(Machine& m, WallTime now) {
   nextChores_ = now + kChoresEvery;
-  SDL_Event e;
-  while (SDL_PollEvent(&e) != 0) Handle(m, e);
-  HoldForTheShow(keyboard_.EndOfBatch());
+  TakeEvents(m, nullptr);
   lock_->Service();
   if (os::StopSignal() != 0) throw HostStop{os::StopStatus()};
   if (closeRequested_) {
@@ -172,6 +171,21 @@ void SdlHost::Chores(Machine& m, WallTime now) {
     nextFrame_ =
         nextFrame_ + refreshPeriod_ > now ? nextFrame_ + refreshPeriod_ : now + refreshPeriod_;
   }
+}
+
+// Keys that came in together go down together, at the moment the host took them: what
+// the host knows of when each went down. Stamped one by one as they are handled, a
+// burst that arrived at once would be spread over the show time the handling took, and
+// a show polling in between would take in more of it than its queue holds at once.
+// Taken one at a time (the event that ended a sleep now, the rest at the next chores)
+// the show could read the first before the others came in, just the same.
+void SdlHost::TakeEvents(Machine& m, const SDL_Event* first) {
+  batchAt_ = lineup_ ? lineup_->ShowAt(WallNow()) : 0;
+  if (first != nullptr) Handle(m, *first);
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) Handle(m, e);
+  HoldForTheShow(keyboard_.EndOfBatch());
+  batchAt_.reset();
 }
 
 void SdlHost::Handle(Machine& m, const SDL_Event& e) {
@@ -217,7 +231,8 @@ void SdlHost::Handle(Machine& m, const SDL_Event& e) {
 
 void SdlHost::HoldForTheShow(KeyboardReader::Result r) {
   // The show time the wall clock stands at: where the key went down in the show.
-  const ShowTime at = std::max(lineup_ ? lineup_->ShowAt(WallNow()) : 0, keysNotBefore_);
+  const ShowTime at =
+      std::max(batchAt_ ? *batchAt_ : lineup_ ? lineup_->ShowAt(WallNow()) : 0, keysNotBefore_);
   for (std::string& key : r.keys) {
     held_.Hold(at, std::move(key), r.wentDown);
     r.wentDown = false;  // told once, with its first text

@@ -37,13 +37,15 @@ class SdlHost : public Host {
 
  private:
   // Sleeps until wall time `wake` (at most kLongestWait from `now`) or the next event,
-  // whichever comes first, and handles that event. Returns the wall time it woke at,
+  // whichever comes first, and takes the events there are then. Returns the wall time it woke at,
   // the lineup re-based first if the show, standing at `stands`, fell far behind.
   WallTime SleepUntil(Machine& m, WallTime wake, WallTime now, ShowTime stands);
   // Keeps what a keyboard event gave until the show gets to the time it came at.
   void HoldForTheShow(KeyboardReader::Result r);
   // Events, the lock, a frame if one is due. Throws HostStop when the program must end.
   void Chores(Machine& m, WallTime now);
+  // Handles `first` (when not null) and every event SDL has waiting, as one batch.
+  void TakeEvents(Machine& m, const SDL_Event* first);
   void Handle(Machine& m, const SDL_Event& e);
   // Takes or releases the lock when Kid-Secure mode has begun or ended.
   void ApplyLock(bool on);
@@ -62,6 +64,7 @@ class SdlHost : public Host {
   ShowTime lastPollShow_ = -1;
   HeldKeys held_;
   ShowTime keysNotBefore_ = 0;  // during a timed wait: its start
+  std::optional<ShowTime> batchAt_;  // while TakeEvents runs: when its keys went down
   bool closeRequested_ = false;
   bool locked_ = false;
   bool pointerPresses_ = true;

@@ -102,4 +102,8 @@ class WindowSystem {
 // the build makes from the folders below this one.
 std::unique_ptr<WindowSystem> OpenWindowSystem(const char* driver);
 
+// What the window systems set up before SDL_Init, not knowing yet which driver SDL
+// will open. Defined in the same list.
+void BeforeSdl();
+
 }  // namespace vurn::sdl

@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,22 @@ unsigned long X11WindowOf(SDL_Window* window, Display** display) {
 
 namespace x11 {
 namespace {
+
+// SDL wakes its own wait for events with a message to its window, sent on a second
+// connection of its own, and sends one whenever an event comes in during a wait. The
+// server takes the two connections' requests in whatever order it reads them: on a busy
+// machine the show's last requests (its window destroyed) can come first, and the
+// wakeup then fails with BadWindow. That failure is read only when SDL closes its
+// connection at the very end, where Xlib's default handler would end the program with
+// status 1 after an end that asked for 0 (a close request, Esc, a stop signal). A
+// message to a window that is gone reaches nobody and harms nothing; every other error
+// goes on to Xlib's default handler, as before.
+XErrorHandler handlerBefore = nullptr;
+
+int OnXError(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+  return handlerBefore != nullptr ? handlerBefore(d, e) : 0;
+}
 
 class X11 final : public WindowSystem {
  public:
@@ -75,6 +92,14 @@ class X11 final : public WindowSystem {
 };
 
 }  // namespace
+
+// Before SDL_Init: SDL keeps the handler it finds there, calls it from its own and
+// puts it back before it closes its connections, so a handler set later would be gone
+// when the failure is read. Setting it opens no connection, so it does no harm when SDL
+// then opens another driver. Once for the process, never taken back.
+void BeforeSdl() {
+  if (handlerBefore == nullptr) handlerBefore = XSetErrorHandler(OnXError);
+}
 
 std::unique_ptr<WindowSystem> OpenWindowSystem(const char* driver) {
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return nullptr;
