@@ -60,10 +60,38 @@ def overview_open(bus):
                           dbus_interface="org.freedesktop.DBus.Properties"))
 
 
+class Keyboard:
+    """The test's keyboard: a remote desktop session. Now and then, on a busy machine,
+    mutter ends a session by itself (its object is gone): the keyboard then says so on
+    stderr, makes a new session and presses the keys again.
+    A new session drops its first key, so a Shift goes first."""
+
+    def __init__(self, bus):
+        self.bus = bus
+        self.session = self._new_session()
+
+    def _new_session(self):
+        _, session = remote_desktop.create_session(self.bus)
+        session.Start()
+        return session
+
+    def tap(self, codes):
+        try:
+            remote_desktop.tap(self.session, codes)
+        except dbus.DBusException as e:
+            if e.get_dbus_name() != "org.freedesktop.DBus.Error.UnknownMethod":
+                raise
+            print("%.3f mutter ended the remote desktop session (%s); a new one" %
+                  (time.monotonic(), e.get_dbus_message()), file=sys.stderr, flush=True)
+            self.session = self._new_session()
+            remote_desktop.tap(self.session, [42])
+            remote_desktop.tap(self.session, codes)
+
+
 def main():
     bus = dbus.SessionBus()
     bus.request_name("org.freedesktop.impl.portal.desktop.gnome")
-    session = None
+    keyboard = None
     for line in sys.stdin:
         words = line.split()
         if not words:
@@ -73,16 +101,15 @@ def main():
             up = all(bus.name_has_owner(n) for n in ("org.gnome.Shell", DESKTOP))
             answer += " 1" if up else " 0"
         elif words[0] == "start":
-            _, session = remote_desktop.create_session(bus)
-            session.Start()
-        elif words[0] == "tap" and session is not None:
-            remote_desktop.tap(session, [int(w) for w in words[1:]])
-        elif words[0] == "keys" and session is not None:
+            keyboard = Keyboard(bus)
+        elif words[0] == "tap" and keyboard is not None:
+            keyboard.tap([int(w) for w in words[1:]])
+        elif words[0] == "keys" and keyboard is not None:
             for step in words[1:]:
                 if step.startswith("wait:"):
                     time.sleep(int(step[5:]) / 1000)
                 else:
-                    remote_desktop.tap(session, [int(c) for c in step.split("+")])
+                    keyboard.tap([int(c) for c in step.split("+")])
         elif words[0] == "overview":
             answer += " 1" if overview_open(bus) else " 0"
         elif words[0] == "overview-seen" and len(words) == 2:

@@ -196,11 +196,27 @@ check "it shows the picture again" wait_for 20 drawn_in "$RIGHT" 20000
 start_intruder 1100 50
 check "in normal mode a window popping up on the second monitor shows" wait_for 10 intruder_shows 1100 50
 kill "$INTRUDER"
-xdotool windowactivate --sync "$LEFT" 2>/dev/null  # the parent clicks on the show again
+# The parent clicks on the show again, until one of its windows has the focus: a busy
+# window manager may not have handed it over by the first asking.
+show_focused() {
+  xdotool windowactivate "$LEFT" 2>/dev/null
+  windows | awk '{print $1}' | grep -qx "$(xdotool getwindowfocus 2>/dev/null)"
+}
+check "the parent gives the show the focus again" wait_for 20 show_focused
 
 # ---- Kid-Secure mode over all of them.
 xdotool key space
-check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
+check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on" || {
+  if alive "$VURN_PID"; then
+    echo "  vurn runs; its trace ends:"
+  else
+    wait "$VURN_PID"
+    echo "  vurn has ended with status $?; its trace ends:"
+  fi
+  tail -n 5 "$TRACE"
+  echo "  what it said:"
+  tail -n 10 "$WORK/stderr"
+}
 check "a phase starts in Kid-Secure mode" wait_for 20 traced_after "kidsecure on" "phase [A-Y]"
 for id in "$WIDE" "$RIGHT" "$LEFT"; do
   xdotool windowfocus "$id" 2>/dev/null
@@ -233,7 +249,10 @@ xdotool key n
 check "keys reach the show after a monitor went away" wait_for 20 traced "key n"
 randr --output DUMMY2 --mode 1280x720 --pos 1824x0
 within_a_second "in Kid-Secure mode a monitor plugged in gets a window" covered 1824 0 1280 720
-check "it shows the picture" wait_for 20 drawn_in "$(window_at 1824 0 1280 720)" 20000
+# Keys in Kid-Secure mode give a phase at random, and some draw little at a time: any
+# of the show's pixels will do, in whichever window covers the monitor at each look.
+drawn_on() { drawn_in "$(window_at "$@")" 100; }
+check "it shows the picture" wait_for 20 drawn_on 1824 0 1280 720
 start_intruder 2000 300
 within_a_second "a window popping up on it is covered" intruder_hidden 2000 300
 kill "$INTRUDER"

@@ -101,7 +101,13 @@ ask() {
   local line=""
   echo "$*" >&"${CLIENT[1]}"
   read -r -t 40 line <&"${CLIENT[0]}"
-  [ "${line%% *}" = ok ] || { echo "FAIL: the client answered '$line' to '$*'"; cat "$WORK/client.log"; exit 1; }
+  [ "${line%% *}" = ok ] || {
+    echo "FAIL: the client answered '$line' to '$*'"
+    cat "$WORK/client.log"
+    echo "the shell's log ends:"
+    tail -n 20 "$WORK/gnome-shell.log"
+    exit 1
+  }
   ANSWER=${line#ok}
   ANSWER=${ANSWER# }
 }
@@ -549,6 +555,7 @@ unknown)
 esac
 
 stop_vurn
+grep -h "remote desktop session" "$WORK/client.log" 2>/dev/null
 if [ "$failures" -ne 0 ]; then
   echo "what vurn said:"
   tail -n 40 "$WORK/stderr"

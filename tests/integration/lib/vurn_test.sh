@@ -82,9 +82,28 @@ start_xorg_dummy() {
 PIDS=()
 clean_up() {
   end_session_group
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    ours "${PIDS[i]}" && kill "${PIDS[i]}" 2>/dev/null
+  done
   wait 2>/dev/null
   rm -rf "${WORK:?}"
+}
+
+# ours PID: the process is one this script started: it descends from this shell, or
+# (its parent gone) it runs with this script's $WORK in its command line or environment.
+# A process that ended long ago left its number free, and the system hands out at most
+# 32768 of them by default: on a busy machine that number soon names another program
+# (another test's compositor or bus, say), which must not be stopped.
+ours() {
+  local pid=$1 p=$1 stat n
+  for ((n = 0; n < 8; n++)); do
+    [ "$p" = "$$" ] && return 0
+    stat=$(cat "/proc/$p/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    read -r _ p _ <<<"$stat"
+    [ "$p" -gt 1 ] || break
+  done
+  [ -n "${WORK:-}" ] && grep -qasF "$WORK" "/proc/$pid/cmdline" "/proc/$pid/environ"
 }
 
 # vurn and its trace. TRACE is the trace file; trace lines are
@@ -112,7 +131,7 @@ field() { awk -v k="$1" '{for (i = 1; i < NF; i++) if ($i == k) print $(i + 1)}'
 # (it must end by exec-ing its arguments, so that VURN_PID is vurn itself).
 VURN_LAUNCH=()
 start_vurn() {
-  if [ -n "${VURN_PID:-}" ] && alive "$VURN_PID"; then
+  if [ -n "${VURN_PID:-}" ] && alive "$VURN_PID" && ours "$VURN_PID"; then
     kill -"${VURN_STOP_SIGNAL:-KILL}" "$VURN_PID"
     wait "$VURN_PID" 2>/dev/null
   fi

@@ -22,6 +22,8 @@ constexpr long kEveryDesktop = 0xFFFFFFFF;
 // Every top-level window: mapped, moved, raised, reparented.
 constexpr long kWatchedOnRoot = SubstructureNotifyMask;
 constexpr auto kFocusAgainEvery = std::chrono::milliseconds(100);
+// How long after a window is shown again enlightenment may take to count it as its own.
+constexpr auto kForgottenAfter = std::chrono::milliseconds(500);
 constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 class X11Lock final : public DesktopLock, X11Watch::Listener {
@@ -37,7 +39,9 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         fullscreenState_(XInternAtom(watch_, "_NET_WM_STATE_FULLSCREEN", False)),
         hiddenState_(XInternAtom(watch_, "_NET_WM_STATE_HIDDEN", False)),
         netWmDesktop_(XInternAtom(watch_, "_NET_WM_DESKTOP", False)),
-        currentDesktop_(XInternAtom(watch_, "_NET_CURRENT_DESKTOP", False)) {
+        currentDesktop_(XInternAtom(watch_, "_NET_CURRENT_DESKTOP", False)),
+        activeWindow_(XInternAtom(watch_, "_NET_ACTIVE_WINDOW", False)),
+        enlightenmentHas_(XInternAtom(watch_, "__E_WINDOW_MANAGED", False)) {
     int event = 0, error = 0, major = 2, minor = 0;
     if (!XQueryExtension(watch_, "XInputExtension", &xiOpcode_, &event, &error) ||
         XIQueryVersion(watch_, &major, &minor) != Success) {
@@ -92,6 +96,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     for (Shown& s : shown_) {
       ShowOnTop(s);
       ToDesktop(s.id, kEveryDesktop);
+      s.shownAgain = std::chrono::steady_clock::now();
     }
     refocus_ = !TakeFocus();
     // SDL's own keyboard grab stays asked for from here on, so that what it does on a
@@ -146,6 +151,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       for (const Shown& s : shown_) {
         if (s.wasFullscreen) FullScreen(s.id);
       }
+      AwaitSettled();
     }
     // SDL lets go of the keyboard with its own grab.
     if (main != nullptr) SDL_SetWindowKeyboardGrab(main, SDL_FALSE);
@@ -184,18 +190,27 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         restack_ = true;
       }
     }
+    const auto now = std::chrono::steady_clock::now();
     for (Shown& s : shown_) {
+      // Looked at now and then too: its news may have come while it was being shown again.
+      if (now >= nextFocusCheck_) s.desk = true;
       if (!s.desk) continue;
       s.desk = false;
-      if (Desktop(s.id) != kEveryDesktop || Hidden(s.id) || Managed(s.id)) {
+      if (Desktop(s.id) != kEveryDesktop || Hidden(s.id) || Managed(s.id) || Forgotten(s, now)) {
+        const bool minimised = Hidden(s.id) || WmState(s.id) == IconicState;
         // Minimised, as such a window manager marks it: not managed any more.
         XDeleteProperty(watch_, s.id, wmState_);
         ToDesktop(s.id, kEveryDesktop);
         XChangeProperty(watch_, s.id, netWmState_, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&fullscreenState_), 1);
         // Mapped anew, which such a window manager's compositor draws again.
-        XUnmapWindow(watch_, s.id);
+        if (!minimised) XUnmapWindow(watch_, s.id);
         ShowOnTop(s);
+        // A minimised window stays minimised in its eyes, mapped or not: not drawn, and
+        // not shown either once given back at the unlock. Only being asked to show it
+        // (as a pager would) ends that.
+        if (minimised) Activate(s.id);
+        s.shownAgain = now;
         refocus_ = true;
       }
     }
@@ -208,7 +223,6 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     // when the window loses it: a window that never had it (a focus taken while the
     // lock was being taken, whose news went with what the lock's own requests caused; a
     // window not yet viewable when it asked) hears of no loss at all.
-    const auto now = std::chrono::steady_clock::now();
     if (now >= nextFocusCheck_) {
       refocus_ = true;
       nextFocusCheck_ = now + kFocusAgainEvery;
@@ -233,6 +247,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     int windowedW = 0, windowedH = 0;
     // What the next round has to put right.
     bool remap = false, reshape = false, reparented = false, desk = false;
+    std::chrono::steady_clock::time_point shownAgain{};  // mapped anew by the lock
   };
 
   Shown* Find(::Window id) {
@@ -272,7 +287,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
         // compositor then no longer draws them, though to X they are shown and on top.
         if (Shown* s = Find(e.xproperty.window);
             s != nullptr && (e.xproperty.atom == netWmState_ || e.xproperty.atom == netWmDesktop_ ||
-                             e.xproperty.atom == wmState_)) {
+                             e.xproperty.atom == wmState_ || e.xproperty.atom == enlightenmentHas_)) {
           s->desk = true;
         }
         break;
@@ -320,19 +335,32 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     if (XQueryTree(watch_, id, &rootReturn, &parent, &children, &n) == 0) return false;
     if (children != nullptr) XFree(children);
     if (parent != root_) return true;
+    return WmState(id) != WithdrawnState;
+  }
+
+  // Whether enlightenment has let go of the window, though shown (its record of the
+  // window gone, minimised or mapped again, before it made a new one): then its
+  // compositor does not draw it until it is mapped anew. Not while it may still be
+  // taking it in after the last time.
+  bool Forgotten(const Shown& s, std::chrono::steady_clock::time_point now) {
+    return now - s.shownAgain >= kForgottenAfter && Cardinal(s.id, enlightenmentHas_, 1) == 0;
+  }
+
+  // The ICCCM state the window manager gave the window (WM_STATE), WithdrawnState when
+  // it gave none.
+  long WmState(::Window id) {
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    bool managed = false;
+    long state = WithdrawnState;
     if (XGetWindowProperty(watch_, id, wmState_, 0, 1, False, wmState_, &type, &format, &items,
                            &after, &data) == Success &&
         data != nullptr) {
-      managed = type == wmState_ && format == 32 && items == 1 &&
-                *reinterpret_cast<long*>(data) != WithdrawnState;
+      if (type == wmState_ && format == 32 && items >= 1) state = *reinterpret_cast<long*>(data);
       XFree(data);
     }
-    return managed;
+    return state;
   }
 
   // Out of the window manager's hands: withdrawn, so that it lets go of the windows
@@ -375,6 +403,19 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     XSendEvent(watch_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XChangeProperty(watch_, id, netWmDesktop_, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&desktop), 1);
+  }
+
+  // Asks the window manager to show the window and give it the focus
+  // (_NET_ACTIVE_WINDOW), as a pager would.
+  void Activate(::Window id) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = activeWindow_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // from a pager: the user's own wish
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(watch_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   }
 
   // A window's or the root's 32-bit property, or `otherwise`.
@@ -549,6 +590,35 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     return true;
   }
 
+  // Until the window manager is done with the main window given back: full screen
+  // again if it was, and focused. One that makes a window full screen may take the
+  // focus from it meanwhile (enlightenment), and a key then would go to the desktop;
+  // held on the root, it waits for the show instead. Not more than a second.
+  void AwaitSettled() {
+    const Shown* main = Find(main_);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+      ::Window focus = None;
+      int revert = 0;
+      XGetInputFocus(watch_, &focus, &revert);
+      if (focus == main_ && (main == nullptr || !main->wasFullscreen || Covers(*main))) return;
+      if (std::chrono::steady_clock::now() >= end) return;
+      if (focus != main_) TakeFocus();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  // Whether the window is shown over the whole of its monitor.
+  bool Covers(const Shown& s) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(watch_, s.id, &a) == 0 || a.map_state != IsViewable) return false;
+    int x = 0, y = 0;
+    ::Window child = None;
+    XTranslateCoordinates(watch_, s.id, root_, 0, 0, &x, &y, &child);
+    const SDL_Rect r = Screen(s);
+    return x == r.x && y == r.y && a.width == r.w && a.height == r.h;
+  }
+
   // Keys pressed while the keyboard was held on the root window came to SDL's
   // connection addressed to the root, and SDL drops every event addressed to a window
   // not its own. Once the keyboard has left the root, those keys (all queued by then,
@@ -586,7 +656,9 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   X11Watch& watcher_;
   Display* watch_;
   ::Window root_;
-  Atom wmState_, netWmState_, fullscreenState_, hiddenState_, netWmDesktop_, currentDesktop_;
+  Atom wmState_, netWmState_, fullscreenState_, hiddenState_, netWmDesktop_, currentDesktop_,
+      activeWindow_;
+  Atom enlightenmentHas_;  // whether enlightenment counts the window as its own
   std::vector<Shown> shown_;
   ::Window main_ = None;  // the one with keyboard, pointer and focus
   bool held_ = false;
