@@ -20,10 +20,12 @@ let browser, server;
 before(async () => { ({server, browser} = await startHeadless(webFolder)); });
 after(() => stopHeadless({server, browser}));
 
-async function openPage(query, {file = 'index.html', local = false} = {}) {
+async function openPage(query, {file = 'index.html', local = false, plainCanvas = false} = {}) {
   const page = await browser.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
+  // A browser without OffscreenCanvas: the page draws on the canvas element itself.
+  if (plainCanvas) await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
   await page.setViewport({width: 800, height: 600});
   const base = local ? 'file://' + path.join(webFolder, file) : server.url + file;
   await page.goto(base + '?' + query);
@@ -161,13 +163,16 @@ function sharpBilinear(screen, palette, sw, sh, W, H) {
   return out;
 }
 
-// Final screens and window sizes for the picture: 1400x960 holds the 640x480 screen
+// Final screens and window sizes for the picture (on an OffscreenCanvas where the
+// browser has one, on the canvas itself where not): 1400x960 holds the 640x480 screen
 // blown up exactly twice beside black bars, 1000x700 a 933x700 box, 1.46 times 640x480
 // and 2.92 by 3.5 times 320x200, where edges blend. The canvas is the box, pixel for
 // pixel, so the window shows exactly what the sharp-bilinear arithmetic gives.
 const kPictureScreens = [
   {name: 'the title, 640x480', query: 'delay=3000&polls=400', width: 640, height: 480},
   {name: 'pattern x, 320x200', query: 'delay=500&keys=@30:x&polls=1500', width: 320, height: 200},
+  {name: 'pattern x, 320x200, in a browser without OffscreenCanvas', query: 'delay=500&keys=@30:x&polls=1500',
+    width: 320, height: 200, plainCanvas: true},
 ];
 const kWindowSizes = [{width: 1400, height: 960}, {width: 1000, height: 700}];
 
@@ -186,29 +191,61 @@ async function windowPixels(page, size) {
 test('the window shows the screen sharp and even in a 4:3 box, whole factor or not', async (t) => {
   // One after the other: each brings its page to the front.
   for (const screen of kPictureScreens) await t.test(screen.name, async () => {
-    const page = await openPage(`test=1&clock=100&${screen.query}`);
+    const page = await openPage(`test=1&clock=100&${screen.query}`, {plainCanvas: screen.plainCanvas});
     await until(page, () => vurnTest.status() !== null, null, 60 * kSecond);
     // The show has ended: the end screen goes, the picture as it ended comes back.
     await page.evaluate(() => { document.body.className = 'show'; });
+    assert.equal(await page.evaluate(() => !!HTMLCanvasElement.prototype.transferControlToOffscreen), !screen.plainCanvas);
     const pixels = await finalScreen(page);
     assert.equal(pixels.length, screen.width * screen.height);
     const palette = await page.evaluate(() => Array.from(vurnTest.palette()));
     assert.equal(palette.length, 768);
     for (const size of kWindowSizes) {
       const shown = await windowPixels(page, size);
-      const expected = sharpBilinear(pixels, palette, screen.width, screen.height, size.width, size.height);
-      let worst = {by: 0};
-      for (let at = 0; at < shown.length; at += 4) {
-        for (let k = 0; k < 3; k++) {
-          const by = Math.abs(shown[at + k] - expected[at + k]);
-          if (by > worst.by) worst = {by, x: (at / 4) % size.width, y: Math.floor(at / 4 / size.width)};
-        }
-      }
-      assert.equal(worst.by, 0, `${size.width}x${size.height}: ${worst.by} levels off at ${worst.x},${worst.y}`);
+      assertPicture(shown, sharpBilinear(pixels, palette, screen.width, screen.height, size.width, size.height), size);
     }
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+});
+
+function assertPicture(shown, expected, size) {
+  let worst = {by: 0};
+  for (let at = 0; at < shown.length; at += 4) {
+    for (let k = 0; k < 3; k++) {
+      const by = Math.abs(shown[at + k] - expected[at + k]);
+      if (by > worst.by) worst = {by, x: (at / 4) % size.width, y: Math.floor(at / 4 / size.width)};
+    }
+  }
+  assert.equal(worst.by, 0, `${size.width}x${size.height}: ${worst.by} levels off at ${worst.x},${worst.y}`);
+}
+
+test('while the show sleeps a second, the window shows what it drew before', async () => {
+  // Pattern w draws its columns, then sleeps a second (its clock stands still). The
+  // window keeps its size, so nothing lays the picture out anew meanwhile.
+  const size = kWindowSizes[1];
+  const page = await openPage('test=1&clock=100&delay=100&keys=@30:w');
+  await page.bringToFront();
+  await page.setViewport(size);
+  const palette = await page.evaluate(() => Array.from(vurnTest.palette()));
+  let seen = null;
+  for (let attempt = 0; attempt < 10 && !seen; attempt++) {
+    await until(page, async () => {
+      const before = vurnTest.clocks().show;
+      await new Promise((r) => setTimeout(r, 150));
+      return vurnTest.polls() > 30 && vurnTest.clocks().show === before;
+    });
+    const asleep = await page.evaluate(() => vurnTest.clocks().show);
+    const pixels = await finalScreen(page);
+    const shown = await windowPixels(page, size);
+    // Taken within the same sleep, or tried again at the next.
+    if (await page.evaluate(() => vurnTest.clocks().show) === asleep) seen = {pixels, shown};
+  }
+  assert.ok(seen, 'no screenshot within one of the show\'s sleeps');
+  assert.equal(seen.pixels.length, 320 * 200);
+  assertPicture(seen.shown, sharpBilinear(seen.pixels, palette, 320, 200, size.width, size.height), size);
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 // Keys typed in the browser and the key texts the desktop program gives for them, as
