@@ -78,12 +78,38 @@ class Desktop:
         return "window id" in out
 
     def close(self):
+        # The whole group: dbus-run-session ends before the bus and the window manager it
+        # started, a window manager still ending writes into the home folder (mesa's
+        # shader cache) while the folder is being removed, and a service the bus started
+        # (dconf) may outlive its bus.
         try:
             os.killpg(self.wm.pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
         self.wm.wait()
+        if not wait_until(lambda: not group_alive(self.wm.pid), 3):
+            try:
+                os.killpg(self.wm.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            wait_until(lambda: not group_alive(self.wm.pid), 5)
+        self.wm_log.close()
         self.server.close()
+
+
+def group_alive(group):
+    """Whether a process of the process group still runs (a zombie has ended)."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == group and fields[0] != "Z":
+            return True
+    return False
 
 
 class Vurn:
