@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A toddler's key storm against the real program in a private X server: a thousand keys
-as fast as xdotool sends them. The program must keep presenting frames through it, and
-within a second afterwards run the show undisturbed: no key still being read, no phase
-change that a key asked for. Then a burst of keys that reaches the program all at once,
+as fast as xdotool sends them. The program must keep presenting frames through it, read
+what the storm left in its queue and then run the show undisturbed: no phase change
+that a key asked for. Then a burst of keys that reaches the program all at once,
 while it gets no CPU: it keeps the key queue's first 15, in order, and loses the rest.
 
 usage: keystorm.py PATH-TO-vurn
@@ -24,6 +24,10 @@ from vurntest.checks import check, failures  # noqa: E402
 
 KEYS = 1000
 QUEUE = 15
+# The keys a storm leaves in the queue are read as fast as the phase they land in reads
+# keys: one that sleeps a second between its steps (and is not woken by keys already
+# queued) reads about one a second. Far less than a backlog of the storm would take.
+LEFT_READ = 30.0
 # The burst: each key once, so that what is read says which keys were kept; none that
 # changes the phase or the delay. Then a key of its own, read once the queue is empty.
 BURST = [(str(d), str(d)) for d in [1, 2, 3, 4, 5, 6, 7, 8, 9, 0]] + [
@@ -119,11 +123,18 @@ def storm(vurn, work):
         subprocess.run(["xdotool", "key", "--delay", "0", *storm_keys()], env=env, check=True)
         ended = time.monotonic()
         # What follows is judged in show time, which stands still while the show gets no
-        # CPU: the first trace line after the storm says when it ended for the show, and
-        # the show is watched for three seconds of its own time after that.
+        # CPU: the first trace line after the storm says when it ended for the show. The
+        # show is watched until it has read no key for three seconds of its own time
+        # (or, in a phase that traces nothing, for ten of the wall clock's).
         wait_for(lambda: [line for wall, line in list(watcher.lines) if wall > ended], 30)
         end_show = next(show_seconds(line) for wall, line in list(watcher.lines) if wall > ended)
-        wait_for(lambda: show_seconds(watcher.lines[-1][1]) > end_show + 3.0, 60)
+
+        def quiet():
+            last_wall, last_show = max(((k[0], k[1]) for k in watcher.events("key")), default=(ended, end_show))
+            since = time.monotonic() - max(last_wall, ended)
+            return since > 10.0 or (since > 1.0 and show_seconds(watcher.lines[-1][1]) > last_show + 3.0)
+
+        wait_for(quiet, 60)
         after = time.monotonic()
         sampler.stop()
 
@@ -142,14 +153,15 @@ def storm(vurn, work):
         check("frames kept coming during the storm", gap < 0.25,
               f"longest time without a new frame {gap * 1000:.0f} ms")
         check("the show read fewer keys than were sent", len(keys) < KEYS, f"{len(keys)} read")
-        calm = end_show + 1.0
-        check("no key was read later than a second (of show time) after the storm",
-              not [k for k in late if k[1] > calm])
-        # After that only the show's own phase changes: a held phase starting over, or
-        # the scheduler's choice.
-        lines = [(w, show_seconds(line), line.split(" ", 2)[2]) for w, line in list(watcher.lines)]
+        last = max((k[1] for k in late), default=end_show)
+        check(f"the keys the storm left are read within {LEFT_READ:.0f} s (of show time)",
+              last - end_show < LEFT_READ, f"the last {last - end_show:.1f} s after it")
+        # A second after the last of them, only the show's own phase changes: a held
+        # phase starting over, or the scheduler's choice.
+        calm = last + 1.0
+        traced = [(w, show_seconds(line), line.split(" ", 2)[2]) for w, line in list(watcher.lines)]
         previous_event, previous_phase, unasked = "", "", []
-        for wall, show, event in lines:
+        for wall, show, event in traced:
             if event.startswith("phase "):
                 if wall > ended and show > calm and previous_event != "scheduler" and event != previous_phase:
                     unasked.append(event)
@@ -157,7 +169,7 @@ def storm(vurn, work):
             previous_event = event
         check("after the calm only restarts and the scheduler change the phase", not unasked,
               ", ".join(unasked[:5]))
-        calm_wall = max((w for w, show, _ in lines if w > ended and show <= calm), default=ended)
+        calm_wall = max((w for w, show, _ in traced if w > ended and show <= calm), default=ended)
         drew = any(calm_wall < t < after for t in sampler.changes)
         check("the show went on drawing after the calm", drew, "" if drew else "the screen stood still")
         burst(d, process, trace)
@@ -183,9 +195,8 @@ def burst(d, process, trace):
                  wait_for(lambda: any(line.endswith(" phase D") for line in lines(trace)[start:]), 30)):
         return
     show = xprobe.show_pid(process.pid)
-    os.kill(show, signal.SIGSTOP)
     try:
-        if not check("the show stops for the burst", wait_for(lambda: stopped(show), 10)):
+        if not check("the show stops for the burst", xprobe.stop(show)):
             return
         for name, _ in BURST:
             code = d.keycode(name)
@@ -214,11 +225,6 @@ def lines(trace):
     """The trace's whole lines, read from the file itself."""
     with open(trace, "rb") as f:
         return f.read().decode("latin-1").split("\n")[:-1]
-
-
-def stopped(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        return f.read().rsplit(")", 1)[1].split()[0] in ("T", "t")
 
 
 if __name__ == "__main__":

@@ -53,9 +53,14 @@ frame_coloured() { [ "$(counts 8 0 320 2 | field colour)" -gt 100 ]; }
 # palette rain over it: colour well beyond a few stray pixels.
 phase_drawn() { ! title_shown && [ "$(counts 0 0 639 479 | field colour)" -gt 2000 ]; }
 
+# start_server [XVFB-OPTION...]: start_xvfb, with the keyboard's autorepeat off. A key
+# that xdotool presses and releases must not repeat when a busy machine gives xdotool no
+# CPU between the two: the server would add presses of its own.
+start_server() { start_xvfb "$WORK" "$@" && xset r off; }
+
 # A virtual screen of 1024x768 on a free display number, a window manager, and a
 # second window for Alt+Tab to switch to.
-start_xvfb "$WORK" || exit 1
+start_server || exit 1
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 PIDS+=($!)
 "$PROBE" wait-wm 20 || { echo "FAIL: openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
@@ -94,7 +99,7 @@ check "d starts phase D" wait_for 20 traced_after "key d" "phase D"
 check "phase D draws in colour" wait_for 20 phase_drawn
 
 xdotool key space
-check "Space shows the banner with its flickering line" pixels banner "$WID" 20
+check "Space shows the banner with its flickering line" pixels banner "$WID" 20 "$VURN_PID"
 check "Space turns Kid-Secure mode on" wait_for 20 traced "kidsecure on"
 
 xdotool key alt+F4
@@ -171,7 +176,9 @@ check "SIGTERM in Kid-Secure mode ends vurn with status 143 (got $status)" test 
 
 # ---- Any key going down cuts a timed wait short, Shift too. Phase U spends most of its
 # time in one-second waits between its bursts, each of which reseeds: with Shift going
-# down four times a second, the bursts come much faster.
+# down ten times a second, the bursts come much faster. Both stretches are eight seconds
+# of the show's own time, read from its trace (on a busy machine it runs behind the wall
+# clock), and the Shift presses go on until the second one is over.
 start_vurn_window
 check "phase U run opens its window" test -n "$WID"
 wait_for 20 title_shown
@@ -179,14 +186,28 @@ xdotool key u
 wait_for 20 traced "phase U"
 start=$(awk '/ phase U$/ {print $2; exit}' "$TRACE")
 start=${start:-0}
-sleep 8
-for _ in $(seq 32); do
-  xdotool key shift
-  sleep 0.25
-done
+plus() { echo "$1 + $2" | bc; }
+# show_passed T: the trace has a line of show time T or later.
+show_passed() { awk -v t="$1" '$2 >= t {found = 1} END {exit !found}' "$TRACE" 2>/dev/null; }
+# The show time of the first reseed after show time T; reseeded_after T: there is one.
+reseed_after() { awk -v t="$1" '/ reseed / && $2 > t {print $2; exit}' "$TRACE" 2>/dev/null; }
+reseeded_after() { [ -n "$(reseed_after "$1")" ]; }
 reseeds_between() { awk -v a="$1" -v b="$2" '/ reseed / && $2 >= a && $2 < b {n++} END {print n + 0}' "$TRACE"; }
-quiet=$(reseeds_between "$start" "$(echo "$start + 8" | bc)")
-pressed=$(reseeds_between "$(echo "$start + 8" | bc)" "$(echo "$start + 16" | bc)")
+wait_for 60 show_passed "$(plus "$start" 8)"
+pressed_from=$(awk 'END {print $2}' "$TRACE")
+xdotool key --repeat 600 --repeat-delay 100 shift &
+SHIFTS=$!
+PIDS+=("$SHIFTS")
+# From the first burst that a press can have brought on.
+wait_for 60 reseeded_after "$pressed_from"
+from=$(reseed_after "$pressed_from")
+from=${from:-$pressed_from}
+wait_for 60 show_passed "$(plus "$from" 8)"
+kill "$SHIFTS" 2>/dev/null
+wait "$SHIFTS" 2>/dev/null
+xdotool keyup shift  # stopped between a press and its release, Shift would stay down
+quiet=$(reseeds_between "$start" "$(plus "$start" 8)")
+pressed=$(reseeds_between "$from" "$(plus "$from" 8)")
 echo "phase U: $quiet bursts in 8 s without a key, $pressed with Shift going down"
 check "Shift going down cuts the waits short ($quiet bursts in 8 s without, $pressed with)" \
   test "$pressed" -ge $((quiet * 3 / 2)) -a "$pressed" -ge 6
@@ -236,7 +257,7 @@ wait_exit 10
 
 # ---- A server that cannot share memory with vurn (as one on another machine): frames
 # go the plain way, through SDL's window surface, and still show.
-start_xvfb "$WORK" -extension MIT-SHM || exit 1
+start_server -extension MIT-SHM || exit 1
 check "the second server has no MIT-SHM" bash -c "! xdpyinfo 2>/dev/null | grep -q MIT-SHM"
 start_vurn_window
 check "without shared memory vurn opens its window" test -n "$WID" || said
@@ -252,9 +273,9 @@ check "without shared memory SIGTERM ends vurn with status 143 (got $status)" te
 # says so in one line that names the depth and what to do.
 for shm in with without; do
   if [ "$shm" = with ]; then
-    XVFB_DEPTH=30 start_xvfb "$WORK" || exit 1
+    XVFB_DEPTH=30 start_server || exit 1
   else
-    XVFB_DEPTH=30 start_xvfb "$WORK" -extension MIT-SHM || exit 1
+    XVFB_DEPTH=30 start_server -extension MIT-SHM || exit 1
   fi
   start_vurn_window
   check "depth 30 $shm shared memory: vurn opens its window" test -n "$WID"
@@ -265,7 +286,7 @@ for shm in with without; do
   wait_exit 10
   check "depth 30 $shm shared memory: SIGTERM ends vurn with status 143 (got $status)" test "$status" = 143 || said
 done
-XVFB_DEPTH=8 start_xvfb "$WORK" || exit 1
+XVFB_DEPTH=8 start_server || exit 1
 start_vurn_window
 wait_exit 10
 check "depth 8: status 1 (got $status)" test "$status" = 1 || said

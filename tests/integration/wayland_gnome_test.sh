@@ -96,11 +96,12 @@ SESSION_ENV+=(DBUS_SESSION_BUS_ADDRESS="$(cat "$RUNTIME/bus-address")")
 
 coproc CLIENT { as_user_exec "$PYTHON" "$WORK/client.py" 2>"$WORK/client.log"; }
 PIDS+=("$CLIENT_PID")
-# ask COMMAND: one command to the client; ANSWER is what came after its "ok".
+# ask COMMAND: one command to the client; ANSWER is what came after its "ok". The wait
+# is longer than the client's own longest (60 s for a new remote desktop session).
 ask() {
   local line=""
   echo "$*" >&"${CLIENT[1]}"
-  read -r -t 40 line <&"${CLIENT[0]}"
+  read -r -t 70 line <&"${CLIENT[0]}"
   [ "${line%% *}" = ok ] || {
     echo "FAIL: the client answered '$line' to '$*'"
     cat "$WORK/client.log"

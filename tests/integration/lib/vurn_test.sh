@@ -43,11 +43,13 @@ skip_without_xvfb() {  # exits with 77 (skipped) when Xvfb is not installed
 
 start_xvfb() {  # start_xvfb WORK_DIR [XVFB-OPTION...]: a private 1024x768 Xvfb on a display
   # number it picks itself, of depth XVFB_DEPTH (24 unless set); exports DISPLAY and adds
-  # its process to PIDS for the caller's clean-up.
+  # its process to PIDS for the caller's clean-up. Never reset: a server resets when its
+  # last client goes, and a client connecting meanwhile (vurn, just after a probe of the
+  # test's) finds no display; what a test set on the server would be gone too.
   local work=$1
   shift
   exec 3>"$work/display"
-  with_test Xvfb -displayfd 3 -screen 0 "1024x768x${XVFB_DEPTH:-24}" -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
+  with_test Xvfb -displayfd 3 -screen 0 "1024x768x${XVFB_DEPTH:-24}" -nolisten tcp -noreset "$@" >"$work/xvfb.log" 2>&1 &
   PIDS+=($!)
   exec 3>&-
   wait_for 20 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; return 1; }

@@ -8,9 +8,10 @@ NAME = "org.gnome.Mutter.RemoteDesktop"
 
 def create_session(bus):
     """A new remote desktop session, not started yet: its D-Bus object and its Session
-    interface."""
+    interface. A shell still starting up on a busy machine has been seen to take more
+    than D-Bus's usual 25 s to answer."""
     manager = dbus.Interface(bus.get_object(NAME, "/org/gnome/Mutter/RemoteDesktop"), NAME)
-    session_object = bus.get_object(NAME, manager.CreateSession())
+    session_object = bus.get_object(NAME, manager.CreateSession(timeout=60))
     return session_object, dbus.Interface(session_object, NAME + ".Session")
 
 

@@ -290,18 +290,30 @@ class Display:
         return sum(n for value, n in collections.Counter(values).items()
                    if _kind(_rgb(value, masks)) != "black")
 
-    def banner(self, window, seconds, say=print):
+    def banner(self, window, seconds, say=print, program=None):
         """Watches for the banner "Entering Kid-Secure mode": 24 white characters on text
         row 1 (y 0 to 15), and the line under it at y = 22 from x = 0 to 192 that takes a
         new random colour 3333 times. True once the text was seen with the line in two
         colours of the palette that are neither black, white nor grey (which a screen
         that has lost its colours shows too), False when `seconds` pass first, None when
-        the window gives no image."""
+        the window gives no image.
+
+        The line flickers for less than half a second, which a busy machine may give this
+        probe no CPU in. With `program` (vurn's process id) the show is stopped while each
+        look is taken and runs a few milliseconds between two: it flickers on only as
+        fast as it is looked at."""
+        show = show_pid(program) if program is not None else None
         colours, frames = set(), 0
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            text = self.sample(window, 0, 2, 190, 13)
-            line = self.sample(window, 0, 22, 191, 22)
+            if show is not None:
+                stop(show)
+            try:
+                text = self.sample(window, 0, 2, 190, 13)
+                line = self.sample(window, 0, 22, 191, 22)
+            finally:
+                if show is not None:
+                    os.kill(show, signal.SIGCONT)
             if text is None or line is None:
                 return None
             if text["white"] > 200 and text["colour"] == 0:
@@ -317,6 +329,19 @@ class Display:
             time.sleep(0.005)
         say(f"banner: {frames} frames with the text, {len(colours)} line colours")
         return False
+
+
+def stop(pid, seconds=10.0):
+    """Stops the process (SIGSTOP) and waits until it stands; False if it did not in
+    `seconds`. SIGCONT lets it go on."""
+    os.kill(pid, signal.SIGSTOP)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with open(f"/proc/{pid}/stat") as f:
+            if f.read().rsplit(")", 1)[1].split()[0] in ("T", "t"):
+                return True
+        time.sleep(0.0005)
+    return False
 
 
 def _channel(value, mask):
@@ -542,9 +567,9 @@ def _window(text):
 def main(argv):
     """The pixel commands for shell tests; exit status 0 yes, 1 no, 2 no answer."""
     usage = ("usage: python3 -m vurntest.xprobe sample WINDOW X0 Y0 X1 Y1 | count RRGGBB [X Y W H]"
-             " | bright X Y WIDTH HEIGHT | banner WINDOW SECONDS")
+             " | bright X Y WIDTH HEIGHT | banner WINDOW SECONDS [VURN-PID]")
     if not argv or (argv[0], len(argv)) not in (("sample", 6), ("count", 2), ("count", 6), ("bright", 5),
-                                                ("banner", 3)):
+                                                ("banner", 3), ("banner", 4)):
         print(usage, file=sys.stderr)
         return 2
     try:
@@ -572,7 +597,8 @@ def main(argv):
         print(n)
         return 0
     seen = display.banner(_window(argv[1]), float(argv[2]),
-                          say=lambda line: print(line, flush=True))
+                          say=lambda line: print(line, flush=True),
+                          program=int(argv[3]) if len(argv) == 4 else None)
     return 2 if seen is None else 0 if seen else 1
 
 
