@@ -76,17 +76,8 @@ class Desktop:
 
     def __init__(self, work):
         self.server = xprobe.Xvfb("1024x768")
-        home = os.path.join(work, "home")
-        for sub in ("config", "cache", "data", "runtime"):
-            os.makedirs(os.path.join(home, sub), exist_ok=True)
-        os.chmod(os.path.join(home, "runtime"), 0o700)
-        self.env = dict(os.environ, DISPLAY=self.server.display, HOME=home,
-                        XDG_CONFIG_HOME=os.path.join(home, "config"),
-                        XDG_CACHE_HOME=os.path.join(home, "cache"),
-                        XDG_DATA_HOME=os.path.join(home, "data"),
-                        XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
-        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "E_CONF_PROFILE"):
-            self.env.pop(name, None)
+        self.env = xprobe.desktop_env(self.server.display, work)
+        self.env.pop("E_CONF_PROFILE", None)
         self.log = open(os.path.join(work, "enlightenment.log"), "w")
         # Its own process group, ended as a whole: enlightenment_start, enlightenment and
         # its helpers, the bus.

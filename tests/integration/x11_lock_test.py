@@ -43,17 +43,7 @@ class Desktop:
 
     def __init__(self, wm, work):
         self.server = xprobe.Xvfb("1024x768")
-        home = os.path.join(work, "home")
-        for sub in ("config", "cache", "data", "runtime"):
-            os.makedirs(os.path.join(home, sub), exist_ok=True)
-        os.chmod(os.path.join(home, "runtime"), 0o700)
-        self.env = dict(os.environ, DISPLAY=self.server.display, HOME=home,
-                        XDG_CONFIG_HOME=os.path.join(home, "config"),
-                        XDG_CACHE_HOME=os.path.join(home, "cache"),
-                        XDG_DATA_HOME=os.path.join(home, "data"),
-                        XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.env = xprobe.desktop_env(self.server.display, work)
         command = {
             "openbox": ["openbox", "--sm-disable"],
             # xfwm4 stops at start without a session bus for its settings (Xfconf); a

@@ -7,6 +7,7 @@
 #include <X11/extensions/XInput2.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -109,6 +110,13 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
     Drain();
   }
 
+  void WindowsChanged() override {
+    retaking_ = true;
+    Release();
+    retaking_ = false;
+    Take();
+  }
+
   void Release() override {
     if (!held_) return;
     held_ = false;
@@ -151,7 +159,10 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
       for (const Shown& s : shown_) {
         if (s.wasFullscreen) FullScreen(s.id);
       }
-      AwaitSettled();
+      // Not when the lock is only taken anew over the windows there are now (a monitor
+      // came or went): Take() holds the keyboard again at once, and the wait, up to a
+      // second for a window whose monitor has just changed, would hold the show still.
+      if (!retaking_) AwaitSettled();
     }
     // SDL lets go of the keyboard with its own grab.
     if (main != nullptr) SDL_SetWindowKeyboardGrab(main, SDL_FALSE);
@@ -393,28 +404,28 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   // Asks the window manager to show the window on `desktop` (kEveryDesktop: on all),
   // as a pager would.
   void ToDesktop(::Window id, long desktop) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = id;
-    e.xclient.message_type = netWmDesktop_;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = desktop;
-    e.xclient.data.l[1] = 2;  // from a pager: the user's own wish
-    XSendEvent(watch_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    AskWindowManager(id, netWmDesktop_, {desktop, kFromPager});
     XChangeProperty(watch_, id, netWmDesktop_, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&desktop), 1);
   }
 
   // Asks the window manager to show the window and give it the focus
   // (_NET_ACTIVE_WINDOW), as a pager would.
-  void Activate(::Window id) {
+  void Activate(::Window id) { AskWindowManager(id, activeWindow_, {kFromPager, CurrentTime}); }
+
+  // What a pager or a program asks of the window manager about a window: a message to
+  // the root window, where the window manager listens. The source is 1 for a program,
+  // 2 for a pager (the user's own wish, which window managers grant more readily).
+  static constexpr long kFromProgram = 1;
+  static constexpr long kFromPager = 2;
+  void AskWindowManager(::Window id, Atom message, std::initializer_list<long> data) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = id;
-    e.xclient.message_type = activeWindow_;
+    e.xclient.message_type = message;
     e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;  // from a pager: the user's own wish
-    e.xclient.data.l[1] = CurrentTime;
+    int i = 0;
+    for (long d : data) e.xclient.data.l[i++] = d;
     XSendEvent(watch_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   }
 
@@ -557,15 +568,9 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
 
   // Asks the window manager to show the window full screen (_NET_WM_STATE, add).
   void FullScreen(::Window id) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = id;
-    e.xclient.message_type = netWmState_;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 1;  // add
-    e.xclient.data.l[1] = static_cast<long>(fullscreenState_);
-    e.xclient.data.l[3] = 1;  // from the program
-    XSendEvent(watch_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    constexpr long kAdd = 1;
+    AskWindowManager(id, netWmState_,
+                     {kAdd, static_cast<long>(fullscreenState_), 0, kFromProgram});
     XFlush(watch_);
   }
 
@@ -662,6 +667,7 @@ class X11Lock final : public DesktopLock, X11Watch::Listener {
   std::vector<Shown> shown_;
   ::Window main_ = None;  // the one with keyboard, pointer and focus
   bool held_ = false;
+  bool retaking_ = false;  // Release() only as part of WindowsChanged()
   std::chrono::steady_clock::time_point nextFocusCheck_{};
   std::optional<std::chrono::steady_clock::time_point> keyboardRefusedSince_;
   bool restack_ = false, refocus_ = false;

@@ -84,6 +84,24 @@ class Xvfb:
         self.process.wait()
 
 
+def desktop_env(display, work):
+    """The environment of a desktop on `display` that keeps off the machine's own: a
+    private home with its XDG folders under `work`, and no Wayland display or session
+    bus of the caller's."""
+    home = os.path.join(work, "home")
+    for sub in ("config", "cache", "data", "runtime"):
+        os.makedirs(os.path.join(home, sub), exist_ok=True)
+    os.chmod(os.path.join(home, "runtime"), 0o700)
+    env = dict(os.environ, DISPLAY=display, HOME=home,
+               XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"),
+               XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+    env.pop("WAYLAND_DISPLAY", None)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    return env
+
+
 class Display:
     """An Xlib connection: XTest key presses and screen reads of the root window."""
 
